@@ -1,0 +1,26 @@
+#include "CommandLinePaths.h"
+
+#include "app/TNewInifile.h"
+
+#include <QFile>
+
+CommandLinePaths CommandLinePaths::FromArguments(const QStringList &arguments)
+{
+    CommandLinePaths result;
+    if (arguments.isEmpty() ||
+        !arguments.first().endsWith(QLatin1String(".tmp"), Qt::CaseInsensitive)) {
+        result.paths = arguments;
+        return result;
+    }
+    QFile listFile(arguments.first());
+    if (!listFile.open(QIODevice::ReadOnly)) {
+        result.error = QStringLiteral("Cannot open the list file \"%1\". %2")
+                           .arg(arguments.first(), listFile.errorString());
+        return result;
+    }
+    for (const QByteArray &line : TNewInifile::SplitLines(listFile.readAll())) {
+        if (!line.trimmed().isEmpty())
+            result.paths.append(QString::fromUtf8(line));
+    }
+    return result;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// The program's own INI reader and writer. It keeps the file as a list of
+// byte lines and changes single lines in place, so every line it was not asked
+// to touch is written back exactly as it was read. Every use has the same
+// shape: construct on a path, read or write a few keys, then Free().
+//
+// Matching, with the letters A to Z folded to lower case:
+// - a section header is a line whose first non-blank text is "[" name "]";
+// - a section ends at the next line whose first non-blank character is "[";
+//   a "[" inside a value therefore never ends a section;
+// - a key line is a line of the section whose first non-blank text is the key
+//   followed by "="; a value that holds "Key=" is never taken for the key.
+class TNewInifile
+{
+public:
+    explicit TNewInifile(const QString &fileName);
+
+    QString ReadString(const QString &section, const QString &key,
+                       const QString &defaultValue) const;
+    int ReadInteger(const QString &section, const QString &key, int defaultValue) const;
+    bool ReadBool(const QString &section, const QString &key, bool defaultValue) const;
+
+    void WriteString(const QString &section, const QString &key, const QString &value);
+    void WriteInteger(const QString &section, const QString &key, int value);
+    void WriteBool(const QString &section, const QString &key, bool value);
+
+    // Writes the whole file back through a temporary file renamed over the old
+    // one, so a failed write leaves the old file as it was. Returns false when
+    // the file could not be read at construction (nothing is written then, so
+    // an unreadable file is never replaced by an empty one) or not written now;
+    // errorString() names the file and the system's reason.
+    bool Free();
+    QString errorString() const { return m_error; }
+
+    QString fileName() const { return m_fileName; }
+    const QList<QByteArray> &lines() const { return m_lines; }
+
+    // The section's lines: line 0 is what follows "]" on the header line,
+    // line 1 the line after the header, up to the next header. Empty when the
+    // section is missing.
+    QList<QByteArray> SectionText(const QString &section) const;
+    // The value of the first line of sectionLines that is a key line for key,
+    // or defaultValue when there is none.
+    static QString FindValue(const QString &key, const QList<QByteArray> &sectionLines,
+                             const QString &defaultValue);
+    // Index into lines() of the section's header, or -1.
+    int FindSectionLine(const QString &section) const;
+    // Index of the key's line counted in SectionText(section), or -1.
+    int FindKeyLine(const QString &section, const QString &key) const;
+
+    // A lone CR, a lone LF and CR LF each end a line; the text ends at its
+    // first zero byte.
+    static QList<QByteArray> SplitLines(const QByteArray &text);
+    // Leading blanks, an optional sign, then decimal digits or hexadecimal
+    // digits after "$" or "0x", running to the end and within 32 bits.
+    static bool ConvertInteger(const QByteArray &text, int *value);
+
+private:
+    int sectionEnd(int headerLine) const;
+
+    QString m_fileName;
+    QList<QByteArray> m_lines;
+    QString m_error;
+    bool m_loadFailed = false;
+};

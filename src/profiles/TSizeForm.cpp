@@ -1,0 +1,7 @@
+#include "TSizeForm.h"
+
+TSizeForm::TSizeForm(QWidget *mainForm) : QDialog(mainForm)
+{
+    setObjectName(QStringLiteral("SizeForm"));
+    setWindowTitle(QStringLiteral("Custom Size"));
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "TAboutForm.h"
+#include "TMainForm.h"
+#include "TSettingForm.h"
+#include "profiles/TSizeForm.h"
+
+// Every window of the program, created once in this order: the main window
+// first (it is the application's main window and the others read from it),
+// then the about, settings and custom size dialogs. They live until the
+// program ends; closing a dialog only hides it.
+class ProgramWindows
+{
+public:
+    ProgramWindows(const QStringList &arguments, const QString &executableDir);
+
+    TMainForm MainForm;
+    TAboutForm AboutForm;
+    TSettingForm SettingForm;
+    TSizeForm SizeForm;
+};

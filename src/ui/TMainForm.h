@@ -1,0 +1,130 @@
+#pragma once
+
+#include "app/ProgramInfo.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QTreeWidget;
+class TAboutForm;
+class TSettingForm;
+class TSizeForm;
+
+// The program's one main window. It wires the parts of the program together
+// and delegates to them; the rules themselves live in the widget-free
+// libraries.
+class TMainForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // arguments: the command line without the program's own name.
+    // executableDir: the folder the program runs from; it holds the encoder,
+    // the profiles and the preferences.
+    TMainForm(const QStringList &arguments, const QString &executableDir,
+              QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // The dialogs are created after the main window and live as long as it.
+    void AttachDialogs(TAboutForm *aboutForm, TSettingForm *settingForm, TSizeForm *sizeForm);
+
+    const QString &ProgramDir() const { return m_programDir; }
+    const QString &EncoderPath() const { return m_encoderPath; }
+    const QString &VersionText() const { return m_versionText; }
+    const ProgramInfo &Info() const { return m_programInfo; }
+    const QStringList &InputExts() const { return m_inputExts; }
+    const QString &InputMask() const { return m_inputMask; }
+    const QString &OpenDialogFilter() const { return m_openDialogFilter; }
+    QString PreferencesPath() const;
+
+    // Regions and controls, under the names the rest of the program and its
+    // tests know them by.
+    QWidget *panTop = nullptr;
+    QWidget *panMain = nullptr;
+    QWidget *Panel2 = nullptr;
+    QTreeWidget *ltvTask = nullptr;
+    QFrame *panbg = nullptr;
+    QLabel *labProgramName = nullptr;
+    QWidget *panSmallToolbar = nullptr;
+    QToolButton *sbtnDelete = nullptr;
+    QToolButton *sbtnClear = nullptr;
+    QToolButton *sbtnUp = nullptr;
+    QToolButton *sbtnDown = nullptr;
+    QToolButton *sbtnAbout = nullptr;
+    QToolButton *sbtnHelp = nullptr;
+    QWidget *panToolbar = nullptr;
+    QWidget *Panel3 = nullptr;
+    QToolButton *tbtnAddFile = nullptr;
+    QToolButton *tbtnAddDir = nullptr;
+    QToolButton *tbtnSetting = nullptr;
+
+    QWidget *panProfile = nullptr;
+    QWidget *panPreview = nullptr;
+    QLabel *labProfileCaption = nullptr;
+    QScrollArea *ScrollBox1 = nullptr;
+    QWidget *panRight = nullptr;
+
+    QWidget *panBottom = nullptr;
+    QWidget *panLeft = nullptr;
+    QWidget *panBottomRight = nullptr;
+    QWidget *panBottomCenter = nullptr;
+    QComboBox *cmbProfile = nullptr;
+    QPushButton *btnDetail = nullptr;
+    QLineEdit *edtOutputdir = nullptr;
+    QPushButton *btnBrowse = nullptr;
+    QPushButton *btnOpen = nullptr;
+    QWidget *panBottomLeft = nullptr;
+    QLabel *labConvertingFile = nullptr;
+    QLabel *labElapsed = nullptr;
+    QLabel *labRemaining = nullptr;
+    QProgressBar *pgbCurrent = nullptr;
+    QProgressBar *pgbTotal = nullptr;
+    QLabel *labCurProgress = nullptr;
+    QLabel *labTotalProgress = nullptr;
+    QWidget *Panel1 = nullptr;
+    QLabel *Image3 = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void FormCreate(const QStringList &arguments, const QString &executableDir);
+    void FormShow();
+    void FormClose();
+    void InitProgramInfo();
+    void CreateControls();
+    void CreateMainRegion();
+    void CreateProfileRegion();
+    void CreateBottomRegion();
+
+    // Steps that the task list, profile and preference code fill in.
+    void FillProfileList();
+    void AddCommandLinePaths(const QStringList &paths);
+    void AddTask(const QString &path);
+    void AddDirectory(const QString &path);
+    void LoadPreferences();
+    void SavePreferences();
+
+    QString m_programDir;
+    QString m_encoderPath;
+    QString m_versionText;
+    ProgramInfo m_programInfo;
+    QStringList m_inputExts;
+    QString m_inputMask;
+    QString m_openDialogFilter;
+    bool m_shown = false;
+
+    TAboutForm *m_aboutForm = nullptr;
+    TSettingForm *m_settingForm = nullptr;
+    TSizeForm *m_sizeForm = nullptr;
+};

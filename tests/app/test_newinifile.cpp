@@ -1,0 +1,332 @@
+#include "app/TNewInifile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+class TestNewInifile : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString writeFixture(const QByteArray &content)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("fixture.ini"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            qFatal("cannot write fixture");
+        file.write(content);
+        return path;
+    }
+
+    static QByteArray readAll(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
+
+private Q_SLOTS:
+    void splitLines_data();
+    void splitLines();
+    void readString_data();
+    void readString();
+    void readInteger_data();
+    void readInteger();
+    void readBool_data();
+    void readBool();
+    void write_data();
+    void write();
+    void readAfterWriteSeesTheWrite();
+    void freeOnMissingFileCreatesEmptyFile();
+    void freeRewritesWithCrLfAndKeepsBytes();
+    void unreadableFileIsReportedAndNeverReplaced();
+    void unwritableFileIsReported();
+};
+
+void TestNewInifile::splitLines_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QList<QByteArray>>("lines");
+    QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << QList<QByteArray>{"a", "b"};
+    QTest::newRow("lone LF and CR") << QByteArray("a\nb\rc") << QList<QByteArray>{"a", "b", "c"};
+    QTest::newRow("LF CR is two ends") << QByteArray("a\n\rb") << QList<QByteArray>{"a", "", "b"};
+    QTest::newRow("blank lines kept")
+        << QByteArray("a\r\n\r\nb") << QList<QByteArray>{"a", "", "b"};
+    QTest::newRow("zero byte ends the text")
+        << QByteArray("a\nb\0c\nd", 7) << QList<QByteArray>{"a", "b"};
+    QTest::newRow("empty") << QByteArray() << QList<QByteArray>{};
+}
+
+void TestNewInifile::splitLines()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QList<QByteArray>, lines);
+    QCOMPARE(TNewInifile::SplitLines(text), lines);
+}
+
+void TestNewInifile::readString_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("names fold, value keeps case")
+        << QByteArray("[MAIN]\r\nVERSION=3.1a\r\n") << "Main"
+        << "Version"
+        << "3.1a";
+    QTest::newRow("blank after = belongs to the value")
+        << QByteArray("[Main]\r\nVersion= 3.1\r\n") << "Main"
+        << "Version"
+        << " 3.1";
+    QTest::newRow("blank before = hides the key")
+        << QByteArray("[Main]\r\nVersion =3.1\r\n") << "Main"
+        << "Version"
+        << "<default>";
+    QTest::newRow("present and empty is not the default")
+        << QByteArray("[Main]\r\nProfile=\r\n") << "Main"
+        << "Profile"
+        << "";
+    QTest::newRow("missing section") << QByteArray("[Other]\r\nk=1\r\n") << "Main"
+                                     << "k"
+                                     << "<default>";
+    QTest::newRow("key of the next section is not found")
+        << QByteArray("[A]\r\nx=1\r\n[B]\r\nk=2\r\n") << "A"
+        << "k"
+        << "<default>";
+    QTest::newRow("a section present twice: only the first counts")
+        << QByteArray("[A]\r\nx=1\r\n[A]\r\ny=2\r\n") << "A"
+        << "y"
+        << "<default>";
+    QTest::newRow("only A to Z fold") << QByteArray("[S]\r\n\xc3\x89t\xc3\xa9=1\r\n") << "S"
+                                      << "\xc3\xa9t\xc3\xa9"
+                                      << "<default>";
+    QTest::newRow("UTF-8 keys and values")
+        << QByteArray("[S]\r\nName=\xe6\x97\xa5\xe6\x9c\xac\r\n") << "S"
+        << "name"
+        << "\xe6\x97\xa5\xe6\x9c\xac";
+    QTest::newRow("indented header and key") << QByteArray("  [Main]\r\n\tVersion=3\r\n") << "Main"
+                                             << "Version"
+                                             << "3";
+    QTest::newRow("text after the zero byte is not read")
+        << QByteArray("[S]\r\nA=1\0\r\nB=2\r\n", 17) << "S"
+        << "B"
+        << "<default>";
+    // A value holding "[" must neither end the section nor hide the keys below.
+    QTest::newRow("value with [ is whole")
+        << QByteArray("[S]\r\nCaption=[big]\r\nValue=5\r\n") << "S"
+        << "Caption"
+        << "[big]";
+    QTest::newRow("key below a value with [")
+        << QByteArray("[S]\r\nCaption=[big]\r\nValue=5\r\n") << "S"
+        << "Value"
+        << "5";
+    QTest::newRow("a value with [Other] is no header")
+        << QByteArray("[S]\r\nPath=/v/[Other]\r\n[Other]\r\nk=2\r\n") << "Other"
+        << "k"
+        << "2";
+    // A key is found only at the start of its line, never inside another
+    // key or a value.
+    QTest::newRow("longer key ending in the key")
+        << QByteArray("[S]\r\nDefaultValue=3\r\nValue=5\r\n") << "S"
+        << "Value"
+        << "5";
+    QTest::newRow("value holding Key=")
+        << QByteArray("[S]\r\nCaption=Use Value=7\r\nValue=5\r\n") << "S"
+        << "Value"
+        << "5";
+}
+
+void TestNewInifile::readString()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    TNewInifile ini(writeFixture(file));
+    QCOMPARE(ini.ReadString(section, key, QStringLiteral("<default>")), expected);
+}
+
+void TestNewInifile::readInteger_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("decimal") << QByteArray("12") << 12;
+    QTest::newRow("negative") << QByteArray("-12") << -12;
+    QTest::newRow("plus sign") << QByteArray("+5") << 5;
+    QTest::newRow("leading blanks") << QByteArray("  42") << 42;
+    QTest::newRow("trailing blank") << QByteArray("42 ") << 7;
+    QTest::newRow("dollar hex") << QByteArray("$1F") << 31;
+    QTest::newRow("0x hex") << QByteArray("0x1f") << 31;
+    QTest::newRow("negative hex") << QByteArray("-$10") << -16;
+    QTest::newRow("max") << QByteArray("2147483647") << 2147483647;
+    QTest::newRow("min") << QByteArray("-2147483648") << int(-2147483648LL);
+    QTest::newRow("above max") << QByteArray("2147483648") << 7;
+    QTest::newRow("below min") << QByteArray("-2147483649") << 7;
+    QTest::newRow("hex beyond 32 bits") << QByteArray("$FFFFFFFF") << 7;
+    QTest::newRow("letters") << QByteArray("abc") << 7;
+    QTest::newRow("empty") << QByteArray("") << 7;
+    QTest::newRow("prefix alone") << QByteArray("0x") << 7;
+    QTest::newRow("fraction") << QByteArray("1.5") << 7;
+}
+
+void TestNewInifile::readInteger()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(int, expected);
+    TNewInifile ini(writeFixture("[S]\r\nk=" + value + "\r\n"));
+    QCOMPARE(ini.ReadInteger(QStringLiteral("S"), QStringLiteral("k"), 7), expected);
+    QCOMPARE(ini.ReadInteger(QStringLiteral("S"), QStringLiteral("missing"), 7), 7);
+}
+
+void TestNewInifile::readBool_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("whenDefaultFalse");
+    QTest::addColumn<int>("whenDefaultTrue");
+    QTest::newRow("1") << QByteArray("1") << 1 << 1;
+    QTest::newRow("-1") << QByteArray("-1") << 1 << 1;
+    QTest::newRow("2") << QByteArray("2") << 1 << 1;
+    QTest::newRow("0.5") << QByteArray("0.5") << 1 << 1;
+    QTest::newRow("true") << QByteArray("true") << 1 << 1;
+    QTest::newRow("TRUE") << QByteArray("TRUE") << 1 << 1;
+    QTest::newRow("0") << QByteArray("0") << 0 << 0;
+    QTest::newRow("False") << QByteArray("False") << 0 << 0;
+    QTest::newRow("yes is the default") << QByteArray("yes") << 0 << 1;
+    QTest::newRow("empty is the default") << QByteArray("") << 0 << 1;
+}
+
+void TestNewInifile::readBool()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(int, whenDefaultFalse);
+    QFETCH(int, whenDefaultTrue);
+    TNewInifile ini(writeFixture("[S]\r\nk=" + value + "\r\n"));
+    QCOMPARE(ini.ReadBool(QStringLiteral("S"), QStringLiteral("k"), false), bool(whenDefaultFalse));
+    QCOMPARE(ini.ReadBool(QStringLiteral("S"), QStringLiteral("k"), true), bool(whenDefaultTrue));
+}
+
+void TestNewInifile::write_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QStringList>("writes"); // section, key, value, ...
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("missing section appended last")
+        << QByteArray("[A]\r\nx=1\r\n") << QStringList{"B", "k", "v"}
+        << QByteArray("[A]\r\nx=1\r\n[B]\r\nk=v\r\n");
+    QTest::newRow("new keys come out in reverse order")
+        << QByteArray("[S]\r\nz=0\r\n") << QStringList{"S", "A", "1", "S", "B", "2"}
+        << QByteArray("[S]\r\nB=2\r\nA=1\r\nz=0\r\n");
+    QTest::newRow("existing key: exactly its line")
+        << QByteArray("[S]\r\na=1\r\nK=old\r\nc=3\r\n[T]\r\nK=t\r\n")
+        << QStringList{"s", "k", "new"}
+        << QByteArray("[S]\r\na=1\r\nk=new\r\nc=3\r\n[T]\r\nK=t\r\n");
+    QTest::newRow("caption holding Value= keeps its line")
+        << QByteArray("[S]\r\nCaption=x Value=1\r\nValue=2\r\n") << QStringList{"S", "Value", "9"}
+        << QByteArray("[S]\r\nCaption=x Value=1\r\nValue=9\r\n");
+    QTest::newRow("DefaultValue keeps its line")
+        << QByteArray("[S]\r\nDefaultValue=3\r\nValue=5\r\n") << QStringList{"S", "Value", "9"}
+        << QByteArray("[S]\r\nDefaultValue=3\r\nValue=9\r\n");
+    QTest::newRow("a path with [ is stored and the keys below stay")
+        << QByteArray("[Main]\r\nOutput Path=/old/\r\nProfile=2\r\n")
+        << QStringList{"Main", "Output Path", "/v/[x]/", "Main", "Profile", "3"}
+        << QByteArray("[Main]\r\nOutput Path=/v/[x]/\r\nProfile=3\r\n");
+    QTest::newRow("key on the header line keeps the header")
+        << QByteArray("[S]k=1\r\n") << QStringList{"S", "k", "2"} << QByteArray("[S]k=2\r\n");
+    QTest::newRow("lines outside the limits are left alone")
+        << QByteArray("junk line\r\n[S]\r\n; note=1\r\n") << QStringList{"S", "note", "2"}
+        << QByteArray("junk line\r\n[S]\r\nnote=2\r\n; note=1\r\n");
+}
+
+void TestNewInifile::write()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QStringList, writes);
+    QFETCH(QByteArray, after);
+    const QString path = writeFixture(before);
+    TNewInifile ini(path);
+    for (qsizetype i = 0; i + 2 < writes.size(); i += 3)
+        ini.WriteString(writes[i], writes[i + 1], writes[i + 2]);
+    QVERIFY2(ini.Free(), qPrintable(ini.errorString()));
+    QCOMPARE(readAll(path), after);
+    TNewInifile reread(path);
+    for (qsizetype i = 0; i + 2 < writes.size(); i += 3)
+        QCOMPARE(reread.ReadString(writes[i], writes[i + 1], QString()), writes[i + 2]);
+}
+
+void TestNewInifile::readAfterWriteSeesTheWrite()
+{
+    TNewInifile ini(m_dir.filePath(QStringLiteral("fresh.ini")));
+    ini.WriteInteger(QStringLiteral("Main"), QStringLiteral("Profile"), -1);
+    ini.WriteBool(QStringLiteral("Main"), QStringLiteral("Overwrite"), false);
+    QCOMPARE(ini.ReadInteger(QStringLiteral("Main"), QStringLiteral("Profile"), 0), -1);
+    QCOMPARE(ini.ReadString(QStringLiteral("Main"), QStringLiteral("Overwrite"), QString()),
+             QStringLiteral("0"));
+}
+
+void TestNewInifile::freeOnMissingFileCreatesEmptyFile()
+{
+    const QString path = m_dir.filePath(QStringLiteral("missing.ini"));
+    TNewInifile ini(path);
+    QCOMPARE(ini.ReadString(QStringLiteral("Main"), QStringLiteral("Version"), "3.0"), "3.0");
+    QVERIFY(ini.Free());
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(readAll(path), QByteArray());
+}
+
+void TestNewInifile::freeRewritesWithCrLfAndKeepsBytes()
+{
+    const QByteArray latin1Byte("name=caf\xe9");
+    const QString path = writeFixture("[S]\n" + latin1Byte + "\rlast");
+    TNewInifile ini(path);
+    QVERIFY(ini.Free());
+    QCOMPARE(readAll(path), "[S]\r\n" + latin1Byte + "\r\nlast\r\n");
+}
+
+void TestNewInifile::unreadableFileIsReportedAndNeverReplaced()
+{
+    // A socket exists but cannot be opened for reading, even by root.
+    const QString path = m_dir.filePath(QStringLiteral("socket.ini"));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(fd >= 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    QVERIFY(size_t(native.size()) < sizeof(address.sun_path));
+    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+    QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+
+    TNewInifile ini(path);
+    QVERIFY(ini.errorString().startsWith("Cannot open file \"" + path + "\". "));
+    ini.WriteString(QStringLiteral("Main"), QStringLiteral("k"), QStringLiteral("v"));
+    QVERIFY(!ini.Free());
+    QVERIFY(QFileInfo(path).exists() && !QFileInfo(path).isFile());
+    ::close(fd);
+}
+
+void TestNewInifile::unwritableFileIsReported()
+{
+    // A directory in the file's place, and a file in the place of its folder.
+    const QString directory = m_dir.filePath(QStringLiteral("adir.ini"));
+    QVERIFY(QDir().mkpath(directory));
+    const QString blocker = writeFixture("[S]\r\nk=1\r\n");
+    for (const QString &path : {directory, blocker + QStringLiteral("/Preferences.ini")}) {
+        TNewInifile ini(path);
+        ini.WriteString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("2"));
+        QVERIFY(!ini.Free());
+        QVERIFY2(ini.errorString().startsWith("Cannot create file \"" + path + "\". "),
+                 qPrintable(ini.errorString()));
+    }
+    QVERIFY(QFileInfo(directory).isDir());
+    QCOMPARE(readAll(blocker), QByteArray("[S]\r\nk=1\r\n"));
+}
+
+QTEST_GUILESS_MAIN(TestNewInifile)
+#include "test_newinifile.moc"

@@ -1,0 +1,147 @@
+#include "app/CommandLinePaths.h"
+#include "app/InputTypes.h"
+#include "app/Paths.h"
+#include "app/ProgramInfo.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestStartupRules : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void inputMaskAndFilter();
+    void nameFiltersForTheDialog();
+    void isSupportedFile_data();
+    void isSupportedFile();
+    void commandLinePaths_data();
+    void commandLinePaths();
+    void unreadableListFileGivesNoPaths();
+    void ensureTrailingSeparator_data();
+    void ensureTrailingSeparator();
+    void titleAndWelcomeName();
+};
+
+void TestStartupRules::inputMaskAndFilter()
+{
+    const QStringList exts = InputTypes::InputExts();
+    QCOMPARE(exts, QStringList({".avi", ".mpg", ".mpeg", ".mp4", ".wmv", ".mov", ".vob", ".asf"}));
+    QCOMPARE(InputTypes::InputMask(exts),
+             QStringLiteral("*.avi;*.mpg;*.mpeg;*.mp4;*.wmv;*.mov;*.vob;*.asf;"));
+    QCOMPARE(InputTypes::OpenDialogFilter(exts),
+             QStringLiteral(
+                 "All Support Files(*.avi;*.mpg;*.mpeg;*.mp4;*.wmv;*.mov;*.vob;*.asf;)|*.avi;*.mpg;"
+                 "*.mpeg;*.mp4;*.wmv;*.mov;*.vob;*.asf;|AVI Files (*.avi)|*.avi|MPG Files "
+                 "(*.mpg)|*.mpg|MPEG Files (*.mpeg)|*.mpeg|MP4 Files (*.mp4)|*.mp4|WMV Files "
+                 "(*.wmv)|*.wmv|MOV Files (*.mov)|*.mov|VOB Files (*.vob)|*.vob|ASF Files "
+                 "(*.asf)|*.asf|All Files (*.*)|*.*"));
+}
+
+void TestStartupRules::nameFiltersForTheDialog()
+{
+    const QStringList filters =
+        InputTypes::NameFilters(InputTypes::OpenDialogFilter(InputTypes::InputExts()));
+    QCOMPARE(filters.size(), 10);
+    QCOMPARE(filters.first(), QStringLiteral("All Support Files (*.avi *.mpg *.mpeg *.mp4 *.wmv "
+                                             "*.mov *.vob *.asf)"));
+    QCOMPARE(filters[3], QStringLiteral("MPEG Files (*.mpeg)"));
+    QCOMPARE(filters.last(), QStringLiteral("All Files (*)"));
+}
+
+void TestStartupRules::isSupportedFile_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("supported");
+    QTest::newRow("upper case") << "/V/CLIP.AVI" << true;
+    QTest::newRow("mpeg") << "/v/a.mpeg" << true;
+    QTest::newRow("last extension counts") << "/v/clip.part1.avi" << true;
+    QTest::newRow("flv") << "/v/clip.flv" << false;
+    QTest::newRow("mkv") << "/v/clip.mkv" << false;
+    QTest::newRow("avi not at the end") << "/v/clip.avi.txt" << false;
+    QTest::newRow("no extension") << "/v/avi" << false;
+}
+
+void TestStartupRules::isSupportedFile()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, supported);
+    QCOMPARE(InputTypes::IsSupportedFile(path, InputTypes::InputExts()), supported);
+}
+
+void TestStartupRules::commandLinePaths_data()
+{
+    QTest::addColumn<QByteArray>("listFile");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("paths");
+
+    QTest::newRow("no arguments") << QByteArray() << QStringList{} << QStringList{};
+    QTest::newRow("plain arguments in order")
+        << QByteArray() << QStringList{"/v/b.avi", "/v", "/v/a b.mp4"}
+        << QStringList{"/v/b.avi", "/v", "/v/a b.mp4"};
+    QTest::newRow("list file, further arguments ignored, blank lines skipped")
+        << QByteArray("/v/one.avi\r\n\r\n/v/two words.mpg\n   \n/v/\xe6\x97\xa5.mp4")
+        << QStringList{"<list>", "/v/ignored.avi"}
+        << QStringList{"/v/one.avi", "/v/two words.mpg", "/v/\u65e5.mp4"};
+}
+
+void TestStartupRules::commandLinePaths()
+{
+    QFETCH(QByteArray, listFile);
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, paths);
+    QTemporaryDir dir;
+    // The extension test ignores letter case.
+    const QString listPath = dir.filePath(QStringLiteral("JOBS.TMP"));
+    QFile file(listPath);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(listFile);
+    file.close();
+    arguments.replaceInStrings(QStringLiteral("<list>"), listPath);
+
+    const CommandLinePaths result = CommandLinePaths::FromArguments(arguments);
+    QCOMPARE(result.paths, paths);
+    QVERIFY(result.error.isEmpty());
+}
+
+void TestStartupRules::unreadableListFileGivesNoPaths()
+{
+    const CommandLinePaths result =
+        CommandLinePaths::FromArguments({QStringLiteral("/nonexistent/jobs.tmp"), "/v/a.avi"});
+    QVERIFY(result.paths.isEmpty());
+    QVERIFY(result.error.contains(QStringLiteral("/nonexistent/jobs.tmp")));
+}
+
+void TestStartupRules::ensureTrailingSeparator_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("root") << "/"
+                          << "/";
+    QTest::newRow("without") << "/opt/korvel"
+                             << "/opt/korvel/";
+    QTest::newRow("with") << "/opt/korvel/"
+                          << "/opt/korvel/";
+}
+
+void TestStartupRules::ensureTrailingSeparator()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    QCOMPARE(EnsureTrailingSeparator(path), expected);
+}
+
+void TestStartupRules::titleAndWelcomeName()
+{
+    ProgramInfo info = ProgramInfo::ForProgramDir(QStringLiteral("/opt/korvel/"));
+    QCOMPARE(info.MainTitle(QStringLiteral("3.0")),
+             QStringLiteral("Korvel WMV Video Converter V3.0"));
+    QCOMPARE(info.WelcomeName(), QStringLiteral("WMV Video Converter"));
+    QCOMPARE(info.helpFile, QStringLiteral("/opt/korvel/Velunor.chm"));
+    info.programName = QStringLiteral("Converter");
+    QCOMPARE(info.WelcomeName(), QStringLiteral("Converter"));
+}
+
+QTEST_GUILESS_MAIN(TestStartupRules)
+#include "test_startup_rules.moc"
