@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
@@ -18,6 +19,24 @@ MessageHandler &messageHandler()
 OpenHandler &openHandler()
 {
     static OpenHandler handler;
+    return handler;
+}
+
+QuestionHandler &questionHandler()
+{
+    static QuestionHandler handler;
+    return handler;
+}
+
+FolderHandler &folderHandler()
+{
+    static FolderHandler handler;
+    return handler;
+}
+
+OpenFilesHandler &openFilesHandler()
+{
+    static OpenFilesHandler handler;
     return handler;
 }
 
@@ -52,10 +71,60 @@ void SetShellOpenHandler(OpenHandler handler)
     openHandler() = std::move(handler);
 }
 
+bool AskQuestion(QWidget *owner, const QString &text, const QString &caption)
+{
+    if (questionHandler())
+        return questionHandler()(owner, caption, text);
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
+                    owner);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void SetQuestionHandler(QuestionHandler handler)
+{
+    questionHandler() = std::move(handler);
+}
+
+bool BrowseForFolder(QWidget *owner, const QString &title, QString *folder)
+{
+    if (!QFileInfo(*folder).isDir())
+        folder->clear();
+    if (folderHandler())
+        return folderHandler()(owner, title, folder);
+    const QString chosen = QFileDialog::getExistingDirectory(owner, title, *folder);
+    if (chosen.isEmpty())
+        return false;
+    *folder = chosen;
+    return true;
+}
+
+void SetFolderHandler(FolderHandler handler)
+{
+    folderHandler() = std::move(handler);
+}
+
+QStringList GetOpenFileNames(QWidget *owner, const QStringList &nameFilters)
+{
+    if (openFilesHandler())
+        return openFilesHandler()(owner, nameFilters);
+    QFileDialog dialog(owner);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters(nameFilters);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+}
+
+void SetOpenFilesHandler(OpenFilesHandler handler)
+{
+    openFilesHandler() = std::move(handler);
+}
+
 void ResetHandlers()
 {
     messageHandler() = {};
     openHandler() = {};
+    questionHandler() = {};
+    folderHandler() = {};
+    openFilesHandler() = {};
 }
 
 } // namespace Desktop

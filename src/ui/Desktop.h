@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -22,7 +23,26 @@ using OpenHandler = std::function<bool(QWidget *owner, const QString &target)>;
 bool ShellOpen(QWidget *owner, const QString &target);
 void SetShellOpenHandler(OpenHandler handler);
 
-// An empty handler restores the real behaviour.
+// A question box with Yes and No; true when the user answers Yes.
+using QuestionHandler =
+    std::function<bool(QWidget *owner, const QString &caption, const QString &text)>;
+bool AskQuestion(QWidget *owner, const QString &text, const QString &caption);
+void SetQuestionHandler(QuestionHandler handler);
+
+// The folder picker: only existing folders can be chosen. *folder opens the
+// picker when it names an existing folder; on success it holds the chosen
+// folder and the result is true.
+using FolderHandler = std::function<bool(QWidget *owner, const QString &title, QString *folder)>;
+bool BrowseForFolder(QWidget *owner, const QString &title, QString *folder);
+void SetFolderHandler(FolderHandler handler);
+
+// The open dialog for several existing files; the names in the order the
+// dialog gives them, empty when cancelled.
+using OpenFilesHandler = std::function<QStringList(QWidget *owner, const QStringList &nameFilters)>;
+QStringList GetOpenFileNames(QWidget *owner, const QStringList &nameFilters);
+void SetOpenFilesHandler(OpenFilesHandler handler);
+
+// Every handler back to the real boxes and dialogs.
 void ResetHandlers();
 
 } // namespace Desktop

@@ -198,6 +198,13 @@ void TMainForm::AddDirectory(const QString &path)
     Q_UNUSED(path);
 }
 
+void TMainForm::ProbeMediaFile(const QString &fileName)
+{
+    Q_UNUSED(fileName);
+}
+
+void TMainForm::cmbProfileChange() {}
+
 void TMainForm::LoadPreferences() {}
 
 void TMainForm::SavePreferences() {}

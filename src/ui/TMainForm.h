@@ -46,6 +46,21 @@ public:
     const QString &OpenDialogFilter() const { return m_openDialogFilter; }
     QString PreferencesPath() const;
 
+    // The loaded profile's output type with its dot (".mp4"); a new task
+    // records it as its extension.
+    QString OutputExt;
+
+    // What the last ProbeMediaFile found; kept until the next probe.
+    QString ProbeDuration;
+    QString ProbeFrameSize;
+    QString ProbeStart;
+    QString ProbeEnd;
+    // Runs the encoder on the file and sets the four probe results.
+    void ProbeMediaFile(const QString &fileName);
+
+    // Loads the profile selected in cmbProfile into the parameter editors.
+    void cmbProfileChange();
+
     // Regions and controls, under the names the rest of the program and its
     // tests know them by.
     QWidget *panTop = nullptr;
