@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// The encoder's command line in its two forms: the text the program shows
+// and logs (it begins with a blank, paths between double quotes), and the
+// same arguments as the child receives them, each path whole whatever
+// characters it holds.
+struct EncoderCommand
+{
+    QString text;
+    QStringList arguments;
+
+    // " -i " Q input Q
+    static EncoderCommand Probe(const QString &inputPath);
+    // " -y -i " Q input Q argumentText trimText " " Q output Q; the argument
+    // and trim texts are split at blanks as a Windows command line is.
+    static EncoderCommand Conversion(const QString &inputPath, const QString &argumentText,
+                                     const QString &trimText, const QString &outputPath);
+};
+
+// One run of the encoder program: its standard output and standard error
+// arrive mixed on one pipe, read in blocking chunks. No shell stands between
+// the program and the child.
+class EncoderProcess
+{
+public:
+    enum class StartResult { Started, PipeFailed, ProcessFailed };
+    struct ExitStatus
+    {
+        bool crashed = false; // killed by a signal, or its status could not be read
+        int exitCode = -1;
+    };
+
+    virtual ~EncoderProcess() = default;
+
+    virtual StartResult Start(const QString &program, const EncoderCommand &command) = 0;
+    // Blocks until output arrives; reads at most maxBytes (at most 4095).
+    // Returns the number of bytes read, or -1 once the child has ended and
+    // the pipe is closed.
+    virtual qint64 Read(char *buffer, qint64 maxBytes) = 0;
+    // Kills the child if it still runs; the next Read then fails.
+    virtual void Terminate() = 0;
+    // How the child ended; waits for it. Meaningful after Read returned -1.
+    virtual ExitStatus Wait() = 0;
+    // Why Start failed, in words the user can read.
+    virtual QString ErrorString() const = 0;
+
+    // The platform's implementation.
+    static std::unique_ptr<EncoderProcess> Create();
+};
