@@ -35,9 +35,10 @@ QString checkParameter(const TNewInifile &store, const ProfileParameter &p)
 {
     if (p.sort < 1 || p.sort > 3) {
         const QString sort = store.ReadString(p.name, QStringLiteral("Sort"), QString());
-        return QStringLiteral("\"Sort\" is \"%1\"; it must be 1 (video), 2 (audio) or 3 "
-                              "(advanced).")
-            .arg(sort);
+        const QString found =
+            sort.isEmpty() ? QStringLiteral("missing") : QStringLiteral("\"%1\"").arg(sort);
+        return QStringLiteral("\"Sort\" is %1; it must be 1 (video), 2 (audio) or 3 (advanced).")
+            .arg(found);
     }
     if (p.kind() != ProfileParameter::Kind::Pick)
         return {};
