@@ -42,6 +42,8 @@ void ParameterEditors::Fill(const Profile &profile) const
         ForSort(sort)->clearRows();
     for (const ProfileParameter &p : profile.parameters) {
         ValueListEditor *editor = ForSort(p.sort);
+        if (!editor)
+            continue; // ReadProfile refuses such a profile
         const int row = editor->appendRow(p.name, QString());
         ValueListEditor::ItemProp prop;
         prop.readOnly = p.readOnly;
