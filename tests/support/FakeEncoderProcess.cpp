@@ -54,7 +54,9 @@ qint64 FakeEncoderProcess::Read(char *buffer, qint64 maxBytes)
         return -1;
     const QByteArray chunk = m_script.chunks[m_nextChunk++].left(maxBytes);
     std::memcpy(buffer, chunk.constData(), size_t(chunk.size()));
-    ++m_encoder.runs[m_run].reads;
+    const int reads = ++m_encoder.runs[m_run].reads;
+    if (m_encoder.onRead)
+        m_encoder.onRead(m_run, reads);
     return chunk.size();
 }
 

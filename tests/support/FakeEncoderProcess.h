@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // What one fake encoder run does.
 struct FakeEncoderScript
 {
@@ -37,6 +39,8 @@ public:
     QList<Run> runs;
     // Processes that have been made and not yet destroyed.
     int liveProcesses = 0;
+    // Called before each read returns a chunk: run index, read count so far.
+    std::function<void(int run, int reads)> onRead;
 
     ConversionBatch::ProcessFactory Factory();
 
