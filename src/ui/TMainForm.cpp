@@ -346,22 +346,22 @@ void TMainForm::tbtnStopClick()
 void TMainForm::DisableRunControls()
 {
     // The preview is stopped here once the preview player exists.
-    for (QWidget *control :
-         std::initializer_list<QWidget *>{tbtnAddFile, tbtnAddDir, sbtnUp, sbtnDown, sbtnDelete,
-                                          sbtnClear, tbtnSetting, ltvTask})
-        control->setEnabled(false);
-    imgStart->hide();
-    imgStop->show();
+    SetRunControlsEnabled(false);
 }
 
 void TMainForm::EnableRunControls()
 {
+    SetRunControlsEnabled(true);
+}
+
+void TMainForm::SetRunControlsEnabled(bool enabled)
+{
     for (QWidget *control :
          std::initializer_list<QWidget *>{tbtnAddFile, tbtnAddDir, sbtnUp, sbtnDown, sbtnDelete,
                                           sbtnClear, tbtnSetting, ltvTask})
-        control->setEnabled(true);
-    imgStart->show();
-    imgStop->hide();
+        control->setEnabled(enabled);
+    imgStart->setVisible(enabled);
+    imgStop->setVisible(!enabled);
 }
 
 void TMainForm::timerTimeTimer()

@@ -165,6 +165,7 @@ private:
     void CreatePictureButtons();
     void DisableRunControls();
     void EnableRunControls();
+    void SetRunControlsEnabled(bool enabled);
     void PowerOffComputer();
     // The profile's encoder arguments for the batch; false with the error's
     // text when they cannot be built.

@@ -41,6 +41,15 @@ private:
             qFatal("cannot write the preferences fixture");
         file.write(content);
     }
+    // Writes the row's file ("<none>": none at all) and resolves
+    // "<program>" in the expected output path.
+    void prepare(const QByteArray &file, QString *outputPath)
+    {
+        if (file != "<none>")
+            writeFile(file);
+        if (*outputPath == QLatin1String("<program>"))
+            *outputPath = m_programDir;
+    }
     QByteArray readFile() const
     {
         QFile file(PreferencesFile::FileName(m_programDir));
@@ -104,10 +113,7 @@ void TestPreferences::readMain()
     QFETCH(QString, outputPath);
     QFETCH(int, profile);
     QFETCH(GeneralOptions, expected);
-    if (file != "<none>")
-        writeFile(file);
-    if (outputPath == QLatin1String("<program>"))
-        outputPath = m_programDir;
+    prepare(file, &outputPath);
 
     PreferencesFile preferences(m_programDir);
     MainPreferences values;
@@ -146,10 +152,7 @@ void TestPreferences::readDefaults()
     QFETCH(QByteArray, file);
     QFETCH(QString, outputPath);
     QFETCH(GeneralOptions, expected);
-    if (file != "<none>")
-        writeFile(file);
-    if (outputPath == QLatin1String("<program>"))
-        outputPath = m_programDir;
+    prepare(file, &outputPath);
 
     PreferencesFile preferences(m_programDir);
     QString path;
