@@ -5,7 +5,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QProcess>
 #include <QUrl>
+
+#ifdef KORVEL_HAVE_DBUS
+#include <QDBusConnection>
+#include <QDBusMessage>
+#endif
 
 namespace Desktop {
 namespace {
@@ -37,6 +43,12 @@ FolderHandler &folderHandler()
 OpenFilesHandler &openFilesHandler()
 {
     static OpenFilesHandler handler;
+    return handler;
+}
+
+PowerOffHandler &powerOffHandler()
+{
+    static PowerOffHandler handler;
     return handler;
 }
 
@@ -118,6 +130,29 @@ void SetOpenFilesHandler(OpenFilesHandler handler)
     openFilesHandler() = std::move(handler);
 }
 
+bool PowerOff(QWidget *owner)
+{
+    if (powerOffHandler())
+        return powerOffHandler()(owner);
+#ifdef KORVEL_HAVE_DBUS
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (bus.isConnected()) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+            QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PowerOff"));
+        // Interactive: polkit may ask the user to confirm or authenticate.
+        call << true;
+        return bus.call(call).type() == QDBusMessage::ReplyMessage;
+    }
+#endif
+    return QProcess::startDetached(QStringLiteral("systemctl"), {QStringLiteral("poweroff")});
+}
+
+void SetPowerOffHandler(PowerOffHandler handler)
+{
+    powerOffHandler() = std::move(handler);
+}
+
 void ResetHandlers()
 {
     messageHandler() = {};
@@ -125,6 +160,7 @@ void ResetHandlers()
     questionHandler() = {};
     folderHandler() = {};
     openFilesHandler() = {};
+    powerOffHandler() = {};
 }
 
 } // namespace Desktop

@@ -42,6 +42,13 @@ using OpenFilesHandler = std::function<QStringList(QWidget *owner, const QString
 QStringList GetOpenFileNames(QWidget *owner, const QStringList &nameFilters);
 void SetOpenFilesHandler(OpenFilesHandler handler);
 
+// Asks the system to power the computer off (systemd-logind over D-Bus,
+// else `systemctl poweroff`); false when the request could not be made.
+// Whether the system then complies is not known here.
+using PowerOffHandler = std::function<bool(QWidget *owner)>;
+bool PowerOff(QWidget *owner);
+void SetPowerOffHandler(PowerOffHandler handler);
+
 // Every handler back to the real boxes and dialogs.
 void ResetHandlers();
 

@@ -1,10 +1,14 @@
 #include "TMainForm.h"
 
 #include "Desktop.h"
+#include "MainFormConversion.h"
+#include "PictureButton.h"
+#include "TSettingForm.h"
 #include "app/CommandLinePaths.h"
 #include "app/InputTypes.h"
 #include "app/Paths.h"
 #include "app/TNewInifile.h"
+#include "convert/ConversionBatch.h"
 #include "profiles/EditorStack.h"
 #include "profiles/ProfileCatalogue.h"
 #include "profiles/ValueListEditor.h"
@@ -104,6 +108,7 @@ TMainForm::TMainForm(const QStringList &arguments, const QString &executableDir,
     setFixedSize(ClientWidth, ClientHeight);
     CreateControls();
     FormCreate(arguments, executableDir);
+    ConnectRunHandlers();
 }
 
 TMainForm::~TMainForm() = default;
@@ -240,9 +245,213 @@ EncoderArgsResult TMainForm::BuildEncoderArgs(const QString &profilePath) const
     return ::BuildEncoderArgs(profilePath, Editors().ShownValues());
 }
 
-void TMainForm::LoadPreferences() {}
+void TMainForm::LoadPreferences()
+{
+    PreferencesFile file(m_programDir);
+    MainPreferences values;
+    const bool ok = file.ReadMain(&values);
+    edtOutputdir->setText(values.outputPath);
+    if (cmbProfile->count() > 0) {
+        // An index outside the list leaves the selector without a selection.
+        cmbProfile->setCurrentIndex(values.profile);
+        cmbProfileChange();
+    }
+    if (!ok)
+        Desktop::ShowMessage(this, file.errorString());
+}
 
-void TMainForm::SavePreferences() {}
+void TMainForm::SavePreferences()
+{
+    PreferencesFile file(m_programDir);
+    GeneralOptions options;
+    if (m_settingForm)
+        options = m_settingForm->Options();
+    if (!file.WriteMain(cmbProfile->currentIndex(), edtOutputdir->text(),
+                        m_settingForm ? &options : nullptr))
+        Desktop::ShowMessage(this, file.errorString());
+}
+
+GeneralOptions TMainForm::GeneralOptionsInForce() const
+{
+    return m_settingForm ? m_settingForm->Options() : GeneralOptions();
+}
+
+void TMainForm::tbtnSettingClick()
+{
+    if (m_settingForm)
+        m_settingForm->ShowGeneral();
+}
+
+void TMainForm::bbtnSettingClick()
+{
+    if (m_settingForm)
+        m_settingForm->ShowProfiles(cmbProfile->currentIndex());
+}
+
+void TMainForm::bbtnBrowserClick()
+{
+    TSettingForm::BrowseOutputDirectory(this, edtOutputdir);
+}
+
+void TMainForm::bbtnOpenClick()
+{
+    const QString folder = edtOutputdir->text();
+    if (QFileInfo(folder).isDir())
+        Desktop::ShellOpen(this, folder);
+}
+
+void TMainForm::ConnectRunHandlers()
+{
+    m_conversion = std::make_unique<MainFormConversion>(*this);
+    m_batch = std::make_unique<ConversionBatch>(*m_conversion);
+    // Until the process layer is linked in, every start reports
+    // "Error on CreateProcess()"; wiring: EncoderProcess::Create and
+    // EncoderCommand::Conversion.
+    timerTime = new QTimer(this);
+    timerTime->setObjectName(QStringLiteral("timerTime"));
+    timerTime->setInterval(1000);
+    connect(timerTime, &QTimer::timeout, this, &TMainForm::timerTimeTimer);
+    connect(imgStart, &PictureButton::clicked, this, &TMainForm::imgStartClick);
+    connect(imgStop, &PictureButton::clicked, this, &TMainForm::imgStopClick);
+    connect(tbtnSetting, &QToolButton::clicked, this, &TMainForm::tbtnSettingClick);
+    connect(btnDetail, &QPushButton::clicked, this, &TMainForm::bbtnSettingClick);
+    connect(btnBrowse, &QPushButton::clicked, this, &TMainForm::bbtnBrowserClick);
+    connect(btnOpen, &QPushButton::clicked, this, &TMainForm::bbtnOpenClick);
+}
+
+void TMainForm::CreatePictureButtons()
+{
+    const QSize size(133, 65);
+    imgStart = new PictureButton(
+        PictureButton::MakePictures(QStringLiteral("Start"), QColor(47, 133, 74), size), Panel1);
+    imgStart->setObjectName(QStringLiteral("imgStart"));
+    imgStart->move(16, 16);
+    imgStop = new PictureButton(
+        PictureButton::MakePictures(QStringLiteral("Stop"), QColor(176, 52, 44), size), Panel1);
+    imgStop->setObjectName(QStringLiteral("imgStop"));
+    imgStop->move(16, 16);
+    imgStop->hide();
+    for (PictureButton *button : {imgStart, imgStop})
+        button->WatchSurroundings({panBottomRight, Image3});
+}
+
+void TMainForm::imgStartClick()
+{
+    if (ltvTask->topLevelItemCount() > 0)
+        tbtnStartClick();
+}
+
+void TMainForm::tbtnStartClick()
+{
+    if (m_batch->IsRunning())
+        return;
+    ltvTask->setFocus();
+    if (!QFileInfo(edtOutputdir->text()).isDir()) {
+        Desktop::ShowMessage(this,
+                             QStringLiteral("The output path does not exist. Please specify "
+                                            "another one."),
+                             QStringLiteral("Output path does not exist"));
+        edtOutputdir->setFocus();
+        return;
+    }
+    if (ltvTask->topLevelItemCount() == 0)
+        return;
+    DisableRunControls();
+    QString arguments;
+    QString error;
+    if (BuildRunArguments(&arguments, &error))
+        m_batch->Run(m_encoderPath, arguments);
+    else
+        Desktop::ShowMessage(this, error);
+    EnableRunControls();
+}
+
+void TMainForm::imgStopClick()
+{
+    imgStop->hide();
+    imgStart->show();
+    tbtnStopClick();
+}
+
+void TMainForm::tbtnStopClick()
+{
+    m_batch->Stop();
+}
+
+void TMainForm::DisableRunControls()
+{
+    // The preview is stopped here once the preview player exists.
+    SetRunControlsEnabled(false);
+}
+
+void TMainForm::EnableRunControls()
+{
+    SetRunControlsEnabled(true);
+}
+
+void TMainForm::SetRunControlsEnabled(bool enabled)
+{
+    for (QWidget *control :
+         std::initializer_list<QWidget *>{tbtnAddFile, tbtnAddDir, sbtnUp, sbtnDown, sbtnDelete,
+                                          sbtnClear, tbtnSetting, ltvTask})
+        control->setEnabled(enabled);
+    imgStart->setVisible(enabled);
+    imgStop->setVisible(!enabled);
+}
+
+void TMainForm::timerTimeTimer()
+{
+    m_clock.Tick(pgbTotal->value());
+    labElapsed->setText(ClockText(m_clock.ElapsedSeconds()));
+    labRemaining->setText(ClockText(m_clock.RemainingSeconds()));
+}
+
+// Whole seconds as hh:mm:ss; gives way to SecondsToTimeText of the task
+// list's time texts once that is merged.
+QString TMainForm::ClockText(int seconds)
+{
+    const QChar zero(u'0');
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600, 2, 10, zero)
+        .arg(seconds / 60 % 60, 2, 10, zero)
+        .arg(seconds % 60, 2, 10, zero);
+}
+
+void TMainForm::PowerOffComputer()
+{
+    // A refused request is not reported: the program closes all the same.
+    Desktop::PowerOff(this);
+}
+
+// Task-list wiring: the profile's arguments come from BuildEncoderArgs on
+// ProgramDir + "Profiles/" + cmbProfile's text + ".apf".
+bool TMainForm::BuildRunArguments(QString *arguments, QString *error)
+{
+    arguments->clear();
+    error->clear();
+    return true;
+}
+
+// Task-list wiring: reads the row's record with GetItemData (selector -2).
+// Until then a row is its input file, converted whole under its own name.
+ConversionTask TMainForm::ConversionTaskAt(int row) const
+{
+    ConversionTask task;
+    task.inputFile = ltvTask->topLevelItem(row)->text(0);
+    task.newName = QFileInfo(task.inputFile).completeBaseName();
+    task.newExt = OutputExt;
+    task.startTime = QStringLiteral("00:00:00.0");
+    return task;
+}
+
+// Task-list wiring: writes the status with SetItemData (selector 2); the
+// detail of a failed task is the status cell's tool tip.
+void TMainForm::SetConversionStatus(int row, const QString &status, const QString &detail)
+{
+    QTreeWidgetItem *item = ltvTask->topLevelItem(row);
+    item->setText(3, status);
+    item->setToolTip(3, detail);
+}
 
 void TMainForm::FormShow()
 {
@@ -267,6 +476,9 @@ void TMainForm::showEvent(QShowEvent *event)
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
+    // The batch runs nested inside the Start handler; the encoder must not
+    // outlive the window. The batch then ends without its cancel message.
+    m_batch->StopQuietly();
     FormClose();
     event->accept();
 }
@@ -457,4 +669,5 @@ void TMainForm::CreateBottomRegion()
     Image3->setStyleSheet(
         QStringLiteral("#Image3 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
                        " stop:0 #56687f, stop:1 #2a3441); }"));
+    CreatePictureButtons();
 }

@@ -1,12 +1,17 @@
 #pragma once
 
+#include "app/Preferences.h"
 #include "app/ProgramInfo.h"
+#include "convert/ConversionTask.h"
+#include "convert/ProgressClock.h"
 #include "profiles/EncoderArgs.h"
 #include "profiles/ParameterEditors.h"
 
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+
+#include <memory>
 
 class QComboBox;
 class QFrame;
@@ -16,7 +21,11 @@ class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
+class QTimer;
 class QTreeWidget;
+class ConversionBatch;
+class MainFormConversion;
+class PictureButton;
 class TAboutForm;
 class TSettingForm;
 class TSizeForm;
@@ -121,6 +130,26 @@ public:
     QLabel *labTotalProgress = nullptr;
     QWidget *Panel1 = nullptr;
     QLabel *Image3 = nullptr;
+    PictureButton *imgStart = nullptr;
+    PictureButton *imgStop = nullptr;
+    QTimer *timerTime = nullptr;
+
+    // The conversion: Start, Stop and the clock's tick.
+    void imgStartClick();
+    void tbtnStartClick();
+    void imgStopClick();
+    void tbtnStopClick();
+    void timerTimeTimer();
+    ConversionBatch &Batch() { return *m_batch; }
+
+    // The settings dialog and the output directory's buttons.
+    void tbtnSettingClick();
+    void bbtnSettingClick();
+    void bbtnBrowserClick();
+    void bbtnOpenClick();
+    // The options of the settings dialog (its controls are the live values);
+    // the defaults when no dialog is attached.
+    GeneralOptions GeneralOptionsInForce() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -149,6 +178,22 @@ private:
     void LoadPreferences();
     void SavePreferences();
 
+    // The conversion run.
+    friend class MainFormConversion;
+    void ConnectRunHandlers();
+    void CreatePictureButtons();
+    void DisableRunControls();
+    void EnableRunControls();
+    void SetRunControlsEnabled(bool enabled);
+    void PowerOffComputer();
+    // The profile's encoder arguments for the batch; false with the error's
+    // text when they cannot be built.
+    bool BuildRunArguments(QString *arguments, QString *error);
+    // A task row as the batch reads it, and its status as the batch writes it.
+    ConversionTask ConversionTaskAt(int row) const;
+    void SetConversionStatus(int row, const QString &status, const QString &detail);
+    static QString ClockText(int seconds);
+
     QString m_programDir;
     QString m_encoderPath;
     QString m_versionText;
@@ -163,4 +208,8 @@ private:
     TAboutForm *m_aboutForm = nullptr;
     TSettingForm *m_settingForm = nullptr;
     TSizeForm *m_sizeForm = nullptr;
+
+    ProgressClock m_clock;
+    std::unique_ptr<MainFormConversion> m_conversion;
+    std::unique_ptr<ConversionBatch> m_batch;
 };

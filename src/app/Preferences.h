@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+// The five general options of the settings dialog, with the defaults a
+// first run shows.
+struct GeneralOptions
+{
+    int synMode = 0; // index into "Auto", "Force Mode", "Progressive Mode"
+    bool autoOpenDir = true;
+    bool autoExit = false;
+    bool autoTurnOff = false;
+    bool overwrite = true;
+
+    bool operator==(const GeneralOptions &) const = default;
+};
+
+// The values of section "Main" that the windows hold while the program runs.
+struct MainPreferences
+{
+    QString outputPath;
+    int profile = 0;
+    GeneralOptions options;
+};
+
+// Preferences.ini in the program folder. Every call opens the store, reads
+// or writes its keys and releases it at once, so no store stays open between
+// two user actions. A call returns false when the store could not read or
+// write the file; errorString() then says why, and what was read falls back
+// to the defaults.
+class PreferencesFile
+{
+public:
+    explicit PreferencesFile(const QString &programDir);
+
+    static QString FileName(const QString &programDir);
+
+    // Section "Main", with the program folder as the output path's default.
+    bool ReadMain(MainPreferences *values);
+    // Section "Default", the factory values behind "Load Default". Its
+    // fallbacks differ from those of "Main": "Auto Open Dir" is false.
+    bool ReadDefaults(QString *outputPath, GeneralOptions *options);
+    // What the main window writes when it closes: "Profile", "Output Path"
+    // and, when options is given, the general options, in that order. A new
+    // section therefore lists them in the reverse order, since the store puts
+    // each new key right under the header.
+    bool WriteMain(int profile, const QString &outputPath, const GeneralOptions *options);
+    // What OK in the settings dialog writes: "Output Path", then the options.
+    bool WriteGeneral(const QString &outputPath, const GeneralOptions &options);
+
+    QString errorString() const { return m_error; }
+
+private:
+    QString m_programDir;
+    QString m_error;
+};

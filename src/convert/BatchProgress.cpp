@@ -1,0 +1,26 @@
+#include "BatchProgress.h"
+
+#include "ConversionRules.h"
+
+void BatchProgress::StartTask(double clipLengthSec)
+{
+    m_taskSeconds = clipLengthSec;
+    m_currentSeconds = 0;
+}
+
+void BatchProgress::Update(const QByteArray &chunk)
+{
+    const std::optional<double> reported = ConversionRules::ProgressTime(chunk);
+    if (reported && *reported > m_currentSeconds)
+        m_currentSeconds = *reported;
+    if (const auto current = ConversionRules::Percent(m_currentSeconds, m_taskSeconds))
+        m_currentPercent = *current;
+    if (const auto total =
+            ConversionRules::Percent(m_doneSeconds + m_currentSeconds, m_totalSeconds))
+        m_totalPercent = *total;
+}
+
+void BatchProgress::FinishTask()
+{
+    m_doneSeconds += m_taskSeconds;
+}

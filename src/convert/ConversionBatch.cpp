@@ -1,0 +1,232 @@
+#include "ConversionBatch.h"
+
+#include "BatchProgress.h"
+#include "ConversionFrontEnd.h"
+#include "ConversionRules.h"
+#include "EncoderOutputTail.h"
+
+#include <QFileInfo>
+
+namespace {
+
+constexpr qint64 ChunkSize = 4095;
+// Progress reports are read from the third chunk on; the first ones hold
+// the encoder's banner and the input's description.
+constexpr int FirstProgressChunk = 2;
+constexpr int DetailLines = 10;
+
+QString fileNameOf(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+// Why a run whose output ended without a cancel did not convert the task;
+// empty when it did.
+QString failureReason(const EncoderProcess::ExitStatus &status, const QString &outputPath)
+{
+    if (status.crashed)
+        return QStringLiteral("The encoder was killed or ended abnormally.");
+    if (status.exitCode != 0)
+        return QStringLiteral("The encoder ended with exit code %1.").arg(status.exitCode);
+    const QFileInfo output(outputPath);
+    if (!output.isFile() || output.size() == 0)
+        return QStringLiteral("The encoder wrote no output file \"%1\".").arg(outputPath);
+    return {};
+}
+
+} // namespace
+
+ConversionBatch::ConversionBatch(ConversionFrontEnd &frontEnd) : m_frontEnd(frontEnd) {}
+
+ConversionBatch::~ConversionBatch() = default;
+
+void ConversionBatch::SetProcessFactory(ProcessFactory factory)
+{
+    m_processFactory = std::move(factory);
+}
+
+void ConversionBatch::SetCommandBuilder(CommandBuilder builder)
+{
+    m_commandBuilder = std::move(builder);
+}
+
+QString ConversionBatch::CompletedText()
+{
+    return QStringLiteral("The coversion is completed successfully.");
+}
+
+QString ConversionBatch::CanceledText()
+{
+    return QStringLiteral("The Coversion is canceled.");
+}
+
+ConversionBatch::Outcome ConversionBatch::Run(const QString &encoderPath,
+                                              const QString &argumentText)
+{
+    if (m_runState != Idle)
+        return Outcome::NotStarted;
+    m_frontEnd.ShowRunDisplay();
+    m_runState = Running;
+    m_quietCancel = false;
+    m_failedCount = 0;
+    m_frontEnd.StartClock();
+
+    BatchProgress progress;
+    const int taskCount = m_frontEnd.TaskCount();
+    for (int row = 0; row < taskCount; ++row)
+        progress.AddToTotal(m_frontEnd.ReadTask(row).clipLengthSec);
+
+    for (int row = 0; row < taskCount; ++row) {
+        m_frontEnd.ProcessEvents();
+        // A Stop between two tasks finds no encoder to kill; without this
+        // test the next task would run to its end before the batch noticed.
+        if (m_runState == CancelRequested) {
+            CancelEnd(-1);
+            return Outcome::Cancelled;
+        }
+        switch (RunTask(row, encoderPath, argumentText, progress)) {
+        case TaskEnd::Cancelled:
+            CancelEnd(row);
+            return Outcome::Cancelled;
+        case TaskEnd::StartFailed:
+            FailureEnd();
+            return Outcome::Failed;
+        case TaskEnd::Done:
+            break;
+        }
+        if (row != taskCount - 1) {
+            progress.ResetCurrentPercent();
+            m_frontEnd.ShowProgress(progress.CurrentPercent(), progress.TotalPercent());
+        }
+    }
+    if (m_runState == Running)
+        Completion(taskCount);
+    return Outcome::Completed;
+}
+
+ConversionBatch::TaskEnd ConversionBatch::RunTask(int row, const QString &encoderPath,
+                                                  const QString &argumentText,
+                                                  BatchProgress &progress)
+{
+    const ConversionTask task = m_frontEnd.ReadTask(row);
+    m_frontEnd.SetTaskStatus(row, TaskStatus::Converting, QString());
+    m_frontEnd.ShowConvertingFile(fileNameOf(task.inputFile));
+    const QString outputPath = ConversionRules::OutputPath(
+        task, row, m_frontEnd.OutputDirectory(), m_frontEnd.OutputExt(), m_frontEnd.Overwrite());
+    const QString trimText = ConversionRules::TrimArguments(task);
+
+    m_process = m_processFactory ? m_processFactory() : nullptr;
+    EncoderProcess::StartResult started = EncoderProcess::StartResult::ProcessFailed;
+    QString startError = QStringLiteral("No encoder process layer is available.");
+    if (m_process && m_commandBuilder) {
+        started = m_process->Start(
+            encoderPath, m_commandBuilder(task.inputFile, argumentText, trimText, outputPath));
+        startError = m_process->ErrorString();
+    }
+    if (started != EncoderProcess::StartResult::Started) {
+        m_process.reset();
+        m_frontEnd.ShowMessage(started == EncoderProcess::StartResult::PipeFailed
+                                   ? QStringLiteral("Error On CreatePipe()")
+                                   : QStringLiteral("Error on CreateProcess()"),
+                               QString());
+        // The task did not convert: saying "Converting" after the batch has
+        // ended would be false.
+        m_frontEnd.SetTaskStatus(row, TaskStatus::Failed, startError);
+        return TaskEnd::StartFailed;
+    }
+
+    progress.StartTask(task.clipLengthSec);
+    EncoderOutputTail tail;
+    char buffer[ChunkSize];
+    for (int chunkCount = 0;; ++chunkCount) {
+        m_frontEnd.ProcessEvents();
+        const qint64 count = m_process->Read(buffer, ChunkSize);
+        if (count < 0)
+            break;
+        QByteArray chunk(buffer, count);
+        // The encoder's text ends at a zero byte, as a C string does.
+        if (const qsizetype zero = chunk.indexOf('\0'); zero >= 0)
+            chunk.truncate(zero);
+        tail.Append(chunk);
+        if (chunkCount >= FirstProgressChunk) {
+            progress.Update(chunk);
+            m_frontEnd.ShowProgress(progress.CurrentPercent(), progress.TotalPercent());
+        }
+    }
+    const EncoderProcess::ExitStatus status = m_process->Wait();
+    m_process->Terminate();
+    m_process.reset();
+    if (m_runState == CancelRequested)
+        return TaskEnd::Cancelled;
+
+    progress.FinishTask();
+    const QString reason = failureReason(status, outputPath);
+    if (reason.isEmpty()) {
+        m_frontEnd.SetTaskStatus(row, TaskStatus::Complete, QString());
+    } else {
+        ++m_failedCount;
+        const QString lines = tail.LastLines(DetailLines);
+        m_frontEnd.SetTaskStatus(row, TaskStatus::Failed,
+                                 lines.isEmpty() ? reason : reason + u'\n' + lines);
+    }
+    return TaskEnd::Done;
+}
+
+void ConversionBatch::Stop()
+{
+    if (m_runState != Running)
+        return;
+    m_runState = CancelRequested;
+    if (m_process)
+        m_process->Terminate();
+}
+
+void ConversionBatch::StopQuietly()
+{
+    m_quietCancel = true;
+    Stop();
+}
+
+void ConversionBatch::CancelEnd(int row)
+{
+    m_frontEnd.StopClock();
+    if (row >= 0)
+        m_frontEnd.SetTaskStatus(row, TaskStatus::Stop, QString());
+    if (!m_quietCancel)
+        m_frontEnd.ShowMessage(CanceledText(), QStringLiteral("Cancel"));
+    m_frontEnd.ShowIdleDisplay();
+    m_runState = Idle;
+}
+
+void ConversionBatch::FailureEnd()
+{
+    m_frontEnd.StopClock();
+    m_frontEnd.ShowIdleDisplay();
+    m_runState = Idle;
+}
+
+void ConversionBatch::Completion(int taskCount)
+{
+    m_frontEnd.StopClock();
+    const CompletionOptions options = m_frontEnd.Completion();
+    if (options.turnOff || options.exit) {
+        // The progress display stays in view while the program closes.
+        if (options.turnOff)
+            m_frontEnd.PowerOff();
+        m_frontEnd.CloseProgram();
+        m_runState = Idle;
+        return;
+    }
+    const QString text =
+        m_failedCount == 0
+            ? CompletedText()
+            : QStringLiteral("The conversion is completed, but %1 of %2 tasks failed. "
+                             "Point at a \"Failed\" status to see the encoder's last lines.")
+                  .arg(m_failedCount)
+                  .arg(taskCount);
+    m_frontEnd.ShowMessage(text, QStringLiteral("Complete"));
+    if (options.openDir)
+        m_frontEnd.OpenOutputDirectory();
+    m_runState = Idle;
+    m_frontEnd.ShowIdleDisplay();
+}

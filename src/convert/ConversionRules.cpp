@@ -1,0 +1,81 @@
+#include "ConversionRules.h"
+
+#include "app/Paths.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace ConversionRules {
+namespace {
+
+bool sameFile(const QString &a, const QString &b)
+{
+    if (a == b)
+        return true;
+    // Another spelling of the input's path (a doubled separator, "..", a
+    // link) would still let the encoder overwrite the file it reads.
+    const QString canonical = QFileInfo(a).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
+}
+
+} // namespace
+
+QString OutputPath(const ConversionTask &task, int row, const QString &outputDir,
+                   const QString &outputExt, bool overwrite)
+{
+    const QString folder = EnsureTrailingSeparator(outputDir);
+    const QString plain = folder + task.newName + outputExt;
+    const bool exists = QFileInfo::exists(plain);
+    if (!(exists && !overwrite) && !sameFile(plain, task.inputFile))
+        return plain;
+    const QString numberedBase = folder + task.newName + u'_' + QString::number(row + 1);
+    QString numbered = numberedBase + task.newExt;
+    if (overwrite && !sameFile(numbered, task.inputFile))
+        return numbered;
+    for (int extra = 2; QFileInfo::exists(numbered) || sameFile(numbered, task.inputFile); ++extra)
+        numbered = numberedBase + u'_' + QString::number(extra) + task.newExt;
+    return numbered;
+}
+
+QString TrimArguments(const ConversionTask &task)
+{
+    QString text;
+    if (task.startSec != task.sourceStartSec)
+        text += QStringLiteral(" -ss ") + task.startTime;
+    if (task.clipLengthSec != task.lengthSec)
+        text += QStringLiteral(" -t ") +
+                QString::number(static_cast<qint64>(std::nearbyint(task.clipLengthSec)));
+    return text;
+}
+
+std::optional<double> ProgressTime(const QByteArray &chunk)
+{
+    const qsizetype found = chunk.indexOf("time");
+    if (found < 0)
+        return std::nullopt;
+    const qsizetype start = found + 5;
+    if (start > chunk.size())
+        return std::nullopt;
+    const qsizetype blank = chunk.indexOf(' ', start);
+    if (blank < 0)
+        return std::nullopt;
+    bool ok = false;
+    // QByteArray reads numbers in the C locale, never the user's.
+    const double seconds = chunk.mid(start, blank - start).toDouble(&ok);
+    if (!ok || !std::isfinite(seconds))
+        return std::nullopt;
+    return seconds;
+}
+
+std::optional<int> Percent(double part, double whole)
+{
+    if (whole == 0)
+        return std::nullopt;
+    const double percent = std::nearbyint(part / whole * 100);
+    if (!(percent >= 0))
+        return std::nullopt;
+    return percent > 100 ? 100 : static_cast<int>(percent);
+}
+
+} // namespace ConversionRules

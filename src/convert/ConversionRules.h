@@ -1,0 +1,37 @@
+#pragma once
+
+#include "ConversionTask.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The decisions the batch takes for one task, free of any window.
+namespace ConversionRules {
+
+// Where the task's output goes. The plain name is outputDir + newName +
+// outputExt. The numbered name outputDir + newName + "_" + (row + 1) +
+// newExt takes its place when the plain name exists and overwrite is off,
+// and always when the plain name is the input file itself. With overwrite
+// off no existing file is ever chosen: when the numbered name exists too,
+// "_2", "_3", ... is appended to it until the name is free.
+QString OutputPath(const ConversionTask &task, int row, const QString &outputDir,
+                   const QString &outputExt, bool overwrite);
+
+// " -ss " StartTime when the task starts later than its source, then
+// " -t " and the clip length in whole seconds (halves to even) when it is
+// shorter than the source; empty for an untrimmed task.
+QString TrimArguments(const ConversionTask &task);
+
+// The seconds in an encoder progress report: the text that begins one
+// character after the first "time" and runs to the next blank, read with "."
+// as the decimal point whatever the locale. Nothing when the chunk holds no
+// such report or the text is not a finite number.
+std::optional<double> ProgressTime(const QByteArray &chunk);
+
+// part / whole * 100 rounded halves to even and capped at 100; nothing when
+// whole is 0 or the result is negative (a bar refuses such a position).
+std::optional<int> Percent(double part, double whole);
+
+} // namespace ConversionRules

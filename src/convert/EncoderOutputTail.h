@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The end of what an encoder printed, so that a failed task can show the
+// user why. Keeps a few kilobytes; progress lines ended by a carriage
+// return count as lines.
+class EncoderOutputTail
+{
+public:
+    void Append(const QByteArray &chunk);
+    // The last non-empty lines, at most count, joined by line feeds.
+    QString LastLines(int count) const;
+
+private:
+    QByteArray m_bytes;
+};

@@ -1,0 +1,153 @@
+#include "convert/ConversionRules.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <clocale>
+
+class TestConversionRules : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_out;
+
+    void touch(const QString &name)
+    {
+        QFile file(m_out + name);
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot create a fixture file");
+        file.write("old");
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_out = m_dir.path() + QStringLiteral("/out/");
+        QDir(m_out).removeRecursively();
+        QVERIFY(QDir().mkpath(m_out));
+    }
+
+    void outputPath_data();
+    void outputPath();
+    void progressTime_data();
+    void progressTime();
+    void progressTimeIgnoresTheUserLocale();
+    void percent_data();
+    void percent();
+};
+
+void TestConversionRules::outputPath_data()
+{
+    QTest::addColumn<QStringList>("existing"); // files already in the output folder
+    QTest::addColumn<QString>("input");        // "<out>" stands for the output folder
+    QTest::addColumn<bool>("overwrite");
+    QTest::addColumn<QString>("expected");
+
+    // Third row, NewName clip, NewExt .avi, profile type .mp4.
+    QTest::newRow("free name") << QStringList() << "/src/clip.mov" << false << "clip.mp4";
+    QTest::newRow("existing, rename: numbered with the task's extension")
+        << QStringList{"clip.mp4"} << "/src/clip.mov" << false << "clip_3.avi";
+    QTest::newRow("existing, overwrite: replaced")
+        << QStringList{"clip.mp4"} << "/src/clip.mov" << true << "clip.mp4";
+    QTest::newRow("output is the input, overwrite: numbered")
+        << QStringList{"clip.mp4"} << "<out>clip.mp4" << true << "clip_3.avi";
+    QTest::newRow("output is the input under another spelling")
+        << QStringList{"clip.mp4"} << "<out>./clip.mp4" << true << "clip_3.avi";
+    QTest::newRow("numbered exists too, overwrite: the numbered file is replaced")
+        << QStringList{"clip.mp4", "clip_3.avi"} << "<out>clip.mp4" << true << "clip_3.avi";
+    QTest::newRow("numbered exists too, rename: a free name")
+        << QStringList{"clip.mp4", "clip_3.avi"} << "/src/clip.mov" << false << "clip_3_2.avi";
+    QTest::newRow("several taken, rename: the first free one")
+        << QStringList{"clip.mp4", "clip_3.avi", "clip_3_2.avi", "clip_3_3.avi"} << "/src/clip.mov"
+        << false << "clip_3_4.avi";
+    QTest::newRow("the numbered name is the input, rename")
+        << QStringList{"clip.mp4", "clip_3.avi"} << "<out>clip_3.avi" << false << "clip_3_2.avi";
+}
+
+void TestConversionRules::outputPath()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(QString, input);
+    QFETCH(bool, overwrite);
+    QFETCH(QString, expected);
+    for (const QString &name : existing)
+        touch(name);
+    ConversionTask task;
+    task.inputFile = input.replace(QLatin1String("<out>"), m_out);
+    task.newName = QStringLiteral("clip");
+    task.newExt = QStringLiteral(".avi");
+    // The folder as typed, without its separator.
+    const QString folder = m_out.chopped(1);
+    QCOMPARE(ConversionRules::OutputPath(task, 2, folder, QStringLiteral(".mp4"), overwrite),
+             m_out + expected);
+}
+
+void TestConversionRules::progressTime_data()
+{
+    QTest::addColumn<QByteArray>("chunk");
+    QTest::addColumn<double>("seconds"); // -1: no value
+    QTest::newRow("report") << QByteArray("frame=  25 fps=0.0 time=12.50 bitrate=1.2kbits/s")
+                            << 12.5;
+    QTest::newRow("whole seconds") << QByteArray("time=7 \r") << 7.0;
+    QTest::newRow("any one character after time") << QByteArray("time:3.25 x") << 3.25;
+    QTest::newRow("no blank after the number") << QByteArray("time=12.50") << -1.0;
+    QTest::newRow("no report") << QByteArray("Stream #0:0: Video: h264") << -1.0;
+    QTest::newRow("clock form is not a number") << QByteArray("time=00:00:01.00 ") << -1.0;
+    QTest::newRow("first time wins") << QByteArray("timestamp=5 time=3 ") << -1.0;
+    QTest::newRow("not finite") << QByteArray("time=inf ") << -1.0;
+    QTest::newRow("time at the very end") << QByteArray("time") << -1.0;
+}
+
+void TestConversionRules::progressTime()
+{
+    QFETCH(QByteArray, chunk);
+    QFETCH(double, seconds);
+    const std::optional<double> found = ConversionRules::ProgressTime(chunk);
+    QCOMPARE(found.value_or(-1), seconds);
+}
+
+void TestConversionRules::progressTimeIgnoresTheUserLocale()
+{
+    // A user whose decimal separator is a comma.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QByteArray cLocale = std::setlocale(LC_NUMERIC, nullptr);
+    const bool german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    const std::optional<double> point = ConversionRules::ProgressTime("time=12.50 ");
+    const std::optional<double> comma = ConversionRules::ProgressTime("time=12,50 ");
+    std::setlocale(LC_NUMERIC, cLocale.constData());
+    QLocale::setDefault(before);
+    QCOMPARE(point.value_or(-1), 12.5);
+    QVERIFY(!comma);
+    if (!german)
+        qInfo("de_DE.UTF-8 is not installed; only the Qt default locale was a comma locale");
+}
+
+void TestConversionRules::percent_data()
+{
+    QTest::addColumn<double>("part");
+    QTest::addColumn<double>("whole");
+    QTest::addColumn<int>("expected"); // -1: no value
+    QTest::newRow("half to even, down") << 12.5 << 100.0 << 12;
+    QTest::newRow("half to even, up") << 13.5 << 100.0 << 14;
+    QTest::newRow("capped at 100") << 15.0 << 10.0 << 100;
+    QTest::newRow("zero whole") << 5.0 << 0.0 << -1;
+    QTest::newRow("unknown length is negative") << 5.0 << -1.0 << -1;
+    QTest::newRow("nothing of an unknown length") << 0.0 << -1.0 << 0;
+}
+
+void TestConversionRules::percent()
+{
+    QFETCH(double, part);
+    QFETCH(double, whole);
+    QFETCH(int, expected);
+    QCOMPARE(ConversionRules::Percent(part, whole).value_or(-1), expected);
+}
+
+QTEST_GUILESS_MAIN(TestConversionRules)
+#include "test_conversion_rules.moc"
