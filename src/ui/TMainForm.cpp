@@ -423,13 +423,13 @@ void TMainForm::PowerOffComputer()
     Desktop::PowerOff(this);
 }
 
-// Task-list wiring: the profile's arguments come from BuildEncoderArgs on
-// ProgramDir + "Profiles/" + cmbProfile's text + ".apf".
 bool TMainForm::BuildRunArguments(QString *arguments, QString *error)
 {
-    arguments->clear();
-    error->clear();
-    return true;
+    const EncoderArgsResult result =
+        BuildEncoderArgs(ProfileCatalogue::ProfilePath(m_programDir, cmbProfile->currentText()));
+    *arguments = result.args;
+    *error = result.error;
+    return result.ok;
 }
 
 // Task-list wiring: reads the row's record with GetItemData (selector -2).
