@@ -5,12 +5,11 @@
 #include "app/InputTypes.h"
 #include "app/Paths.h"
 #include "app/TNewInifile.h"
+#include "tasks/TaskAdder.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileInfo>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -20,7 +19,6 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
 
 namespace {
 
@@ -33,8 +31,6 @@ constexpr int MainWidth = ClientWidth - ProfileWidth;
 constexpr int MiddleHeight = ClientHeight - TopHeight - BottomHeight;
 constexpr int BottomPanelWidth = 637;
 
-// The task list's header colour; the form stores it as 16769994 (BGR).
-const QColor HeaderColor(202, 227, 255);
 // Text over the dark pictures of the tool bar and the bottom strip.
 const QColor LightGreyText(235, 235, 235);
 
@@ -123,15 +119,6 @@ void TMainForm::FormCreate(const QStringList &arguments, const QString &executab
     edtOutputdir->setText(m_programDir);
     m_encoderPath = m_programDir + QStringLiteral("wmaspi.dll");
 
-    QPalette headerPalette = ltvTask->header()->palette();
-    headerPalette.setColor(QPalette::Button, HeaderColor);
-    headerPalette.setColor(QPalette::Window, HeaderColor);
-    ltvTask->header()->setPalette(headerPalette);
-    ltvTask->header()->setStyleSheet(
-        QStringLiteral("QHeaderView::section { background-color: %1; border: none;"
-                       " border-right: 1px solid palette(mid); padding: 0 4px; }")
-            .arg(HeaderColor.name()));
-
     TNewInifile preferences(PreferencesPath());
     m_versionText = preferences.ReadString(QStringLiteral("Main"), QStringLiteral("Version"),
                                            QStringLiteral("3.0"));
@@ -143,6 +130,7 @@ void TMainForm::FormCreate(const QStringList &arguments, const QString &executab
     m_inputExts = InputTypes::InputExts();
     m_inputMask = InputTypes::InputMask(m_inputExts);
     m_openDialogFilter = InputTypes::OpenDialogFilter(m_inputExts);
+    CreateTaskAdder();
 
     FillProfileList();
 
@@ -160,9 +148,7 @@ void TMainForm::FormCreate(const QStringList &arguments, const QString &executab
     panBottomCenter->setGeometry(0, 0, BottomPanelWidth, BottomHeight);
     panBottomLeft->setGeometry(0, 0, BottomPanelWidth, BottomHeight);
     panBottomLeft->hide();
-    const int widths[] = {230, 90, 80, 100};
-    for (int column = 0; column < 4; ++column)
-        ltvTask->setColumnWidth(column, widths[column]);
+    ltvTask->SetStartColumnWidths();
 }
 
 void TMainForm::InitProgramInfo()
@@ -175,28 +161,10 @@ void TMainForm::InitProgramInfo()
 
 void TMainForm::AddCommandLinePaths(const QStringList &paths)
 {
-    for (const QString &path : paths) {
-        const QFileInfo info(path);
-        if (info.isFile()) {
-            if (InputTypes::IsSupportedFile(path, m_inputExts))
-                AddTask(info.absoluteFilePath());
-        } else if (info.isDir()) {
-            AddDirectory(info.absoluteFilePath());
-        }
-    }
+    m_tasks->AddPaths(paths);
 }
 
 void TMainForm::FillProfileList() {}
-
-void TMainForm::AddTask(const QString &path)
-{
-    Q_UNUSED(path);
-}
-
-void TMainForm::AddDirectory(const QString &path)
-{
-    Q_UNUSED(path);
-}
 
 void TMainForm::ProbeMediaFile(const QString &fileName)
 {
@@ -256,16 +224,9 @@ void TMainForm::CreateMainRegion()
                        " stop:0 #f4f8fd, stop:1 #dfe9f5); }"));
     Panel2 = makeStrip(panMain, "Panel2", QRect(0, 0, 10, MiddleHeight));
 
-    ltvTask = new QTreeWidget(panMain);
+    ltvTask = new TaskListView(panMain);
     ltvTask->setObjectName(QStringLiteral("ltvTask"));
     ltvTask->setGeometry(18, 12, 519, 323);
-    ltvTask->setHeaderLabels({QStringLiteral("Input File"), QStringLiteral("Length"),
-                              QStringLiteral("Size"), QStringLiteral("Status")});
-    ltvTask->setRootIsDecorated(false);
-    ltvTask->header()->setStretchLastSection(false);
-    ltvTask->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ltvTask->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ltvTask->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     panSmallToolbar = makePanel(panMain, "panSmallToolbar", QRect(18, 334, 519, 35));
     panSmallToolbar->setStyleSheet(
@@ -321,6 +282,7 @@ void TMainForm::CreateMainRegion()
                                 QStyle::SP_DirIcon, QRect(124, 10, 99, 41), 32);
     tbtnSetting = makeFlatButton(panToolbar, "tbtnSetting", QStringLiteral("Settings"),
                                  QStyle::SP_FileDialogDetailedView, QRect(229, 10, 100, 41), 32);
+    ConnectTaskList();
 }
 
 void TMainForm::CreateProfileRegion()

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "app/ProgramInfo.h"
+#include "tasks/TaskListView.h"
 
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+
+#include <memory>
 
 class QComboBox;
 class QFrame;
@@ -14,10 +17,10 @@ class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
-class QTreeWidget;
 class TAboutForm;
 class TSettingForm;
 class TSizeForm;
+class TaskAdder;
 
 // The program's one main window. It wires the parts of the program together
 // and delegates to them; the rules themselves live in the widget-free
@@ -61,12 +64,34 @@ public:
     // Loads the profile selected in cmbProfile into the parameter editors.
     void cmbProfileChange();
 
+    // The task list's commands; the list control and TaskAdder do the work.
+    void AddTask(const QString &fileName);
+    void AddDirectory(const QString &folder);
+    // Files and folders dropped on the window; ignored while the list is
+    // disabled.
+    void AddDroppedPaths(const QStringList &paths);
+    void tbtnAddFileClick();
+    void tbtnAddDirClick();
+    void tbtnUpClick();
+    void tbtnDownClick();
+    void tbtnRemoveClick();
+    void tbtnClearClick();
+    // Loads the current task's output options into the output editor, or
+    // empties it when no task is selected.
+    void ltvTaskClick();
+    // Plays the current task's input file in the preview.
+    void PreviewSelectedTask();
+    // Sets the value of the row named key (letter case ignored) in editor 0
+    // vleOutput, 1 vleVideo, 2 vleAudio or 3 vleAdvanced; a missing row is
+    // appended, any other editor number does nothing.
+    void SetEditorValue(int editor, const QString &key, const QString &value);
+
     // Regions and controls, under the names the rest of the program and its
     // tests know them by.
     QWidget *panTop = nullptr;
     QWidget *panMain = nullptr;
     QWidget *Panel2 = nullptr;
-    QTreeWidget *ltvTask = nullptr;
+    TaskListView *ltvTask = nullptr;
     QFrame *panbg = nullptr;
     QLabel *labProgramName = nullptr;
     QWidget *panSmallToolbar = nullptr;
@@ -111,6 +136,8 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void FormCreate(const QStringList &arguments, const QString &executableDir);
@@ -125,8 +152,9 @@ private:
     // Steps that the task list, profile and preference code fill in.
     void FillProfileList();
     void AddCommandLinePaths(const QStringList &paths);
-    void AddTask(const QString &path);
-    void AddDirectory(const QString &path);
+    void CreateTaskAdder();
+    void ConnectTaskList();
+    void EmptyOutputEditor();
     void LoadPreferences();
     void SavePreferences();
 
@@ -142,4 +170,5 @@ private:
     TAboutForm *m_aboutForm = nullptr;
     TSettingForm *m_settingForm = nullptr;
     TSizeForm *m_sizeForm = nullptr;
+    std::unique_ptr<TaskAdder> m_tasks;
 };

@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "app/InputTypes.h"
 #include "tasks/TaskSources.h"
 
@@ -11,16 +12,6 @@
 #endif
 
 Q_DECLARE_METATYPE(TaskSources::PathKind)
-
-namespace {
-
-bool touch(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly);
-}
-
-} // namespace
 
 class TestTaskSources : public QObject
 {
@@ -44,11 +35,10 @@ void TestTaskSources::initTestCase()
                                "e.vob",       "movie.txt", "movie.avi.bak", "noext",
                                ".hidden.avi", "B.wmv",     "a.asf"};
     for (const QString &name : files)
-        QVERIFY(touch(m_dir.filePath(name)));
+        QVERIFY(TestFiles::Touch(m_dir.filePath(name)));
     // A folder with a video's name, and a video inside a sub-folder.
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("sub.avi")));
-    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("sub")));
-    QVERIFY(touch(m_dir.filePath(QStringLiteral("sub/inner.avi"))));
+    QVERIFY(TestFiles::Touch(m_dir.filePath(QStringLiteral("sub/inner.avi"))));
 #ifdef Q_OS_UNIX
     // A named pipe is no file to convert, and opening it would hang a probe.
     QCOMPARE(
