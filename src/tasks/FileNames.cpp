@@ -34,9 +34,3 @@ QString ExtractFileExt(const QString &path)
         return QString();
     return path.mid(dot);
 }
-
-QString StripFileExt(const QString &name)
-{
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < 0 ? name : name.left(dot);
-}

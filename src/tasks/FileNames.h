@@ -11,7 +11,3 @@ QString ExtractFileName(const QString &path);
 // The text from the last "." to the end, dot included, provided no
 // separator follows that dot; otherwise the empty text.
 QString ExtractFileExt(const QString &path);
-
-// The name without its extension: the text before the last "."; a name
-// without any "." is returned whole.
-QString StripFileExt(const QString &name);

@@ -2,6 +2,7 @@
 
 #include "FileNames.h"
 #include "TimeText.h"
+#include "profiles/ProfileCatalogue.h"
 
 #include <QList>
 

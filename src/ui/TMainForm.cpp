@@ -5,11 +5,15 @@
 #include "app/InputTypes.h"
 #include "app/Paths.h"
 #include "app/TNewInifile.h"
+#include "profiles/EditorStack.h"
+#include "profiles/ProfileCatalogue.h"
+#include "profiles/ValueListEditor.h"
 #include "tasks/TaskAdder.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -164,14 +168,46 @@ void TMainForm::AddCommandLinePaths(const QStringList &paths)
     m_tasks->AddPaths(paths);
 }
 
-void TMainForm::FillProfileList() {}
+void TMainForm::FillProfileList()
+{
+    cmbProfile->addItems(ProfileCatalogue::ProfileNames(m_programDir));
+    cmbProfile->setCurrentIndex(-1); // the preferences choose when the window is shown
+}
 
 void TMainForm::ProbeMediaFile(const QString &fileName)
 {
     Q_UNUSED(fileName);
 }
 
-void TMainForm::cmbProfileChange() {}
+void TMainForm::cmbProfileChange()
+{
+    if (cmbProfile->currentIndex() < 0)
+        return;
+    const QString path = ProfileCatalogue::ProfilePath(m_programDir, cmbProfile->currentText());
+    if (!QFileInfo(path).isFile())
+        return;
+    if (LoadProfile(path))
+        m_loadedProfileIndex = cmbProfile->currentIndex();
+    else
+        cmbProfile->setCurrentIndex(m_loadedProfileIndex); // back to what the editors show
+}
+
+bool TMainForm::LoadProfile(const QString &path)
+{
+    const ProfileReadResult read = ReadProfile(path);
+    if (read.status == ProfileReadResult::Status::Malformed)
+        Desktop::ShowMessage(this, read.error);
+    if (!read.ok())
+        return false;
+    Editors().Fill(read.profile);
+    OutputExt = u'.' + read.profile.type;
+    return true;
+}
+
+EncoderArgsResult TMainForm::BuildEncoderArgs(const QString &profilePath) const
+{
+    return ::BuildEncoderArgs(profilePath, Editors().ShownValues());
+}
 
 void TMainForm::LoadPreferences() {}
 
@@ -301,7 +337,23 @@ void TMainForm::CreateProfileRegion()
     ScrollBox1->setGeometry(6, 245, 237, 196);
     ScrollBox1->setBackgroundRole(QPalette::Window);
     ScrollBox1->setFrameShape(QFrame::NoFrame);
+    CreateParameterEditors();
     panRight = makeStrip(panProfile, "panRight", QRect(ProfileWidth - 10, 0, 10, MiddleHeight));
+}
+
+void TMainForm::CreateParameterEditors()
+{
+    EditorStack stack(ScrollBox1, EditorStack::MainWindowStyle());
+    vleOutput = stack.Add(
+        "panOutput", QStringLiteral("Output"), "vleOutput",
+        {QStringLiteral("New Filename"), QStringLiteral("Start Time"), QStringLiteral("End Time")},
+        &panOutput);
+    vleVideo = stack.Add("panVideo", QStringLiteral("Video"), "vleVideo",
+                         ParameterEditors::InitialRows(1), &panVideo);
+    vleAudio = stack.Add("panAudio", QStringLiteral("Audio"), "vleAudio",
+                         ParameterEditors::InitialRows(2), &panAudio);
+    vleAdvanced = stack.Add("panAdvanced", QStringLiteral("Advanced"), "vleAdvanced",
+                            ParameterEditors::InitialRows(3), &panAdvanced);
 }
 
 void TMainForm::CreateBottomRegion()
@@ -323,6 +375,7 @@ void TMainForm::CreateBottomRegion()
     cmbProfile = new QComboBox(panBottomCenter);
     cmbProfile->setObjectName(QStringLiteral("cmbProfile"));
     cmbProfile->setGeometry(100, 14, 380, 22);
+    connect(cmbProfile, &QComboBox::activated, this, &TMainForm::cmbProfileChange);
     btnDetail =
         makeButton(panBottomCenter, "btnDetail", QStringLiteral("&Detail"), QRect(490, 13, 75, 24));
     makeLabel(panBottomCenter, nullptr, QStringLiteral("Output Path:"), QRect(20, 50, 75, 22));

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/ProgramInfo.h"
+#include "profiles/EncoderArgs.h"
+#include "profiles/ParameterEditors.h"
 #include "tasks/TaskListView.h"
 
 #include <QString>
@@ -20,6 +22,7 @@ class QToolButton;
 class TAboutForm;
 class TSettingForm;
 class TSizeForm;
+class ValueListEditor;
 class TaskAdder;
 
 // The program's one main window. It wires the parts of the program together
@@ -63,6 +66,9 @@ public:
 
     // Loads the profile selected in cmbProfile into the parameter editors.
     void cmbProfileChange();
+    // The Start action's argument text from the profile file and what the
+    // parameter editors show; an error when the profile is malformed.
+    EncoderArgsResult BuildEncoderArgs(const QString &profilePath) const;
 
     // The task list's commands; the list control and TaskAdder do the work.
     void AddTask(const QString &fileName);
@@ -111,6 +117,14 @@ public:
     QWidget *panPreview = nullptr;
     QLabel *labProfileCaption = nullptr;
     QScrollArea *ScrollBox1 = nullptr;
+    QLabel *panOutput = nullptr;
+    ValueListEditor *vleOutput = nullptr;
+    QLabel *panVideo = nullptr;
+    ValueListEditor *vleVideo = nullptr;
+    QLabel *panAudio = nullptr;
+    ValueListEditor *vleAudio = nullptr;
+    QLabel *panAdvanced = nullptr;
+    ValueListEditor *vleAdvanced = nullptr;
     QWidget *panRight = nullptr;
 
     QWidget *panBottom = nullptr;
@@ -148,6 +162,11 @@ private:
     void CreateMainRegion();
     void CreateProfileRegion();
     void CreateBottomRegion();
+    void CreateParameterEditors();
+    ParameterEditors Editors() const { return {vleVideo, vleAudio, vleAdvanced}; }
+    // False, with a message, when the profile is malformed; the editors and
+    // OutputExt then keep the profile loaded before.
+    bool LoadProfile(const QString &path);
 
     // Steps that the task list, profile and preference code fill in.
     void FillProfileList();
@@ -166,6 +185,8 @@ private:
     QString m_inputMask;
     QString m_openDialogFilter;
     bool m_shown = false;
+    // The catalogue entry whose profile the editors show, or -1.
+    int m_loadedProfileIndex = -1;
 
     TAboutForm *m_aboutForm = nullptr;
     TSettingForm *m_settingForm = nullptr;

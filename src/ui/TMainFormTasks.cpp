@@ -5,6 +5,7 @@
 #include "Desktop.h"
 #include "TMainForm.h"
 #include "app/InputTypes.h"
+#include "profiles/ValueListEditor.h"
 #include "tasks/TaskAdder.h"
 
 #include <QDragEnterEvent>
@@ -13,6 +14,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+
+#include <iterator>
 
 namespace {
 
@@ -135,10 +138,10 @@ void TMainForm::PreviewSelectedTask() {}
 
 void TMainForm::SetEditorValue(int editor, const QString &key, const QString &value)
 {
-    // The output editor and the parameter editors are not built yet.
-    Q_UNUSED(editor);
-    Q_UNUSED(key);
-    Q_UNUSED(value);
+    ValueListEditor *const editors[] = {vleOutput, vleVideo, vleAudio, vleAdvanced};
+    if (editor < 0 || editor >= int(std::size(editors)))
+        return;
+    editors[editor]->setValueOf(key, value);
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent *event)

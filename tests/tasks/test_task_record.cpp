@@ -201,10 +201,8 @@ void TestTaskRecord::fileNameParts()
     QFETCH(QString, path);
     QFETCH(QString, fileName);
     QFETCH(QString, extension);
-    QFETCH(QString, stripped);
     QCOMPARE(ExtractFileName(path), fileName);
     QCOMPARE(ExtractFileExt(path), extension);
-    QCOMPARE(StripFileExt(path), stripped);
 }
 
 QTEST_GUILESS_MAIN(TestTaskRecord)

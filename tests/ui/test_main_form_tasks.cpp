@@ -1,5 +1,7 @@
 #include "TestFiles.h"
 #include "app/InputTypes.h"
+#include "profiles/ProfileCatalogue.h"
+#include "profiles/ValueListEditor.h"
 #include "ui/Desktop.h"
 #include "ui/ProgramWindows.h"
 
@@ -15,6 +17,20 @@
 #include <QtTest>
 
 namespace {
+
+// The three values of the output editor.
+QStringList outputValues(const TMainForm &main)
+{
+    return {main.vleOutput->valueOf(QStringLiteral("New Filename")),
+            main.vleOutput->valueOf(QStringLiteral("Start Time")),
+            main.vleOutput->valueOf(QStringLiteral("End Time"))};
+}
+
+void clickRow(TaskListView *list, int index)
+{
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->topLevelItem(index)).center());
+}
 
 QStringList captions(const TaskListView *list)
 {
@@ -43,6 +59,7 @@ private Q_SLOTS:
     void cleanup() { Desktop::ResetHandlers(); }
 
     void buttonsAndKeys();
+    void outputEditorFollowsTheList();
     void addFileDialog_data();
     void addFileDialog();
     void addDirectory();
@@ -92,6 +109,51 @@ void TestMainFormTasks::buttonsAndKeys()
     QCOMPARE(list->RowCount(), 0);
 }
 
+void TestMainFormTasks::outputEditorFollowsTheList()
+{
+    ProgramWindows windows({}, m_programDir.path());
+    TMainForm &main = windows.MainForm;
+    main.OutputExt = QStringLiteral(".wmv");
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    TaskListView *list = main.ltvTask;
+    for (const char *name : {"/v/holiday.avi", "/v/beach.part1.avi", "/v/city.avi"})
+        main.AddTask(QLatin1String(name));
+    ltvItemData beach;
+    list->GetItemData(1, -2, beach);
+    beach.StartTime = QStringLiteral("00:00:05");
+    beach.EndTime = QStringLiteral("00:00:50");
+    list->SetItemData(1, -2, beach);
+    const QStringList empty = {QString(), QString(), QString()};
+
+    // A click shows the clicked task's name with the current extension.
+    clickRow(list, 1);
+    QCOMPARE(outputValues(main), (QStringList{"beach.part1.wmv", "00:00:05", "00:00:50"}));
+    // A click that leaves nothing selected empties the editor.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, 250));
+    QCOMPARE(outputValues(main), empty);
+
+    clickRow(list, 1);
+    main.sbtnDelete->click();
+    QCOMPARE(captions(list), (QStringList{"/v/holiday.avi", "/v/city.avi"}));
+    QCOMPARE(outputValues(main), empty);
+
+    // Remove with nothing selected keeps every row and still empties it.
+    clickRow(list, 0);
+    list->SetRowSelected(0, false);
+    QVERIFY(!outputValues(main).first().isEmpty());
+    main.sbtnDelete->click();
+    QCOMPARE(list->RowCount(), 2);
+    QCOMPARE(outputValues(main), empty);
+
+    clickRow(list, 0);
+    QCOMPARE(outputValues(main).first(), QStringLiteral("holiday.wmv"));
+    QTest::keyClick(list, Qt::Key_Backspace);
+    QCOMPARE(list->RowCount(), 0);
+    QCOMPARE(outputValues(main), empty);
+    main.close();
+}
+
 void TestMainFormTasks::addFileDialog_data()
 {
     QTest::addColumn<QStringList>("before");
@@ -118,6 +180,7 @@ void TestMainFormTasks::addFileDialog()
 
     ProgramWindows windows({}, m_programDir.path());
     TMainForm &main = windows.MainForm;
+    main.OutputExt = QStringLiteral(".mp4");
     main.show();
     QVERIFY(QTest::qWaitForWindowActive(&main));
     for (const QString &name : before)
@@ -139,6 +202,10 @@ void TestMainFormTasks::addFileDialog()
         expected.append(video(name));
     QCOMPARE(captions(main.ltvTask), expected);
     QCOMPARE(main.ltvTask->CurrentRow(), current);
+    // With one row, its options are loaded; otherwise the editor stays empty.
+    const QString shownName =
+        current < 0 ? QString() : StripFileExt(rows[current]) + QStringLiteral(".mp4");
+    QCOMPARE(main.vleOutput->valueOf(QStringLiteral("New Filename")), shownName);
     QVERIFY(main.ltvTask->hasFocus());
     QVERIFY(!main.panbg->isVisible());
     main.close();

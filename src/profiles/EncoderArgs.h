@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Profile.h"
+
+#include <QList>
+#include <QString>
+
+// What the parameter editors show, as plain data: rows of key and value per
+// editor (1 video, 2 audio, 3 advanced).
+class EditorValues
+{
+public:
+    void Add(int sort, const QString &key, const QString &value);
+    // The value of the first row of that editor whose key equals key with
+    // letter case ignored; empty when there is none.
+    QString Value(int sort, const QString &key) const;
+
+private:
+    struct Row
+    {
+        int sort;
+        QString key;
+        QString value;
+    };
+    QList<Row> m_rows;
+};
+
+// The encoder argument text, or why there is none.
+struct EncoderArgsResult
+{
+    bool ok = true;
+    QString args;
+    QString error;
+};
+
+// One piece " cmd value" per parameter in the profile's order: a pick
+// parameter passes the value-list item of the shown caption (or the shown
+// text when it is no caption), a fixed one its stored value, a free one the
+// shown text. An empty switch or value adds nothing; the value "\" passes the
+// switch alone.
+QString BuildEncoderArgs(const Profile &profile, const EditorValues &shown);
+
+// Reads the profile file anew and assembles its arguments. A missing file
+// gives no arguments; a malformed one gives the reader's error.
+EncoderArgsResult BuildEncoderArgs(const QString &profilePath, const EditorValues &shown);

@@ -1,0 +1,73 @@
+#include "ParameterEditors.h"
+
+#include "ValueListEditor.h"
+
+#include <algorithm>
+
+ValueListEditor *ParameterEditors::ForSort(int sort) const
+{
+    switch (sort) {
+    case 1:
+        return video;
+    case 2:
+        return audio;
+    case 3:
+        return advanced;
+    default:
+        return nullptr;
+    }
+}
+
+QStringList ParameterEditors::InitialRows(int sort)
+{
+    switch (sort) {
+    case 1:
+        return {QStringLiteral("Video Codec"), QStringLiteral("Video Size"),
+                QStringLiteral("Bit Rate"),    QStringLiteral("Frame Rate"),
+                QStringLiteral("Aspect"),      QStringLiteral("Disable Video")};
+    case 2:
+        return {QStringLiteral("Audio Codec"), QStringLiteral("Audio Bitrate"),
+                QStringLiteral("Sample Rate"), QStringLiteral("Channels"),
+                QStringLiteral("Volumn"),      QStringLiteral("Disable Audio")};
+    case 3:
+        return {QStringLiteral("Bit Exact Algorithms"), QStringLiteral("Deinterlace")};
+    default:
+        return {};
+    }
+}
+
+void ParameterEditors::Fill(const Profile &profile) const
+{
+    for (int sort = 1; sort <= 3; ++sort)
+        ForSort(sort)->clearRows();
+    for (const ProfileParameter &p : profile.parameters) {
+        ValueListEditor *editor = ForSort(p.sort);
+        if (!editor)
+            continue; // ReadProfile refuses such a profile
+        const int row = editor->appendRow(p.name, QString());
+        ValueListEditor::ItemProp prop;
+        prop.readOnly = p.readOnly;
+        if (p.kind() == ProfileParameter::Kind::Pick) {
+            prop.readOnly = true;
+            prop.editStyle = ValueListEditor::EditStyle::PickList;
+            prop.pickList = p.captions();
+        }
+        editor->setItemProp(row, prop);
+        editor->setValue(row, p.shownValue());
+    }
+    for (int sort = 1; sort <= 3; ++sort) {
+        ValueListEditor *editor = ForSort(sort);
+        editor->setFixedHeight(std::max(editor->count(), 1) * ValueListEditor::RowPitch);
+    }
+}
+
+EditorValues ParameterEditors::ShownValues() const
+{
+    EditorValues values;
+    for (int sort = 1; sort <= 3; ++sort) {
+        const ValueListEditor *editor = ForSort(sort);
+        for (int row = 0; row < editor->count(); ++row)
+            values.Add(sort, editor->key(row), editor->value(row));
+    }
+    return values;
+}

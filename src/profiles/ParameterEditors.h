@@ -1,0 +1,29 @@
+#pragma once
+
+#include "EncoderArgs.h"
+
+#include <QStringList>
+
+class ValueListEditor;
+
+// The three editors that show a profile's parameters, chosen by a
+// parameter's "Sort": 1 video, 2 audio, 3 advanced.
+struct ParameterEditors
+{
+    ValueListEditor *video = nullptr;
+    ValueListEditor *audio = nullptr;
+    ValueListEditor *advanced = nullptr;
+
+    // Null for a sort outside 1 to 3.
+    ValueListEditor *ForSort(int sort) const;
+    // The rows an editor shows, with empty values, until a profile is loaded.
+    static QStringList InitialRows(int sort);
+
+    // Replaces the editors' rows by the profile's parameters: a pick
+    // parameter chooses from its captions and cannot be typed into, a fixed
+    // one is read-only, a free one is typed. Each editor then gets the height
+    // of its rows, an empty one that of its one empty row.
+    void Fill(const Profile &profile) const;
+    // What the editors show now, for the argument assembly.
+    EditorValues ShownValues() const;
+};

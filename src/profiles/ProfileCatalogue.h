@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The installed profiles: the "Profiles" folder of the program folder, one
+// profile per file with the extension ".apf", named after its file.
+namespace ProfileCatalogue {
+
+// The names, without folder, of the files in dir whose extension (from the
+// last "." on, dot included) equals ext with letter case ignored; hidden and
+// read-only files included, folders left out, sorted by name with letter case
+// ignored. Empty when dir cannot be listed.
+QStringList ListFilesByExt(const QString &dir, const QString &ext);
+
+// The profile folder of a program folder (which ends with a separator).
+QString ProfileDir(const QString &programDir);
+// The profile names in the catalogue's order.
+QStringList ProfileNames(const QString &programDir);
+// The file of the profile with that name.
+QString ProfilePath(const QString &programDir, const QString &name);
+
+} // namespace ProfileCatalogue
+
+// name without its extension: the text before the last "."; a name without a
+// "." after its last folder separator is returned whole.
+QString StripFileExt(const QString &name);
