@@ -12,12 +12,15 @@
 #include "profiles/EditorStack.h"
 #include "profiles/ProfileCatalogue.h"
 #include "profiles/ValueListEditor.h"
+#include "tasks/TaskAdder.h"
+#include "tasks/TaskListView.h"
+#include "tasks/TaskRecord.h"
+#include "tasks/TimeText.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -27,7 +30,6 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
 
 namespace {
 
@@ -40,8 +42,6 @@ constexpr int MainWidth = ClientWidth - ProfileWidth;
 constexpr int MiddleHeight = ClientHeight - TopHeight - BottomHeight;
 constexpr int BottomPanelWidth = 637;
 
-// The task list's header colour; the form stores it as 16769994 (BGR).
-const QColor HeaderColor(202, 227, 255);
 // Text over the dark pictures of the tool bar and the bottom strip.
 const QColor LightGreyText(235, 235, 235);
 
@@ -131,15 +131,6 @@ void TMainForm::FormCreate(const QStringList &arguments, const QString &executab
     edtOutputdir->setText(m_programDir);
     m_encoderPath = m_programDir + QStringLiteral("wmaspi.dll");
 
-    QPalette headerPalette = ltvTask->header()->palette();
-    headerPalette.setColor(QPalette::Button, HeaderColor);
-    headerPalette.setColor(QPalette::Window, HeaderColor);
-    ltvTask->header()->setPalette(headerPalette);
-    ltvTask->header()->setStyleSheet(
-        QStringLiteral("QHeaderView::section { background-color: %1; border: none;"
-                       " border-right: 1px solid palette(mid); padding: 0 4px; }")
-            .arg(HeaderColor.name()));
-
     TNewInifile preferences(PreferencesPath());
     m_versionText = preferences.ReadString(QStringLiteral("Main"), QStringLiteral("Version"),
                                            QStringLiteral("3.0"));
@@ -151,6 +142,7 @@ void TMainForm::FormCreate(const QStringList &arguments, const QString &executab
     m_inputExts = InputTypes::InputExts();
     m_inputMask = InputTypes::InputMask(m_inputExts);
     m_openDialogFilter = InputTypes::OpenDialogFilter(m_inputExts);
+    CreateTaskAdder();
 
     FillProfileList();
 
@@ -168,9 +160,7 @@ void TMainForm::FormCreate(const QStringList &arguments, const QString &executab
     panBottomCenter->setGeometry(0, 0, BottomPanelWidth, BottomHeight);
     panBottomLeft->setGeometry(0, 0, BottomPanelWidth, BottomHeight);
     panBottomLeft->hide();
-    const int widths[] = {230, 90, 80, 100};
-    for (int column = 0; column < 4; ++column)
-        ltvTask->setColumnWidth(column, widths[column]);
+    ltvTask->SetStartColumnWidths();
 }
 
 void TMainForm::InitProgramInfo()
@@ -183,31 +173,13 @@ void TMainForm::InitProgramInfo()
 
 void TMainForm::AddCommandLinePaths(const QStringList &paths)
 {
-    for (const QString &path : paths) {
-        const QFileInfo info(path);
-        if (info.isFile()) {
-            if (InputTypes::IsSupportedFile(path, m_inputExts))
-                AddTask(info.absoluteFilePath());
-        } else if (info.isDir()) {
-            AddDirectory(info.absoluteFilePath());
-        }
-    }
+    m_tasks->AddPaths(paths);
 }
 
 void TMainForm::FillProfileList()
 {
     cmbProfile->addItems(ProfileCatalogue::ProfileNames(m_programDir));
     cmbProfile->setCurrentIndex(-1); // the preferences choose when the window is shown
-}
-
-void TMainForm::AddTask(const QString &path)
-{
-    Q_UNUSED(path);
-}
-
-void TMainForm::AddDirectory(const QString &path)
-{
-    Q_UNUSED(path);
 }
 
 void TMainForm::ProbeMediaFile(const QString &fileName)
@@ -402,19 +374,8 @@ void TMainForm::SetRunControlsEnabled(bool enabled)
 void TMainForm::timerTimeTimer()
 {
     m_clock.Tick(pgbTotal->value());
-    labElapsed->setText(ClockText(m_clock.ElapsedSeconds()));
-    labRemaining->setText(ClockText(m_clock.RemainingSeconds()));
-}
-
-// Whole seconds as hh:mm:ss; gives way to SecondsToTimeText of the task
-// list's time texts once that is merged.
-QString TMainForm::ClockText(int seconds)
-{
-    const QChar zero(u'0');
-    return QStringLiteral("%1:%2:%3")
-        .arg(seconds / 3600, 2, 10, zero)
-        .arg(seconds / 60 % 60, 2, 10, zero)
-        .arg(seconds % 60, 2, 10, zero);
+    labElapsed->setText(SecondsToTimeText(m_clock.ElapsedSeconds()));
+    labRemaining->setText(SecondsToTimeText(m_clock.RemainingSeconds()));
 }
 
 void TMainForm::PowerOffComputer()
@@ -432,25 +393,30 @@ bool TMainForm::BuildRunArguments(QString *arguments, QString *error)
     return result.ok;
 }
 
-// Task-list wiring: reads the row's record with GetItemData (selector -2).
-// Until then a row is its input file, converted whole under its own name.
 ConversionTask TMainForm::ConversionTaskAt(int row) const
 {
+    ltvItemData data;
+    ltvTask->GetItemData(row, TaskRecord::WholeRow, data);
     ConversionTask task;
-    task.inputFile = ltvTask->topLevelItem(row)->text(0);
-    task.newName = QFileInfo(task.inputFile).completeBaseName();
-    task.newExt = OutputExt;
-    task.startTime = QStringLiteral("00:00:00.0");
+    task.inputFile = data.InputFile;
+    task.newName = data.NewName;
+    task.newExt = data.NewExt;
+    task.startTime = data.StartTime;
+    task.lengthSec = data.LengthSec;
+    task.sourceStartSec = data.SourceStartSec;
+    task.clipLengthSec = data.ClipLengthSec;
+    task.startSec = data.StartSec;
     return task;
 }
 
-// Task-list wiring: writes the status with SetItemData (selector 2); the
-// detail of a failed task is the status cell's tool tip.
+// The detail of a failed task (why, and the encoder's last lines) is the
+// status cell's tool tip.
 void TMainForm::SetConversionStatus(int row, const QString &status, const QString &detail)
 {
-    QTreeWidgetItem *item = ltvTask->topLevelItem(row);
-    item->setText(3, status);
-    item->setToolTip(3, detail);
+    ltvItemData data;
+    data.Status = status;
+    ltvTask->SetItemData(row, TaskRecord::StatusText, data);
+    ltvTask->topLevelItem(row)->setToolTip(3, detail);
 }
 
 void TMainForm::FormShow()
@@ -503,16 +469,9 @@ void TMainForm::CreateMainRegion()
                        " stop:0 #f4f8fd, stop:1 #dfe9f5); }"));
     Panel2 = makeStrip(panMain, "Panel2", QRect(0, 0, 10, MiddleHeight));
 
-    ltvTask = new QTreeWidget(panMain);
+    ltvTask = new TaskListView(panMain);
     ltvTask->setObjectName(QStringLiteral("ltvTask"));
     ltvTask->setGeometry(18, 12, 519, 323);
-    ltvTask->setHeaderLabels({QStringLiteral("Input File"), QStringLiteral("Length"),
-                              QStringLiteral("Size"), QStringLiteral("Status")});
-    ltvTask->setRootIsDecorated(false);
-    ltvTask->header()->setStretchLastSection(false);
-    ltvTask->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ltvTask->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ltvTask->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     panSmallToolbar = makePanel(panMain, "panSmallToolbar", QRect(18, 334, 519, 35));
     panSmallToolbar->setStyleSheet(
@@ -568,6 +527,7 @@ void TMainForm::CreateMainRegion()
                                 QStyle::SP_DirIcon, QRect(124, 10, 99, 41), 32);
     tbtnSetting = makeFlatButton(panToolbar, "tbtnSetting", QStringLiteral("Settings"),
                                  QStyle::SP_FileDialogDetailedView, QRect(229, 10, 100, 41), 32);
+    ConnectTaskList();
 }
 
 void TMainForm::CreateProfileRegion()

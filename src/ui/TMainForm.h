@@ -6,6 +6,7 @@
 #include "convert/ProgressClock.h"
 #include "profiles/EncoderArgs.h"
 #include "profiles/ParameterEditors.h"
+#include "tasks/TaskListView.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,7 +23,6 @@ class QPushButton;
 class QScrollArea;
 class QToolButton;
 class QTimer;
-class QTreeWidget;
 class ConversionBatch;
 class MainFormConversion;
 class PictureButton;
@@ -30,6 +30,7 @@ class TAboutForm;
 class TSettingForm;
 class TSizeForm;
 class ValueListEditor;
+class TaskAdder;
 
 // The program's one main window. It wires the parts of the program together
 // and delegates to them; the rules themselves live in the widget-free
@@ -76,12 +77,34 @@ public:
     // parameter editors show; an error when the profile is malformed.
     EncoderArgsResult BuildEncoderArgs(const QString &profilePath) const;
 
+    // The task list's commands; the list control and TaskAdder do the work.
+    void AddTask(const QString &fileName);
+    void AddDirectory(const QString &folder);
+    // Files and folders dropped on the window; ignored while the list is
+    // disabled.
+    void AddDroppedPaths(const QStringList &paths);
+    void tbtnAddFileClick();
+    void tbtnAddDirClick();
+    void tbtnUpClick();
+    void tbtnDownClick();
+    void tbtnRemoveClick();
+    void tbtnClearClick();
+    // Loads the current task's output options into the output editor, or
+    // empties it when no task is selected.
+    void ltvTaskClick();
+    // Plays the current task's input file in the preview.
+    void PreviewSelectedTask();
+    // Sets the value of the row named key (letter case ignored) in editor 0
+    // vleOutput, 1 vleVideo, 2 vleAudio or 3 vleAdvanced; a missing row is
+    // appended, any other editor number does nothing.
+    void SetEditorValue(int editor, const QString &key, const QString &value);
+
     // Regions and controls, under the names the rest of the program and its
     // tests know them by.
     QWidget *panTop = nullptr;
     QWidget *panMain = nullptr;
     QWidget *Panel2 = nullptr;
-    QTreeWidget *ltvTask = nullptr;
+    TaskListView *ltvTask = nullptr;
     QFrame *panbg = nullptr;
     QLabel *labProgramName = nullptr;
     QWidget *panSmallToolbar = nullptr;
@@ -154,6 +177,8 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void FormCreate(const QStringList &arguments, const QString &executableDir);
@@ -173,8 +198,9 @@ private:
     // Steps that the task list, profile and preference code fill in.
     void FillProfileList();
     void AddCommandLinePaths(const QStringList &paths);
-    void AddTask(const QString &path);
-    void AddDirectory(const QString &path);
+    void CreateTaskAdder();
+    void ConnectTaskList();
+    void EmptyOutputEditor();
     void LoadPreferences();
     void SavePreferences();
 
@@ -192,7 +218,6 @@ private:
     // A task row as the batch reads it, and its status as the batch writes it.
     ConversionTask ConversionTaskAt(int row) const;
     void SetConversionStatus(int row, const QString &status, const QString &detail);
-    static QString ClockText(int seconds);
 
     QString m_programDir;
     QString m_encoderPath;
@@ -212,4 +237,5 @@ private:
     ProgressClock m_clock;
     std::unique_ptr<MainFormConversion> m_conversion;
     std::unique_ptr<ConversionBatch> m_batch;
+    std::unique_ptr<TaskAdder> m_tasks;
 };

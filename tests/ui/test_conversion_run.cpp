@@ -1,5 +1,7 @@
 #include "FakeEncoderProcess.h"
 #include "convert/ConversionBatch.h"
+#include "tasks/TaskListView.h"
+#include "tasks/TaskRecord.h"
 #include "ui/Desktop.h"
 #include "ui/PictureButton.h"
 #include "ui/ProgramWindows.h"
@@ -38,8 +40,11 @@ private:
     {
         for (int row = 0; row < count; ++row) {
             const QString input = m_dir->filePath(QStringLiteral("clip%1.mov").arg(row));
-            new QTreeWidgetItem(main().ltvTask, {input, QStringLiteral("00:00:10.00"),
-                                                 QStringLiteral(" 320x240"), QStringLiteral("OK")});
+            const ProbedMedia probe{QStringLiteral("00:00:10.00"), QStringLiteral(" 320x240"),
+                                    QStringLiteral("00:00:00.0"), QStringLiteral("00:00:10.00")};
+            const int index = main().ltvTask->AppendRow(input);
+            main().ltvTask->SetItemData(index, TaskRecord::WholeRow,
+                                        TaskRecord::ForNewTask(input, probe, main().OutputExt));
         }
     }
     QString status(int row) { return main().ltvTask->topLevelItem(row)->text(3); }

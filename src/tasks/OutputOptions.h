@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ltvItemData.h"
+
+#include <QString>
+
+#include <array>
+
+// The output options of one task as the user types them in the output
+// editor: a new file name and the start and end of the part to convert.
+namespace OutputOptions {
+
+// What leaving an edited value stores: task as read from its row (numbers
+// included), changed in NewName, NewExt, StartTime, EndTime and ClipLength.
+// A start or end that is not a time text, or fails its check, is replaced by
+// the task's previous one without a word: a start must be at least 0, before
+// the end and before the source's end; an end must be after 0, after the
+// start and after the source's start. An end beyond the source is kept.
+ltvItemData Validate(const ltvItemData &task, const QString &newFilename, const QString &startTime,
+                     const QString &endTime);
+
+// The selectors the options are written back with, in this order; caption,
+// length, size and status stay as they are.
+constexpr std::array<int, 5> WrittenSelectors = {3, 4, 7, 8, 9};
+
+} // namespace OutputOptions

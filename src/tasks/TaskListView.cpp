@@ -1,0 +1,304 @@
+#include "TaskListView.h"
+
+#include "TaskRecord.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+
+#include <cmath>
+
+namespace {
+
+constexpr int VisibleColumns = 4;
+constexpr int StartWidths[VisibleColumns] = {230, 90, 80, 100};
+constexpr double WidthShares[VisibleColumns] = {0.49, 0.17, 0.15, 0.19};
+constexpr int HeaderHeight = 13;
+constexpr int RowHeight = 13;
+// The header colour, stored by the form as 16769994 (blue, green, red).
+const QColor HeaderColor(202, 227, 255);
+// Sub-items beyond the shown columns live in the caption's item data.
+constexpr int HiddenTextRole = Qt::UserRole;
+
+class RowHeightDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), RowHeight);
+    }
+};
+
+} // namespace
+
+TaskListView::TaskListView(QWidget *parent) : QTreeWidget(parent)
+{
+    setHeaderLabels({QStringLiteral("Input File"), QStringLiteral("Length"), QStringLiteral("Size"),
+                     QStringLiteral("Status")});
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(false);
+    setUniformRowHeights(true);
+    setItemDelegate(new RowHeightDelegate(this));
+
+    QHeaderView *head = header();
+    head->setStretchLastSection(false);
+    head->setSectionsClickable(false);
+    head->setSectionsMovable(false);
+    head->setFixedHeight(HeaderHeight);
+    QPalette headerPalette = head->palette();
+    headerPalette.setColor(QPalette::Button, HeaderColor);
+    headerPalette.setColor(QPalette::Window, HeaderColor);
+    head->setPalette(headerPalette);
+    head->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: %1;"
+                                       " border: none; border-right: 1px solid palette(mid);"
+                                       " padding: 0 4px; }")
+                            .arg(HeaderColor.name()));
+
+    CreateMenu();
+}
+
+void TaskListView::CreateMenu()
+{
+    ppmTask = new QMenu(this);
+    ppmTask->setObjectName(QStringLiteral("ppmTask"));
+    const auto addItem = [this](const char *name, const QString &text,
+                                void (TaskListView::*signal)()) {
+        QAction *action = ppmTask->addAction(text);
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, signal);
+        return action;
+    };
+    Open1 = addItem("Open1", QStringLiteral("Open"), &TaskListView::OpenCurrentRow);
+    ppmTask->addSeparator();
+    AddFiles1 =
+        addItem("AddFiles1", QStringLiteral("Add Files..."), &TaskListView::addFilesRequested);
+    AddDirectorys1 = addItem("AddDirectorys1", QStringLiteral("Add Directorys..."),
+                             &TaskListView::addDirectoryRequested);
+    ppmTask->addSeparator();
+    Remove1 = addItem("Remove1", QStringLiteral("Remove"), &TaskListView::removeRequested);
+    Clear1 = addItem("Clear1", QStringLiteral("Clear"), &TaskListView::clearRequested);
+    connect(ppmTask, &QMenu::aboutToShow, this, &TaskListView::ppmTaskPopup);
+}
+
+TaskRecord::RowTexts TaskListView::RowTexts(int index) const
+{
+    const QTreeWidgetItem *row = topLevelItem(index);
+    TaskRecord::RowTexts texts;
+    for (int textIndex = 0; textIndex < TaskRecord::TextCount; ++textIndex) {
+        texts[textIndex] = textIndex < VisibleColumns
+                               ? row->text(textIndex)
+                               : row->data(0, HiddenTextRole + textIndex).toString();
+    }
+    return texts;
+}
+
+void TaskListView::SetRowTexts(int index, const TaskRecord::RowTexts &texts)
+{
+    QTreeWidgetItem *row = topLevelItem(index);
+    for (int textIndex = 0; textIndex < TaskRecord::TextCount; ++textIndex) {
+        if (textIndex < VisibleColumns)
+            row->setText(textIndex, texts[textIndex]);
+        else
+            row->setData(0, HiddenTextRole + textIndex, texts[textIndex]);
+    }
+}
+
+void TaskListView::GetItemData(int index, int selector, ltvItemData &data) const
+{
+    TaskRecord::ReadRow(RowTexts(index), selector, data);
+}
+
+void TaskListView::SetItemData(int index, int selector, const ltvItemData &data)
+{
+    TaskRecord::RowTexts texts = RowTexts(index);
+    TaskRecord::WriteRow(data, selector, texts);
+    // Texts the selector did not reach are written back as they were, which
+    // changes nothing.
+    SetRowTexts(index, texts);
+}
+
+int TaskListView::CurrentRow() const
+{
+    for (int index = 0; index < RowCount(); ++index) {
+        if (IsRowSelected(index))
+            return index;
+    }
+    return -1;
+}
+
+bool TaskListView::IsRowSelected(int index) const
+{
+    return topLevelItem(index)->isSelected();
+}
+
+void TaskListView::SetRowSelected(int index, bool selected)
+{
+    topLevelItem(index)->setSelected(selected);
+}
+
+int TaskListView::IndexOfCaption(const QString &caption) const
+{
+    for (int index = 0; index < RowCount(); ++index) {
+        if (topLevelItem(index)->text(0) == caption)
+            return index;
+    }
+    return -1;
+}
+
+int TaskListView::AppendRow(const QString &caption)
+{
+    addTopLevelItem(new QTreeWidgetItem());
+    TaskRecord::RowTexts texts;
+    texts[0] = caption;
+    SetRowTexts(RowCount() - 1, texts);
+    return RowCount() - 1;
+}
+
+bool TaskListView::SelectSoleRow()
+{
+    if (RowCount() != 1)
+        return false;
+    setCurrentItem(topLevelItem(0));
+    SetRowSelected(0, true);
+    return true;
+}
+
+void TaskListView::SwapRows(int first, int second)
+{
+    ltvItemData firstData;
+    ltvItemData secondData;
+    GetItemData(first, TaskRecord::WholeRow, firstData);
+    GetItemData(second, TaskRecord::WholeRow, secondData);
+    SetItemData(first, TaskRecord::WholeRow, secondData);
+    SetItemData(second, TaskRecord::WholeRow, firstData);
+}
+
+void TaskListView::MoveSelectedUp()
+{
+    if (CurrentRow() < 0)
+        return;
+    for (int index = 1; index < RowCount(); ++index) {
+        if (!IsRowSelected(index))
+            continue;
+        SwapRows(index, index - 1);
+        SetRowSelected(index - 1, true);
+        SetRowSelected(index, false);
+    }
+}
+
+void TaskListView::MoveSelectedDown()
+{
+    if (CurrentRow() < 0)
+        return;
+    for (int index = RowCount() - 2; index >= 0; --index) {
+        if (!IsRowSelected(index))
+            continue;
+        SwapRows(index, index + 1);
+        SetRowSelected(index + 1, true);
+        SetRowSelected(index, false);
+    }
+}
+
+void TaskListView::RemoveSelectedRows()
+{
+    for (int index = RowCount() - 1; index >= 0; --index) {
+        if (IsRowSelected(index))
+            delete takeTopLevelItem(index);
+    }
+}
+
+void TaskListView::RemoveAllRows()
+{
+    for (int index = RowCount() - 1; index >= 0; --index)
+        delete takeTopLevelItem(index);
+}
+
+void TaskListView::SetStartColumnWidths()
+{
+    for (int column = 0; column < VisibleColumns; ++column)
+        setColumnWidth(column, StartWidths[column]);
+    // The widths are meant for the list's present size: a size event still
+    // pending from its creation must not shrink them again.
+    m_tag = width();
+}
+
+void TaskListView::ltvTaskResize()
+{
+    const int change = width() - m_tag;
+    m_tag = width();
+    if (change == 0)
+        return;
+    for (int column = 0; column < VisibleColumns; ++column) {
+        const double share = std::nearbyint(change * WidthShares[column]);
+        setColumnWidth(column, std::max(0, columnWidth(column) + int(share)));
+    }
+}
+
+void TaskListView::ppmTaskPopup()
+{
+    const bool anySelected = CurrentRow() >= 0;
+    Open1->setEnabled(anySelected);
+    Remove1->setEnabled(anySelected);
+    Clear1->setEnabled(RowCount() > 0);
+    AddFiles1->setEnabled(true);
+    AddDirectorys1->setEnabled(true);
+}
+
+void TaskListView::keyPressEvent(QKeyEvent *event)
+{
+    // Shift, Ctrl and Alt make no difference to these two keys.
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+        event->accept();
+        Q_EMIT clearRequested();
+        return;
+    case Qt::Key_Delete:
+        event->accept();
+        Q_EMIT removeRequested();
+        return;
+    default:
+        QTreeWidget::keyPressEvent(event);
+    }
+}
+
+void TaskListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTreeWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton &&
+        viewport()->rect().contains(event->position().toPoint()))
+        Q_EMIT taskClicked();
+}
+
+void TaskListView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTreeWidget::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        OpenCurrentRow();
+}
+
+void TaskListView::OpenCurrentRow()
+{
+    if (CurrentRow() >= 0)
+        Q_EMIT openRequested();
+}
+
+void TaskListView::contextMenuEvent(QContextMenuEvent *event)
+{
+    ppmTask->popup(event->globalPos());
+    event->accept();
+}
+
+void TaskListView::resizeEvent(QResizeEvent *event)
+{
+    QTreeWidget::resizeEvent(event);
+    ltvTaskResize();
+}

@@ -1,0 +1,87 @@
+#include "TaskRecord.h"
+
+#include "FileNames.h"
+#include "TimeText.h"
+#include "profiles/ProfileCatalogue.h"
+
+#include <QList>
+
+namespace TaskRecord {
+namespace {
+
+QString ltvItemData::*const TextFields[TextCount] = {
+    &ltvItemData::InputFile,   &ltvItemData::Length,    &ltvItemData::Size,
+    &ltvItemData::Status,      &ltvItemData::NewName,   &ltvItemData::NewExt,
+    &ltvItemData::SourceStart, &ltvItemData::SourceEnd, &ltvItemData::ClipLength,
+    &ltvItemData::StartTime,   &ltvItemData::EndTime};
+
+// The number that follows each text, by text index; null where none does.
+double ltvItemData::*numberOf(int index)
+{
+    switch (index) {
+    case 1:
+        return &ltvItemData::LengthSec;
+    case 6:
+        return &ltvItemData::SourceStartSec;
+    case 7:
+        return &ltvItemData::SourceEndSec;
+    case 8:
+        return &ltvItemData::ClipLengthSec;
+    case 9:
+        return &ltvItemData::StartSec;
+    case 10:
+        return &ltvItemData::EndSec;
+    default:
+        return nullptr;
+    }
+}
+
+// The row texts a selector reaches, by index.
+QList<int> textsOf(int selector)
+{
+    if (selector == WholeRow) {
+        QList<int> all;
+        for (int index = 0; index < TextCount; ++index)
+            all.append(index);
+        return all;
+    }
+    if (selector >= Caption && selector < TextCount - 1)
+        return {selector + 1};
+    return {};
+}
+
+} // namespace
+
+void ReadRow(const RowTexts &row, int selector, ltvItemData &data)
+{
+    for (int index : textsOf(selector)) {
+        data.*TextFields[index] = row[index];
+        if (double ltvItemData::*number = numberOf(index))
+            data.*number = TimeTextToSeconds(row[index]);
+    }
+}
+
+void WriteRow(const ltvItemData &data, int selector, RowTexts &row)
+{
+    for (int index : textsOf(selector))
+        row[index] = data.*TextFields[index];
+}
+
+ltvItemData ForNewTask(const QString &fileName, const ProbedMedia &probe, const QString &outputExt)
+{
+    ltvItemData data;
+    data.InputFile = fileName;
+    data.Length = probe.Duration;
+    data.Size = probe.FrameSize;
+    data.Status = QStringLiteral("OK");
+    data.NewName = StripFileExt(ExtractFileName(fileName));
+    data.NewExt = outputExt;
+    data.SourceStart = probe.Start;
+    data.SourceEnd = probe.End;
+    data.ClipLength = probe.Duration;
+    data.StartTime = probe.Start;
+    data.EndTime = probe.End;
+    return data;
+}
+
+} // namespace TaskRecord

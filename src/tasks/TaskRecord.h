@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ltvItemData.h"
+
+#include <QString>
+
+#include <array>
+
+// What the probe of a file left behind, as a new task takes it over.
+struct ProbedMedia
+{
+    QString Duration;
+    QString FrameSize;
+    QString Start;
+    QString End;
+};
+
+// How a record travels between a task list row and memory. A row holds
+// eleven texts: index 0 is the caption, index n + 1 is sub-item n.
+namespace TaskRecord {
+
+constexpr int TextCount = 11;
+using RowTexts = std::array<QString, TextCount>;
+
+// Selectors of GetItemData and SetItemData: -2 the whole row, -1 the caption,
+// n (0 to 9) sub-item n alone; any other selector reaches nothing.
+constexpr int WholeRow = -2;
+constexpr int Caption = -1;
+constexpr int StatusText = 2;
+
+// Copies the texts the selector reaches from row into data; for every time
+// text among them the number too, -1 when the text is not a time text.
+void ReadRow(const RowTexts &row, int selector, ltvItemData &data);
+// Copies the texts the selector reaches from data into row; the numbers of
+// data play no part.
+void WriteRow(const ltvItemData &data, int selector, RowTexts &row);
+
+// The record of a task just added for fileName.
+ltvItemData ForNewTask(const QString &fileName, const ProbedMedia &probe, const QString &outputExt);
+
+} // namespace TaskRecord

@@ -1,0 +1,38 @@
+#include "TaskSources.h"
+
+#include "app/InputTypes.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace TaskSources {
+
+QStringList ListInputFiles(const QString &folder, const QString &inputMask)
+{
+    QDir dir(folder);
+    // Name filters match without regard to case unless QDir::CaseSensitive
+    // is asked for.
+    dir.setNameFilters(inputMask.split(u';', Qt::SkipEmptyParts));
+    dir.setFilter(QDir::Files);
+    QStringList names = dir.entryList();
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        const int order = a.compare(b, Qt::CaseInsensitive);
+        // Names that differ in case alone keep one fixed order.
+        return order != 0 ? order < 0 : a < b;
+    });
+    return names;
+}
+
+PathKind Classify(const QString &path, const QStringList &inputExts)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return PathKind::Folder;
+    if (info.isFile() && InputTypes::IsSupportedFile(path, inputExts))
+        return PathKind::SupportedFile;
+    return PathKind::Skipped;
+}
+
+} // namespace TaskSources

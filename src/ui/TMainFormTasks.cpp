@@ -1,0 +1,160 @@
+// The main window's task list handlers. They wire the list control, the
+// toolbar buttons, the dialogs and dropped files to TaskListView and
+// TaskAdder, which do the work.
+
+#include "Desktop.h"
+#include "TMainForm.h"
+#include "app/InputTypes.h"
+#include "profiles/ValueListEditor.h"
+#include "tasks/TaskAdder.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+#include <iterator>
+
+namespace {
+
+// The local files and folders among dropped URLs, in the order of the drop.
+QStringList droppedLocalPaths(const QMimeData *mimeData)
+{
+    QStringList paths;
+    for (const QUrl &url : mimeData->urls()) {
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    }
+    return paths;
+}
+
+} // namespace
+
+void TMainForm::CreateTaskAdder()
+{
+    m_tasks = std::make_unique<TaskAdder>(
+        ltvTask, panbg, m_inputExts,
+        [this](const QString &fileName) {
+            ProbeMediaFile(fileName);
+            return ProbedMedia{ProbeDuration, ProbeFrameSize, ProbeStart, ProbeEnd};
+        },
+        [this] { return OutputExt; });
+}
+
+void TMainForm::ConnectTaskList()
+{
+    connect(sbtnUp, &QToolButton::clicked, this, &TMainForm::tbtnUpClick);
+    connect(sbtnDown, &QToolButton::clicked, this, &TMainForm::tbtnDownClick);
+    connect(sbtnDelete, &QToolButton::clicked, this, &TMainForm::tbtnRemoveClick);
+    connect(sbtnClear, &QToolButton::clicked, this, &TMainForm::tbtnClearClick);
+    connect(tbtnAddFile, &QToolButton::clicked, this, &TMainForm::tbtnAddFileClick);
+    connect(tbtnAddDir, &QToolButton::clicked, this, &TMainForm::tbtnAddDirClick);
+    connect(ltvTask, &TaskListView::taskClicked, this, &TMainForm::ltvTaskClick);
+    connect(ltvTask, &TaskListView::openRequested, this, &TMainForm::PreviewSelectedTask);
+    connect(ltvTask, &TaskListView::addFilesRequested, this, &TMainForm::tbtnAddFileClick);
+    connect(ltvTask, &TaskListView::addDirectoryRequested, this, &TMainForm::tbtnAddDirClick);
+    connect(ltvTask, &TaskListView::removeRequested, this, &TMainForm::tbtnRemoveClick);
+    connect(ltvTask, &TaskListView::clearRequested, this, &TMainForm::tbtnClearClick);
+}
+
+void TMainForm::AddTask(const QString &fileName)
+{
+    m_tasks->AddTask(fileName);
+}
+
+void TMainForm::AddDirectory(const QString &folder)
+{
+    m_tasks->AddDirectory(folder);
+}
+
+void TMainForm::AddDroppedPaths(const QStringList &paths)
+{
+    m_tasks->AddDroppedPaths(paths);
+}
+
+void TMainForm::tbtnAddFileClick()
+{
+    m_tasks->AddChosenFiles(
+        Desktop::GetOpenFileNames(this, InputTypes::NameFilters(m_openDialogFilter)));
+    if (ltvTask->SelectSoleRow())
+        ltvTaskClick();
+    ltvTask->setFocus();
+}
+
+void TMainForm::tbtnAddDirClick()
+{
+    QString folder;
+    if (Desktop::BrowseForFolder(this, QStringLiteral("Add a directory to the Task List"), &folder))
+        AddDirectory(folder);
+    ltvTask->setFocus();
+}
+
+void TMainForm::tbtnUpClick()
+{
+    ltvTask->MoveSelectedUp();
+}
+
+void TMainForm::tbtnDownClick()
+{
+    ltvTask->MoveSelectedDown();
+}
+
+void TMainForm::tbtnRemoveClick()
+{
+    ltvTask->RemoveSelectedRows();
+    EmptyOutputEditor();
+}
+
+void TMainForm::tbtnClearClick()
+{
+    ltvTask->RemoveAllRows();
+    EmptyOutputEditor();
+}
+
+void TMainForm::EmptyOutputEditor()
+{
+    SetEditorValue(0, QStringLiteral("New FileName"), QString());
+    SetEditorValue(0, QStringLiteral("Start Time"), QString());
+    SetEditorValue(0, QStringLiteral("End Time"), QString());
+}
+
+void TMainForm::ltvTaskClick()
+{
+    const int row = ltvTask->CurrentRow();
+    if (row < 0) {
+        EmptyOutputEditor();
+        return;
+    }
+    ltvItemData task;
+    ltvTask->GetItemData(row, TaskRecord::WholeRow, task);
+    SetEditorValue(0, QStringLiteral("New FileName"), task.NewName + OutputExt);
+    SetEditorValue(0, QStringLiteral("Start Time"), task.StartTime);
+    SetEditorValue(0, QStringLiteral("End Time"), task.EndTime);
+}
+
+void TMainForm::PreviewSelectedTask() {}
+
+void TMainForm::SetEditorValue(int editor, const QString &key, const QString &value)
+{
+    ValueListEditor *const editors[] = {vleOutput, vleVideo, vleAudio, vleAdvanced};
+    if (editor < 0 || editor >= int(std::size(editors)))
+        return;
+    editors[editor]->setValueOf(key, value);
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (ltvTask->isEnabled() && !droppedLocalPaths(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent *event)
+{
+    const QStringList paths = droppedLocalPaths(event->mimeData());
+    event->acceptProposedAction();
+    // Each file is probed; let the drag source finish its drop first rather
+    // than wait for every probe.
+    QTimer::singleShot(0, this, [this, paths] { AddDroppedPaths(paths); });
+}

@@ -1,0 +1,272 @@
+#include "TestFiles.h"
+#include "app/InputTypes.h"
+#include "tasks/TaskAdder.h"
+#include "tasks/TaskListView.h"
+
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+// Adds through a fake probe that answers with fixed values and records what
+// it was asked and what it saw.
+class TestTaskAdder : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TaskListView> m_list;
+    std::unique_ptr<QWidget> m_welcome;
+    std::unique_ptr<TaskAdder> m_adder;
+    QStringList m_probed;
+    // Per probe: the rows the list held and the last row's texts then.
+    QList<int> m_rowsAtProbe;
+    QStringList m_lastRowAtProbe;
+    int m_ticks = 0;
+    QList<int> m_ticksAtProbe;
+
+    // A fresh folder for each test.
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    QStringList captions() const;
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void addTaskProbesAndFillsTheRecord();
+    void duplicates_data();
+    void duplicates();
+    void chosenFilesSecondToLastThenFirst_data();
+    void chosenFilesSecondToLastThenFirst();
+    void folderTopLevelInNameOrder();
+    void eventsHandledBeforeEachFile();
+    void droppedPaths_data();
+    void droppedPaths();
+    void droppedWhileDisabled();
+    void longDroppedPathTakenWhole();
+};
+
+QStringList TestTaskAdder::captions() const
+{
+    QStringList rows;
+    for (int index = 0; index < m_list->RowCount(); ++index)
+        rows.append(m_list->topLevelItem(index)->text(0));
+    return rows;
+}
+
+void TestTaskAdder::init()
+{
+    m_list = std::make_unique<TaskListView>();
+    m_welcome = std::make_unique<QWidget>();
+    m_welcome->show();
+    m_probed.clear();
+    m_rowsAtProbe.clear();
+    m_lastRowAtProbe.clear();
+    m_ticks = 0;
+    m_ticksAtProbe.clear();
+    m_adder = std::make_unique<TaskAdder>(
+        m_list.get(), m_welcome.get(), InputTypes::InputExts(),
+        [this](const QString &fileName) {
+            m_probed.append(fileName);
+            m_rowsAtProbe.append(m_list->RowCount());
+            ltvItemData last;
+            m_list->GetItemData(m_list->RowCount() - 1, -2, last);
+            m_lastRowAtProbe.append(last.InputFile + u'|' + last.Length + u'|' + last.Status);
+            m_ticksAtProbe.append(m_ticks);
+            return ProbedMedia{QStringLiteral("00:00:08.00"), QStringLiteral(" 320x240"),
+                               QStringLiteral("00:00:00.0"), QStringLiteral("00:00:08.00")};
+        },
+        [] { return QStringLiteral(".wmv"); });
+
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestTaskAdder::cleanup()
+{
+    m_adder.reset();
+    m_list.reset();
+    m_welcome.reset();
+    m_dir.reset();
+}
+
+void TestTaskAdder::addTaskProbesAndFillsTheRecord()
+{
+    const QString file = QStringLiteral("/videos/clip.part1.avi");
+    m_adder->AddTask(file);
+
+    QVERIFY(!m_welcome->isVisible());
+    QCOMPARE(m_probed, QStringList{file});
+    // While the probe runs the new row holds its caption and nothing else.
+    QCOMPARE(m_rowsAtProbe, QList<int>{1});
+    QCOMPARE(m_lastRowAtProbe, QStringList{file + QStringLiteral("||")});
+
+    ltvItemData data;
+    m_list->GetItemData(0, -2, data);
+    QCOMPARE(data.InputFile, file);
+    QCOMPARE(data.Length, QStringLiteral("00:00:08.00"));
+    QCOMPARE(data.Size, QStringLiteral(" 320x240"));
+    QCOMPARE(data.Status, QStringLiteral("OK"));
+    QCOMPARE(data.NewName, QStringLiteral("clip.part1"));
+    QCOMPARE(data.NewExt, QStringLiteral(".wmv"));
+    QCOMPARE(data.SourceStart, QStringLiteral("00:00:00.0"));
+    QCOMPARE(data.SourceEnd, QStringLiteral("00:00:08.00"));
+    QCOMPARE(data.ClipLength, QStringLiteral("00:00:08.00"));
+    QCOMPARE(data.StartTime, QStringLiteral("00:00:00.0"));
+    QCOMPARE(data.EndTime, QStringLiteral("00:00:08.00"));
+    QCOMPARE(data.ClipLengthSec, 8.0);
+}
+
+void TestTaskAdder::duplicates_data()
+{
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<QStringList>("rows");
+
+    QTest::newRow("same path twice")
+        << QStringList{"/v/a.avi", "/v/a.avi"} << QStringList{"/v/a.avi"};
+    QTest::newRow("other letter case")
+        << QStringList{"/v/a.avi", "/v/A.avi"} << QStringList{"/v/a.avi", "/v/A.avi"};
+    QTest::newRow("again after another")
+        << QStringList{"/v/a.avi", "/v/b.avi", "/v/a.avi"} << QStringList{"/v/a.avi", "/v/b.avi"};
+}
+
+void TestTaskAdder::duplicates()
+{
+    QFETCH(QStringList, added);
+    QFETCH(QStringList, rows);
+    for (const QString &file : added)
+        m_adder->AddTask(file);
+    QCOMPARE(captions(), rows);
+    // A skipped file is not probed either.
+    QCOMPARE(m_probed, rows);
+}
+
+void TestTaskAdder::chosenFilesSecondToLastThenFirst_data()
+{
+    QTest::addColumn<QStringList>("chosen");
+    QTest::addColumn<QStringList>("rows");
+
+    QTest::newRow("three") << QStringList{"/v/A.avi", "/v/B.avi", "/v/C.avi"}
+                           << QStringList{"/v/B.avi", "/v/C.avi", "/v/A.avi"};
+    QTest::newRow("one") << QStringList{"/v/A.avi"} << QStringList{"/v/A.avi"};
+    QTest::newRow("cancelled") << QStringList{} << QStringList{};
+    // The dialog takes any file, whatever its type.
+    QTest::newRow("unsupported and without dot")
+        << QStringList{"/v/movie.txt", "/v/clip"} << QStringList{"/v/clip", "/v/movie.txt"};
+}
+
+void TestTaskAdder::chosenFilesSecondToLastThenFirst()
+{
+    QFETCH(QStringList, chosen);
+    QFETCH(QStringList, rows);
+    m_adder->AddChosenFiles(chosen);
+    QCOMPARE(captions(), rows);
+}
+
+void TestTaskAdder::folderTopLevelInNameOrder()
+{
+    for (const char *name : {"b.avi", "A.mp4", "c.MOV", ".hidden.avi", "notes.txt"})
+        QVERIFY(TestFiles::Touch(path(QLatin1String(name))));
+    QVERIFY(TestFiles::Touch(path(QStringLiteral("sub/inner.avi"))));
+
+    m_adder->AddDirectory(m_dir->path());
+    const QStringList expected = {path("A.mp4"), path("b.avi"), path("c.MOV")};
+    QCOMPARE(captions(), expected);
+
+    // Given with its separator, the folder yields the same paths.
+    m_list->RemoveAllRows();
+    m_adder->AddDirectory(m_dir->path() + u'/');
+    QCOMPARE(captions(), expected);
+}
+
+void TestTaskAdder::eventsHandledBeforeEachFile()
+{
+    for (const char *name : {"a.avi", "b.avi", "c.avi"})
+        QVERIFY(TestFiles::Touch(path(QLatin1String(name))));
+    // One timer event waits before the folder is added; each probe posts
+    // another. Every probe must find all earlier ones handled.
+    const auto tick = [this] {
+        ++m_ticks;
+    };
+    QTimer::singleShot(0, this, tick);
+    TaskAdder adder(
+        m_list.get(), m_welcome.get(), InputTypes::InputExts(),
+        [this, tick](const QString &) {
+            m_ticksAtProbe.append(m_ticks);
+            QTimer::singleShot(0, this, tick);
+            return ProbedMedia{};
+        },
+        [] { return QString(); });
+    adder.AddDirectory(m_dir->path());
+    QCOMPARE(m_ticksAtProbe, (QList<int>{1, 2, 3}));
+}
+
+void TestTaskAdder::droppedPaths_data()
+{
+    QTest::addColumn<QStringList>("dropped");
+    QTest::addColumn<QStringList>("rows");
+
+    QTest::newRow("movie.txt") << QStringList{"movie.txt"} << QStringList{};
+    QTest::newRow("supported, any case")
+        << QStringList{"MOVIE.AVI", "movie.avi"} << QStringList{"MOVIE.AVI", "movie.avi"};
+    QTest::newRow("names nothing") << QStringList{"gone.avi"} << QStringList{};
+    QTest::newRow("folder, then a file")
+        << QStringList{"folder", "movie.avi"}
+        << QStringList{"folder/x.avi", "folder/y.wmv", "movie.avi"};
+    QTest::newRow("no extension") << QStringList{"clip"} << QStringList{};
+}
+
+void TestTaskAdder::droppedPaths()
+{
+    QFETCH(QStringList, dropped);
+    QFETCH(QStringList, rows);
+    for (const char *name : {"movie.txt", "MOVIE.AVI", "movie.avi", "clip"})
+        QVERIFY(TestFiles::Touch(path(QLatin1String(name))));
+    for (const char *name : {"folder/y.wmv", "folder/x.avi", "folder/deeper/z.avi"})
+        QVERIFY(TestFiles::Touch(path(QLatin1String(name))));
+
+    QStringList paths;
+    for (const QString &name : dropped)
+        paths.append(path(name));
+    m_adder->AddDroppedPaths(paths);
+    QStringList expected;
+    for (const QString &name : rows)
+        expected.append(path(name));
+    QCOMPARE(captions(), expected);
+}
+
+void TestTaskAdder::droppedWhileDisabled()
+{
+    QVERIFY(TestFiles::Touch(path(QStringLiteral("movie.avi"))));
+    m_list->setEnabled(false);
+    m_adder->AddDroppedPaths({path(QStringLiteral("movie.avi")), m_dir->path()});
+    QCOMPARE(m_list->RowCount(), 0);
+    QVERIFY(m_welcome->isVisible());
+}
+
+void TestTaskAdder::longDroppedPathTakenWhole()
+{
+    // A folder whose path is exactly 253 characters long holds two videos.
+    // Dropping one of them adds that one: the whole path, not its first 253
+    // characters, which would name the folder and add both.
+    QString folder = m_dir->path();
+    while (253 - folder.size() > 101)
+        folder += u'/' + QString(50, u'd');
+    folder += u'/' + QString(253 - folder.size() - 1, u'e');
+    QCOMPARE(folder.size(), 253);
+    const QString dropped = folder + QStringLiteral("/a.avi");
+    QVERIFY(TestFiles::Touch(dropped));
+    QVERIFY(TestFiles::Touch(folder + QStringLiteral("/b.avi")));
+
+    m_adder->AddDroppedPaths({dropped});
+    QCOMPARE(captions(), QStringList{dropped});
+    ltvItemData data;
+    m_list->GetItemData(0, -2, data);
+    QCOMPARE(data.NewName, QStringLiteral("a"));
+}
+
+QTEST_MAIN(TestTaskAdder)
+#include "test_task_adder.moc"

@@ -1,0 +1,82 @@
+#include "tasks/TimeText.h"
+
+#include <QtTest>
+
+class TestTimeText : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void textToSeconds_data();
+    void textToSeconds();
+    void secondsToText_data();
+    void secondsToText();
+};
+
+void TestTimeText::textToSeconds_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("seconds");
+
+    QTest::newRow("zero with tenths") << "00:00:00.0" << 0.0;
+    QTest::newRow("all parts") << "01:02:03.5" << 3723.5;
+    QTest::newRow("single figures") << "1:2:3" << 3723.0;
+    QTest::newRow("as the encoder prints it") << "00:01:23.45" << 83.45;
+    QTest::newRow("parts beyond 59") << "00:75:90" << 4590.0;
+    QTest::newRow("negative hours") << "-1:00:00" << -3600.0;
+    QTest::newRow("plus sign") << "+1:00:00" << 3600.0;
+    QTest::newRow("negative seconds") << "00:00:-5" << -5.0;
+    QTest::newRow("hours wider than 32 bits once multiplied") << "700000:00:00" << 2520000000.0;
+
+    QTest::newRow("two parts") << "12:34" << -1.0;
+    QTest::newRow("seconds begin with a dot") << "00:00:.5" << -1.0;
+    QTest::newRow("a third colon") << "00:00:5:1" << -1.0;
+    QTest::newRow("letters") << "a:b:c" << -1.0;
+    QTest::newRow("empty") << "" << -1.0;
+    QTest::newRow("empty hours") << ":00:05" << -1.0;
+    QTest::newRow("fraction in the minutes") << "00:1.5:00" << -1.0;
+    QTest::newRow("decimal comma") << "00:00:05,5" << -1.0;
+    QTest::newRow("exponent") << "00:00:1e2" << -1.0;
+    QTest::newRow("leading blank") << " 00:00:05" << -1.0;
+    QTest::newRow("trailing blank") << "00:00:05 " << -1.0;
+    QTest::newRow("hours beyond 32 bits") << "2147483648:00:00" << -1.0;
+    QTest::newRow("digits of another script") << QString::fromUtf8("\u0661:00:00") << -1.0;
+}
+
+void TestTimeText::textToSeconds()
+{
+    QFETCH(QString, text);
+    QFETCH(double, seconds);
+    QCOMPARE(TimeTextToSeconds(text), seconds);
+}
+
+void TestTimeText::secondsToText_data()
+{
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("zero") << 0.0 << "00:00:00";
+    QTest::newRow("59") << 59.0 << "00:00:59";
+    QTest::newRow("an hour") << 3600.0 << "01:00:00";
+    QTest::newRow("hundred hours") << 360000.0 << "100:00:00";
+    QTest::newRow("tenths rounded") << 83.45 << "00:01:23.5";
+    QTest::newRow("a half rounds to even") << 12.25 << "00:00:12.2";
+    QTest::newRow("all parts") << 3723.4 << "01:02:03.4";
+    QTest::newRow("fraction below a twentieth") << 7.04 << "00:00:07";
+    QTest::newRow("ten tenths carry into the minute") << 59.96 << "00:01:00";
+    QTest::newRow("ten tenths carry into the hour") << 3599.97 << "01:00:00";
+    QTest::newRow("ten tenths from zero") << 0.99 << "00:00:01";
+    QTest::newRow("minus one") << -1.0 << "00:00:-01";
+    QTest::newRow("minus an hour") << -3600.0 << "-01:00:00";
+    QTest::newRow("negative ten tenths carry") << -0.96 << "00:00:-01";
+}
+
+void TestTimeText::secondsToText()
+{
+    QFETCH(double, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(SecondsToTimeText(seconds), text);
+}
+
+QTEST_GUILESS_MAIN(TestTimeText)
+#include "test_time_text.moc"
