@@ -27,6 +27,14 @@ QList<QByteArray> ReadChunks(EncoderProcess &process)
     return chunks;
 }
 
+// The process id a fake encoder prints first; 0 when it prints none.
+pid_t ReadProcessId(EncoderProcess &process)
+{
+    char buffer[64];
+    const qint64 got = process.Read(buffer, sizeof buffer);
+    return got > 0 ? QByteArray(buffer, got).trimmed().toInt() : 0;
+}
+
 } // namespace
 
 class TestEncoderProcess : public QObject
@@ -42,6 +50,13 @@ private:
         if (path.isEmpty())
             qFatal("cannot write the fake encoder %s", qPrintable(name));
         return path;
+    }
+
+    // Starts a fake encoder written from body; false when it did not start.
+    bool startFake(EncoderProcess &process, const QString &name, const QByteArray &body)
+    {
+        return process.Start(fake(name, body), EncoderCommand::Probe(QStringLiteral("x"))) ==
+               EncoderProcess::StartResult::Started;
     }
 
 private Q_SLOTS:
@@ -79,20 +94,18 @@ void TestEncoderProcess::argumentsArriveWhole()
 
 void TestEncoderProcess::outputAndErrorShareThePipe()
 {
-    const QString both = fake(QStringLiteral("both-streams"), "echo out; sleep 0.1; echo err >&2");
     const auto process = EncoderProcess::Create();
-    QCOMPARE(process->Start(both, EncoderCommand::Probe(QStringLiteral("x"))),
-             EncoderProcess::StartResult::Started);
+    QVERIFY(
+        startFake(*process, QStringLiteral("both-streams"), "echo out; sleep 0.1; echo err >&2"));
 
     QCOMPARE(ReadChunks(*process).join(), QByteArray("out\nerr\n"));
 }
 
 void TestEncoderProcess::readsAreChunksOfAtMost4095Bytes()
 {
-    const QString big = fake(QStringLiteral("big-output"), "head -c 10000 /dev/zero | tr '\\0' x");
     const auto process = EncoderProcess::Create();
-    QCOMPARE(process->Start(big, EncoderCommand::Probe(QStringLiteral("x"))),
-             EncoderProcess::StartResult::Started);
+    QVERIFY(
+        startFake(*process, QStringLiteral("big-output"), "head -c 10000 /dev/zero | tr '\\0' x"));
 
     char buffer[8192];
     qint64 total = 0;
@@ -103,11 +116,10 @@ void TestEncoderProcess::readsAreChunksOfAtMost4095Bytes()
 
 void TestEncoderProcess::outputInSeveralReadsThenExitCode()
 {
-    const QString slow = fake(QStringLiteral("slow"), "printf one; sleep 0.2; printf two; sleep "
-                                                      "0.2; printf three; exit 3");
     const auto process = EncoderProcess::Create();
-    QCOMPARE(process->Start(slow, EncoderCommand::Probe(QStringLiteral("x"))),
-             EncoderProcess::StartResult::Started);
+    QVERIFY(startFake(*process, QStringLiteral("slow"),
+                      "printf one; sleep 0.2; printf two; sleep "
+                      "0.2; printf three; exit 3"));
 
     const QList<QByteArray> chunks = ReadChunks(*process);
 
@@ -121,11 +133,9 @@ void TestEncoderProcess::outputInSeveralReadsThenExitCode()
 
 void TestEncoderProcess::standardInputIsEmpty()
 {
-    const QString reader =
-        fake(QStringLiteral("reads-input"), "if read line; then echo got; else echo none; fi");
     const auto process = EncoderProcess::Create();
-    QCOMPARE(process->Start(reader, EncoderCommand::Probe(QStringLiteral("x"))),
-             EncoderProcess::StartResult::Started);
+    QVERIFY(startFake(*process, QStringLiteral("reads-input"),
+                      "if read line; then echo got; else echo none; fi"));
 
     QCOMPARE(ReadChunks(*process).join(), QByteArray("none\n"));
 }
@@ -184,17 +194,14 @@ void TestEncoderProcess::terminateEndsReadingAndTheChild()
 {
     // The grandchild keeps the pipe's write end open: reading must stop at
     // Terminate all the same.
-    const QString stubborn = fake(QStringLiteral("stubborn"), "sleep 600 & echo $!; wait");
     const auto process = EncoderProcess::Create();
-    QCOMPARE(process->Start(stubborn, EncoderCommand::Probe(QStringLiteral("x"))),
-             EncoderProcess::StartResult::Started);
-    char buffer[64];
-    const qint64 got = process->Read(buffer, sizeof buffer);
-    QVERIFY(got > 0);
-    const pid_t grandchild = QByteArray(buffer, got).trimmed().toInt();
+    QVERIFY(startFake(*process, QStringLiteral("stubborn"), "sleep 600 & echo $!; wait"));
+    const pid_t grandchild = ReadProcessId(*process);
+    QVERIFY(grandchild > 0);
 
     process->Terminate();
 
+    char buffer[64];
     QCOMPARE(process->Read(buffer, sizeof buffer), qint64(-1));
     QVERIFY(process->Wait().crashed);
     kill(grandchild, SIGKILL);
@@ -202,14 +209,10 @@ void TestEncoderProcess::terminateEndsReadingAndTheChild()
 
 void TestEncoderProcess::destroyingKillsTheChild()
 {
-    const QString sleeper = fake(QStringLiteral("sleeper"), "echo $$; exec sleep 30");
     auto process = EncoderProcess::Create();
-    QCOMPARE(process->Start(sleeper, EncoderCommand::Probe(QStringLiteral("x"))),
-             EncoderProcess::StartResult::Started);
-    char buffer[64];
-    const qint64 got = process->Read(buffer, sizeof buffer);
-    QVERIFY(got > 0);
-    const pid_t child = QByteArray(buffer, got).trimmed().toInt();
+    QVERIFY(startFake(*process, QStringLiteral("sleeper"), "echo $$; exec sleep 30"));
+    const pid_t child = ReadProcessId(*process);
+    QVERIFY(child > 0);
 
     process.reset();
 
