@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #ifdef __linux__
@@ -56,6 +57,25 @@ void ForwardTerminationSignals(pid_t child)
     _exit(127);
 }
 
+// A file that lives only as long as its descriptor; -1 on failure.
+int CreateMemoryFile()
+{
+#ifdef __linux__
+    return memfd_create("ffmpeg-output", MFD_CLOEXEC);
+#else
+    char name[] = "/tmp/wmaspi-XXXXXX";
+    const int fd = mkostemp(name, O_CLOEXEC);
+    if (fd >= 0)
+        unlink(name);
+    return fd;
+#endif
+}
+
+std::string SystemError(const char *what)
+{
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
 } // namespace
 
 FfmpegProcess::~FfmpegProcess()
@@ -64,7 +84,8 @@ FfmpegProcess::~FfmpegProcess()
         close(m_output);
 }
 
-bool FfmpegProcess::Start(const std::string &program, const std::vector<std::string> &arguments)
+bool FfmpegProcess::Start(const std::string &program, const std::vector<std::string> &arguments,
+                          Output output)
 {
     std::vector<std::string> strings{program};
     strings.insert(strings.end(), arguments.begin(), arguments.end());
@@ -73,30 +94,41 @@ bool FfmpegProcess::Start(const std::string &program, const std::vector<std::str
         argv.push_back(s.data());
     argv.push_back(nullptr);
 
-    int output[2];
-    int errorReport[2];
-    if (pipe2(output, O_CLOEXEC) != 0) {
-        m_error = std::string("cannot create a pipe: ") + std::strerror(errno);
+    // [0] is what this program reads, [1] what ffmpeg writes to.
+    int ends[2];
+    if (output == Output::Collected) {
+        ends[0] = CreateMemoryFile();
+        ends[1] = ends[0] >= 0 ? fcntl(ends[0], F_DUPFD_CLOEXEC, 0) : -1;
+        if (ends[1] < 0) {
+            m_error = SystemError("cannot create a file for ffmpeg's output");
+            if (ends[0] >= 0)
+                close(ends[0]);
+            return false;
+        }
+    } else if (pipe2(ends, O_CLOEXEC) != 0) {
+        m_error = SystemError("cannot create a pipe");
         return false;
     }
+    int errorReport[2];
     if (pipe2(errorReport, O_CLOEXEC) != 0) {
-        m_error = std::string("cannot create a pipe: ") + std::strerror(errno);
-        close(output[0]);
-        close(output[1]);
+        m_error = SystemError("cannot create a pipe");
+        close(ends[0]);
+        close(ends[1]);
         return false;
     }
 
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0)
-        RunInChild(program, argv.data(), output[1], errorReport[1], parent);
+        RunInChild(program, argv.data(), ends[1], errorReport[1], parent);
     const int forkError = errno;
-    close(output[1]);
+    close(ends[1]);
     close(errorReport[1]);
     if (pid < 0) {
-        close(output[0]);
+        close(ends[0]);
         close(errorReport[0]);
-        m_error = std::string("cannot start ffmpeg: ") + std::strerror(forkError);
+        errno = forkError;
+        m_error = SystemError("cannot start ffmpeg");
         return false;
     }
 
@@ -110,14 +142,14 @@ bool FfmpegProcess::Start(const std::string &program, const std::vector<std::str
     close(errorReport[0]);
     if (got == sizeof execError) {
         waitpid(pid, nullptr, 0);
-        close(output[0]);
+        close(ends[0]);
         m_error = "cannot run ffmpeg \"" + program + "\": " + std::strerror(execError) +
                   " (install ffmpeg, or name the ffmpeg to run in KORVEL_FFMPEG)";
         return false;
     }
 
     m_pid = pid;
-    m_output = output[0];
+    m_output = ends[0];
     ForwardTerminationSignals(pid);
     return true;
 }
@@ -131,6 +163,17 @@ long FfmpegProcess::Read(char *buffer, std::size_t size)
         got = read(m_output, buffer, size);
     } while (got < 0 && errno == EINTR);
     return got < 0 ? 0 : got;
+}
+
+std::string FfmpegProcess::CollectedOutput()
+{
+    std::string text;
+    if (m_output < 0 || lseek(m_output, 0, SEEK_SET) != 0)
+        return text;
+    char buffer[16384];
+    for (long got; (got = Read(buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(got));
+    return text;
 }
 
 int FfmpegProcess::Wait()

@@ -37,13 +37,8 @@ void WriteAll(int fd, std::string_view text)
 // that one read on the other side takes it whole.
 int Probe(FfmpegProcess &ffmpeg)
 {
-    std::string output;
-    char buffer[16384];
-    for (long got; (got = ffmpeg.Read(buffer, sizeof buffer)) > 0;)
-        output.append(buffer, static_cast<std::size_t>(got));
     const int status = ffmpeg.Wait();
-
-    const ProbeSummary summary = ProbeSummary::FromFfmpegOutput(output);
+    const ProbeSummary summary = ProbeSummary::FromFfmpegOutput(ffmpeg.CollectedOutput());
     WriteAll(STDOUT_FILENO, summary.text);
     // Without an output file ffmpeg ends with 1 after describing the input.
     if (summary.inputFound && (status == 0 || status == 1))
@@ -79,9 +74,11 @@ int main(int argc, char **argv)
     }
 
     FfmpegProcess ffmpeg;
-    if (!ffmpeg.Start(FfmpegProgram(), command->arguments)) {
+    const bool probe = command->mode == FfmpegCommand::Mode::Probe;
+    if (!ffmpeg.Start(FfmpegProgram(), command->arguments,
+                      probe ? FfmpegProcess::Output::Collected : FfmpegProcess::Output::Streamed)) {
         WriteAll(STDERR_FILENO, "wmaspi: " + ffmpeg.Error() + "\n");
         return FfmpegNotRun;
     }
-    return command->mode == FfmpegCommand::Mode::Probe ? Probe(ffmpeg) : Convert(ffmpeg);
+    return probe ? Probe(ffmpeg) : Convert(ffmpeg);
 }
