@@ -85,8 +85,8 @@ EncoderProcess::StartResult PosixEncoderProcess::Start(const QString &program,
     posix_spawn_file_actions_adddup2(&settings.actions, pipeEnds[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&settings.actions, pipeEnds[1], STDERR_FILENO);
     posix_spawn_file_actions_addopen(&settings.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    // The child starts with default signal handling and nothing blocked,
-    // whatever this program set for itself.
+    // The child starts with no signal blocked and the signals that end a
+    // program at their default action, whatever this program set for itself.
     sigset_t signals;
     sigemptyset(&signals);
     posix_spawnattr_setsigmask(&settings.attributes, &signals);
@@ -97,8 +97,9 @@ EncoderProcess::StartResult PosixEncoderProcess::Start(const QString &program,
     posix_spawnattr_setsigdefault(&settings.attributes, &signals);
     posix_spawnattr_setflags(&settings.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-    // posix_spawn reports a program that cannot be executed (missing, not
-    // executable, not a program) as its own failure, before any child runs.
+    // posix_spawn (glibc, musl) reports a program that cannot be executed
+    // (missing, not executable, not a program) as its own failure, so no
+    // started child ever stands for it.
     pid_t pid = -1;
     const int error = posix_spawn(&pid, programBytes.constData(), &settings.actions,
                                   &settings.attributes, argv.data(), environ);
