@@ -1,6 +1,6 @@
 #include "convert/EncoderProcess.h"
 
-#include "FakeEncoder.h"
+#include "EncoderScripts.h"
 #include "RunningProcesses.h"
 #include "TestClips.h"
 
@@ -46,7 +46,7 @@ private:
 
     QString fake(const QString &name, const QByteArray &body)
     {
-        const QString path = FakeEncoder::Write(m_dir.path(), name, body);
+        const QString path = EncoderScripts::Write(m_dir.path(), name, body);
         if (path.isEmpty())
             qFatal("cannot write the fake encoder %s", qPrintable(name));
         return path;

@@ -1,6 +1,6 @@
 #include "tasks/MediaProbe.h"
 
-#include "FakeEncoder.h"
+#include "EncoderScripts.h"
 #include "ProbeSummary.h"
 #include "TestClips.h"
 
@@ -51,7 +51,7 @@ private:
             quoted.replace('\'', "'\\''");
             body += "printf '%s' '" + quoted + "'\nsleep 0.2\n";
         }
-        return FakeEncoder::Write(m_dir.path(), name, body);
+        return EncoderScripts::Write(m_dir.path(), name, body);
     }
 
 private Q_SLOTS:

@@ -1,9 +1,9 @@
-#include "FakeEncoder.h"
+#include "EncoderScripts.h"
 
 #include <QDir>
 #include <QFile>
 
-namespace FakeEncoder {
+namespace EncoderScripts {
 
 QString Write(const QString &dir, const QString &name, const QByteArray &body)
 {
@@ -18,4 +18,4 @@ QString Write(const QString &dir, const QString &name, const QByteArray &body)
     return path;
 }
 
-} // namespace FakeEncoder
+} // namespace EncoderScripts
