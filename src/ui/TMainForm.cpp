@@ -289,9 +289,8 @@ void TMainForm::ConnectRunHandlers()
 {
     m_conversion = std::make_unique<MainFormConversion>(*this);
     m_batch = std::make_unique<ConversionBatch>(*m_conversion);
-    // Until the process layer is linked in, every start reports
-    // "Error on CreateProcess()"; wiring: EncoderProcess::Create and
-    // EncoderCommand::Conversion.
+    m_batch->SetProcessFactory(&EncoderProcess::Create);
+    m_batch->SetCommandBuilder(&EncoderCommand::Conversion);
     timerTime = new QTimer(this);
     timerTime->setObjectName(QStringLiteral("timerTime"));
     timerTime->setInterval(1000);
