@@ -1,11 +1,11 @@
 #include "tasks/MediaProbe.h"
+#include "tasks/TimeText.h"
 
 #include "EncoderScripts.h"
 #include "ProbeSummary.h"
 #include "TestClips.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -19,17 +19,6 @@ QByteArray ReadFixture(const QString &name)
     if (!file.open(QIODevice::ReadOnly))
         qFatal("cannot read fixture %s", qPrintable(name));
     return file.readAll();
-}
-
-// "00:00:02.04" in seconds; -1 for anything else.
-double ClockSeconds(const QString &text)
-{
-    static const QRegularExpression clock(QStringLiteral("^(\\d+):(\\d\\d):(\\d\\d\\.\\d\\d)$"));
-    const QRegularExpressionMatch match = clock.match(text);
-    if (!match.hasMatch())
-        return -1;
-    return match.captured(1).toInt() * 3600 + match.captured(2).toInt() * 60 +
-           match.captured(3).toDouble();
 }
 
 } // namespace
@@ -200,8 +189,8 @@ void TestMediaProbe::probeClipsEndToEnd()
 
     QCOMPARE(result.startResult, EncoderProcess::StartResult::Started);
     QCOMPARE(result.frameSize, QLatin1Char(' ') + frameSize);
-    QVERIFY2(qAbs(ClockSeconds(result.duration) - TestClips::Duration(TestClips::Probe(path))) <
-                 0.011,
+    QVERIFY2(qAbs(TimeTextToSeconds(result.duration) -
+                  TestClips::Duration(TestClips::Probe(path))) < 0.011,
              qPrintable(result.duration));
     QCOMPARE(result.start, QStringLiteral("00:00:00.0"));
     QCOMPARE(result.end, result.duration);
@@ -220,7 +209,7 @@ void TestMediaProbe::probeAudioOnlyFile()
     const auto process = EncoderProcess::Create();
     const ProbeResult result = MediaProbe::Run(*process, EncoderPath, path);
 
-    QVERIFY2(qAbs(ClockSeconds(result.duration) - 3) < 0.1, qPrintable(result.duration));
+    QVERIFY2(qAbs(TimeTextToSeconds(result.duration) - 3) < 0.1, qPrintable(result.duration));
     QCOMPARE(result.frameSize, QString());
 }
 
