@@ -24,6 +24,7 @@ class QScrollArea;
 class QToolButton;
 class QTimer;
 class ConversionBatch;
+class EncoderProcess;
 class MainFormConversion;
 class PictureButton;
 class TAboutForm;
@@ -70,6 +71,9 @@ public:
     QString ProbeEnd;
     // Runs the encoder on the file and sets the four probe results.
     void ProbeMediaFile(const QString &fileName);
+    // Kills the probe's encoder if it still runs. The batch owns the
+    // encoder it starts and kills it through ConversionBatch::Stop.
+    void TerminateEncoder();
 
     // Loads the profile selected in cmbProfile into the parameter editors.
     void cmbProfileChange();
@@ -229,6 +233,8 @@ private:
     bool m_shown = false;
     // The catalogue entry whose profile the editors show, or -1.
     int m_loadedProfileIndex = -1;
+    // The encoder of the last probe; the one TerminateEncoder acts on.
+    std::unique_ptr<EncoderProcess> m_probeEncoder;
 
     TAboutForm *m_aboutForm = nullptr;
     TSettingForm *m_settingForm = nullptr;
