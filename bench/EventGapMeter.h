@@ -34,6 +34,8 @@ public:
     int CountOver(qint64 limitMs) const;
     // The longest gaps, longest first, at most count.
     QList<Gap> Longest(int count) const;
+    // Every gap of at least 10 ms, in order.
+    const QList<Gap> &Gaps() const { return m_gaps; }
     int Ticks() const { return m_ticks; }
 
 private:
@@ -45,5 +47,5 @@ private:
     QString m_lastContext;
     qint64 m_lastTickNs = 0;
     int m_ticks = 0;
-    QList<Gap> m_gaps; // every gap of at least 10 ms
+    QList<Gap> m_gaps;
 };

@@ -3,9 +3,10 @@
 // batch needs no widget, and the driver of the batch benchmark.
 //
 // headless_batch --output DIR [--profile NAME] [--program-dir DIR]
-//                [--rename] [--progress] [--commands FILE] FILE...
+//                [--rename] [--progress] [--commands FILE] [--read-stats] FILE...
 
 #include "HeadlessFrontEnd.h"
+#include "ReadTimingProcess.h"
 #include "app/Paths.h"
 #include "convert/ConversionBatch.h"
 #include "convert/EncoderProcess.h"
@@ -43,6 +44,7 @@ struct Settings
     QString commandsFile;
     bool overwrite = true;
     bool showProgress = false;
+    bool readStats = false;
     QStringList files;
 };
 
@@ -51,7 +53,8 @@ int usage(const char *problem)
     std::fprintf(stderr,
                  "headless_batch: %s\n"
                  "usage: headless_batch --output DIR [--profile NAME] [--program-dir DIR]\n"
-                 "                      [--rename] [--progress] [--commands FILE] FILE...\n",
+                 "                      [--rename] [--progress] [--commands FILE] [--read-stats]\n"
+                 "                      FILE...\n",
                  problem);
     return UsageError;
 }
@@ -74,6 +77,8 @@ std::optional<Settings> parseArguments(int argc, char **argv)
             settings.overwrite = false;
         else if (argument == QLatin1String("--progress"))
             settings.showProgress = true;
+        else if (argument == QLatin1String("--read-stats"))
+            settings.readStats = true;
         else if (argument.startsWith(QLatin1String("--")))
             return std::nullopt;
         else
@@ -169,7 +174,14 @@ int main(int argc, char **argv)
         tasks, {settings->outputDir, outputExt, settings->overwrite, settings->showProgress});
     ConversionBatch batch(frontEnd);
     QList<EncoderCommand> commands;
-    batch.SetProcessFactory(&EncoderProcess::Create);
+    ReadTimings timings;
+    if (settings->readStats) {
+        batch.SetProcessFactory([&timings]() -> std::unique_ptr<EncoderProcess> {
+            return std::make_unique<ReadTimingProcess>(EncoderProcess::Create(), timings);
+        });
+    } else {
+        batch.SetProcessFactory(&EncoderProcess::Create);
+    }
     batch.SetCommandBuilder([&commands](const QString &input, const QString &argumentText,
                                         const QString &trimText, const QString &output) {
         commands << EncoderCommand::Conversion(input, argumentText, trimText, output);
@@ -188,6 +200,8 @@ int main(int argc, char **argv)
     const double batchSeconds = timer.nsecsElapsed() / 1e9;
     std::printf("probe: %.3f s for %lld files\nbatch: %.3f s\n", probeSeconds,
                 static_cast<long long>(tasks.size()), batchSeconds);
+    if (settings->readStats)
+        timings.Print();
 
     if (!settings->commandsFile.isEmpty() &&
         !writeCommands(settings->commandsFile, encoderPath, commands)) {

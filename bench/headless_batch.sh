@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Issue 6 (a): ten 5-second clips converted by the program's batch, driven
+# headless (bench/headless_batch: ConversionBatch over the real process
+# layer), against the same encoder command lines run one after another by sh
+# without the program. Each round runs both, in alternating order; prints
+# the wall-time ratio batch / command lines (goal: at most 1.05).
+# ROUNDS, CLIPS, PROFILE and KORVEL_BUILD_DIR change the defaults.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+rounds=${ROUNDS:-5}
+clips=${CLIPS:-10}
+profile=${PROFILE:-MP4 - H.264 Video and AAC Audio}
+
+build_targets headless_batch
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/in" "$work/out"
+for i in $(seq -w 1 "$clips"); do
+    make_clip "$work/in/clip $i.mp4" 5 640x360
+done
+batch=("$build/bench/headless_batch" --output "$work/out" --profile "$profile")
+
+echo "load before: $(load)"
+# A first run warms the caches and writes the command lines the batch ran.
+"${batch[@]}" --commands "$work/commands.sh" "$work"/in/*.mp4 >"$work/first.log" ||
+    { cat "$work/first.log"; exit 1; }
+
+run_batch() {
+    "${batch[@]}" "$work"/in/*.mp4 | awk '/^batch:/ { print $2 }'
+}
+run_commands() {
+    local start
+    start=$(now)
+    sh "$work/commands.sh" >/dev/null 2>&1
+    calc "$(now) - $start"
+}
+
+: >"$work/rounds"
+for round in $(seq 1 "$rounds"); do
+    if [ $((round % 2)) -eq 1 ]; then
+        b=$(run_batch); c=$(run_commands)
+    else
+        c=$(run_commands); b=$(run_batch)
+    fi
+    printf 'round %d: batch %.3f s, command lines %.3f s, ratio %.3f (load %s)\n' \
+        "$round" "$b" "$c" "$(calc "$b / $c")" "$(load)"
+    echo "$b $c" >>"$work/rounds"
+done
+echo "load after: $(load)"
+awk '{ b += $1; c += $2 } END { printf "ratio of means:   %.3f (%.3f s / %.3f s)\n", b / c, b / NR, c / NR }' "$work/rounds"
+echo "ratio of medians: $(calc "$(cut -d' ' -f1 "$work/rounds" | median) / $(cut -d' ' -f2 "$work/rounds" | median)")"
