@@ -35,10 +35,9 @@ run_window() {
     awk '/^add folder:/ { print $3 }' "$work/window.log"
 }
 run_ffmpeg() {
-    local start
-    start=$(now)
-    sh "$work/ffmpeg-i.sh" >/dev/null 2>&1 || true
-    calc "$(now) - $start"
+    local TIMEFORMAT='%3R'
+    # ffmpeg -i without an output file ends with status 1.
+    { time sh "$work/ffmpeg-i.sh" >/dev/null 2>&1 || true; } 2>&1
 }
 
 echo "load before: $(load)"

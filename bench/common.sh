@@ -21,11 +21,6 @@ load() {
     cut -d' ' -f1-3 /proc/loadavg
 }
 
-# Seconds since the epoch with nanoseconds.
-now() {
-    date +%s.%N
-}
-
 # calc EXPRESSION: awk's arithmetic, printed with %.3f.
 calc() {
     awk "BEGIN { printf \"%.3f\", $1 }"

@@ -23,6 +23,8 @@
 #include <cstdio>
 #include <optional>
 
+#include <sys/resource.h>
+
 namespace {
 
 constexpr int UsageError = 2;
@@ -121,6 +123,15 @@ QList<ConversionTask> probeFiles(const QStringList &files, const QString &encode
     return tasks;
 }
 
+// CPU seconds (user and system) of this process, or of its ended children.
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 QString shellQuoted(const QString &text)
 {
     QString quoted = text;
@@ -195,11 +206,17 @@ int main(int argc, char **argv)
             batch.Stop();
     });
 
+    const double selfCpuBefore = cpuSeconds(RUSAGE_SELF);
+    const double encoderCpuBefore = cpuSeconds(RUSAGE_CHILDREN);
     timer.restart();
     const ConversionBatch::Outcome outcome = batch.Run(encoderPath, arguments);
     const double batchSeconds = timer.nsecsElapsed() / 1e9;
     std::printf("probe: %.3f s for %lld files\nbatch: %.3f s\n", probeSeconds,
                 static_cast<long long>(tasks.size()), batchSeconds);
+    // The encoders' CPU time includes their ffmpeg, which they wait for.
+    std::printf("batch cpu: %.3f s in this program, %.3f s in the encoders\n",
+                cpuSeconds(RUSAGE_SELF) - selfCpuBefore,
+                cpuSeconds(RUSAGE_CHILDREN) - encoderCpuBefore);
     if (settings->readStats)
         timings.Print();
 

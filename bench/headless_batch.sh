@@ -25,27 +25,31 @@ echo "load before: $(load)"
 "${batch[@]}" --commands "$work/commands.sh" "$work"/in/*.mp4 >"$work/first.log" ||
     { cat "$work/first.log"; exit 1; }
 
+# Each prints its wall time and its CPU time (user and system, children
+# included) in seconds.
 run_batch() {
-    "${batch[@]}" "$work"/in/*.mp4 | awk '/^batch:/ { print $2 }'
+    "${batch[@]}" "$work"/in/*.mp4 |
+        awk '/^batch:/ { wall = $2 } /^batch cpu:/ { cpu = $3 + $8 } END { print wall, cpu }'
 }
 run_commands() {
-    local start
-    start=$(now)
-    sh "$work/commands.sh" >/dev/null 2>&1
-    calc "$(now) - $start"
+    local TIMEFORMAT='%3R %3U %3S'
+    { time sh "$work/commands.sh" >/dev/null 2>&1; } 2>"$work/time"
+    awk '{ print $1, $2 + $3 }' "$work/time"
 }
 
 : >"$work/rounds"
 for round in $(seq 1 "$rounds"); do
     if [ $((round % 2)) -eq 1 ]; then
-        b=$(run_batch); c=$(run_commands)
+        read -r b bcpu < <(run_batch); read -r c ccpu < <(run_commands)
     else
-        c=$(run_commands); b=$(run_batch)
+        read -r c ccpu < <(run_commands); read -r b bcpu < <(run_batch)
     fi
-    printf 'round %d: batch %.3f s, command lines %.3f s, ratio %.3f (load %s)\n' \
-        "$round" "$b" "$c" "$(calc "$b / $c")" "$(load)"
-    echo "$b $c" >>"$work/rounds"
+    printf 'round %d: batch %.3f s, command lines %.3f s, ratio %.3f; cpu %.3f s / %.3f s (load %s)\n' \
+        "$round" "$b" "$c" "$(calc "$b / $c")" "$bcpu" "$ccpu" "$(load)"
+    echo "$b $c $bcpu $ccpu" >>"$work/rounds"
 done
 echo "load after: $(load)"
-awk '{ b += $1; c += $2 } END { printf "ratio of means:   %.3f (%.3f s / %.3f s)\n", b / c, b / NR, c / NR }' "$work/rounds"
+awk '{ b += $1; c += $2; bc += $3; cc += $4 } END {
+    printf "ratio of means:   %.3f (%.3f s / %.3f s)\n", b / c, b / NR, c / NR
+    printf "cpu ratio:        %.3f (%.3f s / %.3f s)\n", bc / cc, bc / NR, cc / NR }' "$work/rounds"
 echo "ratio of medians: $(calc "$(cut -d' ' -f1 "$work/rounds" | median) / $(cut -d' ' -f2 "$work/rounds" | median)")"
