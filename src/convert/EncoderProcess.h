@@ -42,7 +42,8 @@ public:
     // Returns the number of bytes read, or -1 once the child has ended and
     // the pipe is closed.
     virtual qint64 Read(char *buffer, qint64 maxBytes) = 0;
-    // Kills the child if it still runs; the next Read then fails.
+    // Kills the child if it still runs; the next Read then fails. Call it
+    // from the thread that reads (between reads), as the batch's Stop does.
     virtual void Terminate() = 0;
     // How the child ended; waits for it. Meaningful after Read returned -1.
     virtual ExitStatus Wait() = 0;

@@ -9,9 +9,11 @@
 #include "app/Paths.h"
 #include "app/TNewInifile.h"
 #include "convert/ConversionBatch.h"
+#include "convert/EncoderProcess.h"
 #include "profiles/EditorStack.h"
 #include "profiles/ProfileCatalogue.h"
 #include "profiles/ValueListEditor.h"
+#include "tasks/MediaProbe.h"
 #include "tasks/TaskAdder.h"
 #include "tasks/TaskListView.h"
 #include "tasks/TaskRecord.h"
@@ -184,7 +186,18 @@ void TMainForm::FillProfileList()
 
 void TMainForm::ProbeMediaFile(const QString &fileName)
 {
-    Q_UNUSED(fileName);
+    m_probeEncoder = EncoderProcess::Create();
+    const ProbeResult probe = MediaProbe::Run(*m_probeEncoder, m_encoderPath, fileName);
+    ProbeDuration = probe.duration;
+    ProbeFrameSize = probe.frameSize;
+    ProbeStart = probe.start;
+    ProbeEnd = probe.end;
+}
+
+void TMainForm::TerminateEncoder()
+{
+    if (m_probeEncoder)
+        m_probeEncoder->Terminate();
 }
 
 void TMainForm::cmbProfileChange()
@@ -276,9 +289,8 @@ void TMainForm::ConnectRunHandlers()
 {
     m_conversion = std::make_unique<MainFormConversion>(*this);
     m_batch = std::make_unique<ConversionBatch>(*m_conversion);
-    // Until the process layer is linked in, every start reports
-    // "Error on CreateProcess()"; wiring: EncoderProcess::Create and
-    // EncoderCommand::Conversion.
+    m_batch->SetProcessFactory(&EncoderProcess::Create);
+    m_batch->SetCommandBuilder(&EncoderCommand::Conversion);
     timerTime = new QTimer(this);
     timerTime->setObjectName(QStringLiteral("timerTime"));
     timerTime->setInterval(1000);
@@ -476,7 +488,10 @@ void TMainForm::CreateMainRegion()
     panSmallToolbar = makePanel(panMain, "panSmallToolbar", QRect(18, 334, 519, 35));
     panSmallToolbar->setStyleSheet(
         QStringLiteral("#panSmallToolbar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
-                       " stop:0 #e9f0f8, stop:1 #c9d8ea); }"));
+                       " stop:0 #e9f0f8, stop:1 #c9d8ea); }"
+                       // The buttons' widths are fixed; at the form's font
+                       // size "Move Down" would not fit beside its icon.
+                       "QToolButton { padding: 0px; font-size: 10px; }"));
     sbtnDelete = makeFlatButton(panSmallToolbar, "sbtnDelete", QStringLiteral("Delete"),
                                 QStyle::SP_DialogDiscardButton, QRect(11, 6, 75, 22), 16);
     sbtnClear = makeFlatButton(panSmallToolbar, "sbtnClear", QStringLiteral("Clear"),

@@ -25,6 +25,7 @@ class QScrollArea;
 class QToolButton;
 class QTimer;
 class ConversionBatch;
+class EncoderProcess;
 class MainFormConversion;
 class PictureButton;
 class TAboutForm;
@@ -70,6 +71,9 @@ public:
     QString ProbeEnd;
     // Runs the encoder on the file and sets the four probe results.
     void ProbeMediaFile(const QString &fileName);
+    // Kills the probe's encoder if it still runs. The batch owns the
+    // encoder it starts and kills it through ConversionBatch::Stop.
+    void TerminateEncoder();
 
     // Loads the profile selected in cmbProfile into the parameter editors.
     void cmbProfileChange();
@@ -244,6 +248,8 @@ private:
     int m_loadedProfileIndex = -1;
     // How the output editor starts editing while it shows a task.
     QAbstractItemView::EditTriggers m_outputEditTriggers;
+    // The encoder of the last probe; the one TerminateEncoder acts on.
+    std::unique_ptr<EncoderProcess> m_probeEncoder;
 
     TAboutForm *m_aboutForm = nullptr;
     TSettingForm *m_settingForm = nullptr;

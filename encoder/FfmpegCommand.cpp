@@ -1,0 +1,69 @@
+#include "FfmpegCommand.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// Options that come before the caller's: never wait on the terminal, leave
+// out the build banner, and report progress often enough that the reader of
+// the output never waits long for the next value.
+const std::vector<std::string> CommonOptions{"-nostdin", "-hide_banner"};
+const std::vector<std::string> ProgressOptions{"-stats", "-stats_period", "0.05"};
+
+bool IsSchemeCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '-' || c == '.';
+}
+
+} // namespace
+
+std::string FfmpegFileArgument(const std::string &path)
+{
+    // ffmpeg reads "scheme:rest" as a protocol when the scheme is made of
+    // these characters only; an absolute path never is.
+    const auto schemeEnd = std::find_if_not(path.begin(), path.end(), IsSchemeCharacter);
+    const bool looksLikeProtocol =
+        schemeEnd != path.begin() && schemeEnd != path.end() && *schemeEnd == ':';
+    if (path.empty() || path.front() == '-' || looksLikeProtocol)
+        return "file:" + path;
+    return path;
+}
+
+std::string FfmpegProgram()
+{
+    const char *configured = std::getenv("KORVEL_FFMPEG");
+    return configured && *configured ? configured : "ffmpeg";
+}
+
+std::optional<FfmpegCommand>
+FfmpegCommand::FromEncoderArguments(const std::vector<std::string> &args)
+{
+    if (args.empty())
+        return std::nullopt;
+
+    FfmpegCommand command;
+    command.arguments = CommonOptions;
+    if (args.size() == 2 && args[0] == "-i") {
+        command.mode = Mode::Probe;
+        command.arguments.insert(command.arguments.end(), {"-i", FfmpegFileArgument(args[1])});
+        return command;
+    }
+
+    command.mode = Mode::Conversion;
+    command.arguments.insert(command.arguments.end(), ProgressOptions.begin(),
+                             ProgressOptions.end());
+    std::vector<std::string> passed = args;
+    const auto input = std::find(passed.begin(), passed.end(), "-i");
+    if (input != passed.end() && input + 1 != passed.end()) {
+        const auto inputPath = input + 1;
+        *inputPath = FfmpegFileArgument(*inputPath);
+        // The output is the last argument, unless that is the input itself
+        // (a command line with no output, which ffmpeg then reports).
+        if (inputPath + 1 != passed.end())
+            passed.back() = FfmpegFileArgument(passed.back());
+    }
+    command.arguments.insert(command.arguments.end(), passed.begin(), passed.end());
+    return command;
+}

@@ -1,0 +1,195 @@
+#include "FfmpegProcess.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
+namespace {
+
+pid_t g_forwardTo = -1;
+
+void ForwardSignal(int signalNumber)
+{
+    if (g_forwardTo > 0)
+        kill(g_forwardTo, signalNumber);
+}
+
+// A polite stop (the user's Ctrl+C, a SIGTERM) reaches ffmpeg, which then
+// finishes its output file properly and ends; the encoder program ends after
+// it with its status.
+void ForwardTerminationSignals(pid_t child)
+{
+    g_forwardTo = child;
+    struct sigaction action = {};
+    action.sa_handler = ForwardSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signalNumber, &action, nullptr);
+}
+
+[[noreturn]] void RunInChild(const std::string &program, char *const argv[], int output,
+                             int errorReport, pid_t parent)
+{
+#ifdef __linux__
+    // A hard kill of the encoder program (the caller's terminate) cannot be
+    // forwarded; the kernel then kills ffmpeg. The parent may already have
+    // died before this took effect.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)
+        _exit(127);
+#else
+    (void)parent;
+#endif
+    dup2(output, STDOUT_FILENO);
+    dup2(output, STDERR_FILENO);
+    execvp(program.c_str(), argv);
+    const int error = errno;
+    (void)!write(errorReport, &error, sizeof error);
+    _exit(127);
+}
+
+// A file that lives only as long as its descriptor; -1 on failure.
+int CreateMemoryFile()
+{
+#ifdef __linux__
+    return memfd_create("ffmpeg-output", MFD_CLOEXEC);
+#else
+    char name[] = "/tmp/wmaspi-XXXXXX";
+    const int fd = mkostemp(name, O_CLOEXEC);
+    if (fd >= 0)
+        unlink(name);
+    return fd;
+#endif
+}
+
+std::string SystemError(const char *what)
+{
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+} // namespace
+
+FfmpegProcess::~FfmpegProcess()
+{
+    if (m_output >= 0)
+        close(m_output);
+}
+
+bool FfmpegProcess::Start(const std::string &program, const std::vector<std::string> &arguments,
+                          Output output)
+{
+    std::vector<std::string> strings{program};
+    strings.insert(strings.end(), arguments.begin(), arguments.end());
+    std::vector<char *> argv;
+    for (std::string &s : strings)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    // [0] is what this program reads, [1] what ffmpeg writes to.
+    int ends[2];
+    if (output == Output::Collected) {
+        ends[0] = CreateMemoryFile();
+        ends[1] = ends[0] >= 0 ? fcntl(ends[0], F_DUPFD_CLOEXEC, 0) : -1;
+        if (ends[1] < 0) {
+            m_error = SystemError("cannot create a file for ffmpeg's output");
+            if (ends[0] >= 0)
+                close(ends[0]);
+            return false;
+        }
+    } else if (pipe2(ends, O_CLOEXEC) != 0) {
+        m_error = SystemError("cannot create a pipe");
+        return false;
+    }
+    int errorReport[2];
+    if (pipe2(errorReport, O_CLOEXEC) != 0) {
+        m_error = SystemError("cannot create a pipe");
+        close(ends[0]);
+        close(ends[1]);
+        return false;
+    }
+
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0)
+        RunInChild(program, argv.data(), ends[1], errorReport[1], parent);
+    const int forkError = errno;
+    close(ends[1]);
+    close(errorReport[1]);
+    if (pid < 0) {
+        close(ends[0]);
+        close(errorReport[0]);
+        errno = forkError;
+        m_error = SystemError("cannot start ffmpeg");
+        return false;
+    }
+
+    // The report pipe closes unread when exec succeeds; otherwise it carries
+    // exec's errno.
+    int execError = 0;
+    long got;
+    do {
+        got = read(errorReport[0], &execError, sizeof execError);
+    } while (got < 0 && errno == EINTR);
+    close(errorReport[0]);
+    if (got == sizeof execError) {
+        waitpid(pid, nullptr, 0);
+        close(ends[0]);
+        m_error = "cannot run ffmpeg \"" + program + "\": " + std::strerror(execError) +
+                  " (install ffmpeg, or name the ffmpeg to run in KORVEL_FFMPEG)";
+        return false;
+    }
+
+    m_pid = pid;
+    m_output = ends[0];
+    ForwardTerminationSignals(pid);
+    return true;
+}
+
+long FfmpegProcess::Read(char *buffer, std::size_t size)
+{
+    if (m_output < 0)
+        return 0;
+    long got;
+    do {
+        got = read(m_output, buffer, size);
+    } while (got < 0 && errno == EINTR);
+    return got < 0 ? 0 : got;
+}
+
+std::string FfmpegProcess::CollectedOutput()
+{
+    std::string text;
+    if (m_output < 0 || lseek(m_output, 0, SEEK_SET) != 0)
+        return text;
+    char buffer[16384];
+    for (long got; (got = Read(buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(got));
+    return text;
+}
+
+int FfmpegProcess::Wait()
+{
+    if (m_pid < 0)
+        return 1;
+    int status = 0;
+    pid_t done;
+    do {
+        done = waitpid(m_pid, &status, 0);
+    } while (done < 0 && errno == EINTR);
+    m_pid = -1;
+    g_forwardTo = -1;
+    if (done < 0)
+        return 1;
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return WEXITSTATUS(status);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+// ffmpeg as the encoder program's child, its standard output and error
+// together. ffmpeg never outlives the encoder program: it is killed when the
+// encoder program dies, however it dies, and the termination signals the
+// encoder program receives are passed on to it.
+class FfmpegProcess
+{
+public:
+    enum class Output {
+        // On a pipe, read while ffmpeg runs.
+        Streamed,
+        // In a file in memory, read once ffmpeg has ended: nothing wakes the
+        // encoder program while ffmpeg works, and no pipe can fill up.
+        Collected,
+    };
+
+    FfmpegProcess() = default;
+    FfmpegProcess(const FfmpegProcess &) = delete;
+    FfmpegProcess &operator=(const FfmpegProcess &) = delete;
+    ~FfmpegProcess();
+
+    // Starts program (searched on PATH when it holds no "/") with the
+    // arguments. On failure, Error() says why in one line.
+    bool Start(const std::string &program, const std::vector<std::string> &arguments,
+               Output output);
+    const std::string &Error() const { return m_error; }
+
+    // Streamed: blocks for ffmpeg's next output; 0 once ffmpeg has ended.
+    long Read(char *buffer, std::size_t size);
+    // Collected, after Wait: everything ffmpeg printed.
+    std::string CollectedOutput();
+    // Waits for ffmpeg to end: its exit code, or 128 + the signal that
+    // ended it, as a shell reports it.
+    int Wait();
+
+private:
+    pid_t m_pid = -1;
+    int m_output = -1;
+    std::string m_error;
+};

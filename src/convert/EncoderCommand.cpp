@@ -1,0 +1,30 @@
+#include "EncoderProcess.h"
+
+#include "WindowsCommandLine.h"
+
+namespace {
+
+QString Quoted(const QString &path)
+{
+    return QLatin1Char('"') + path + QLatin1Char('"');
+}
+
+} // namespace
+
+EncoderCommand EncoderCommand::Probe(const QString &inputPath)
+{
+    return {QStringLiteral(" -i ") + Quoted(inputPath), {QStringLiteral("-i"), inputPath}};
+}
+
+EncoderCommand EncoderCommand::Conversion(const QString &inputPath, const QString &argumentText,
+                                          const QString &trimText, const QString &outputPath)
+{
+    EncoderCommand command;
+    command.text = QStringLiteral(" -y -i ") + Quoted(inputPath) + argumentText + trimText +
+                   QLatin1Char(' ') + Quoted(outputPath);
+    // The paths travel as arguments of their own, never through the split:
+    // a path may hold blanks, quotes or a leading dash and still arrives whole.
+    command.arguments << QStringLiteral("-y") << QStringLiteral("-i") << inputPath
+                      << SplitWindowsArguments(argumentText + trimText) << outputPath;
+    return command;
+}

@@ -1,0 +1,171 @@
+#include "PosixEncoderProcess.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+constexpr qint64 MaxChunk = 4095;
+
+QString SystemError(const QString &what, int error)
+{
+    return what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+}
+
+// posix_spawn's file actions and attributes, released on every path.
+class SpawnSettings
+{
+public:
+    SpawnSettings()
+    {
+        posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_init(&attributes);
+    }
+    ~SpawnSettings()
+    {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+    }
+    SpawnSettings(const SpawnSettings &) = delete;
+    SpawnSettings &operator=(const SpawnSettings &) = delete;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+};
+
+} // namespace
+
+std::unique_ptr<EncoderProcess> EncoderProcess::Create()
+{
+    return std::make_unique<PosixEncoderProcess>();
+}
+
+PosixEncoderProcess::~PosixEncoderProcess()
+{
+    Release();
+}
+
+EncoderProcess::StartResult PosixEncoderProcess::Start(const QString &program,
+                                                       const EncoderCommand &command)
+{
+    Release();
+    m_error.clear();
+    m_exit = ExitStatus{true, -1};
+
+    // Everything the child needs is prepared before it exists.
+    const QByteArray programBytes = QFile::encodeName(program);
+    QList<QByteArray> argumentBytes{programBytes};
+    for (const QString &argument : command.arguments)
+        argumentBytes << QFile::encodeName(argument);
+    std::vector<char *> argv;
+    for (QByteArray &argument : argumentBytes)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        m_error = SystemError(QStringLiteral("Cannot create the encoder's pipe"), errno);
+        return StartResult::PipeFailed;
+    }
+
+    SpawnSettings settings;
+    // The duplicates lose close-on-exec; the originals close in the child.
+    posix_spawn_file_actions_adddup2(&settings.actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&settings.actions, pipeEnds[1], STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&settings.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    // The child starts with no signal blocked and the signals that end a
+    // program at their default action, whatever this program set for itself.
+    sigset_t signals;
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&settings.attributes, &signals);
+    sigaddset(&signals, SIGPIPE);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGHUP);
+    posix_spawnattr_setsigdefault(&settings.attributes, &signals);
+    posix_spawnattr_setflags(&settings.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    // posix_spawn (glibc, musl) reports a program that cannot be executed
+    // (missing, not executable, not a program) as its own failure, so no
+    // started child ever stands for it.
+    pid_t pid = -1;
+    const int error = posix_spawn(&pid, programBytes.constData(), &settings.actions,
+                                  &settings.attributes, argv.data(), environ);
+    close(pipeEnds[1]);
+    if (error != 0) {
+        close(pipeEnds[0]);
+        m_error = SystemError(QStringLiteral("Cannot start %1").arg(program), error);
+        return StartResult::ProcessFailed;
+    }
+    m_pid = pid;
+    m_output = pipeEnds[0];
+    return StartResult::Started;
+}
+
+qint64 PosixEncoderProcess::Read(char *buffer, qint64 maxBytes)
+{
+    if (m_output < 0 || maxBytes <= 0)
+        return -1;
+    ssize_t got;
+    do {
+        got = read(m_output, buffer, static_cast<size_t>(std::min(maxBytes, MaxChunk)));
+    } while (got < 0 && errno == EINTR);
+    // End of file: every writer is gone, the encoder has ended.
+    return got > 0 ? got : -1;
+}
+
+void PosixEncoderProcess::Terminate()
+{
+    // Until it is reaped the child's id cannot be reused, so this kill never
+    // hits another process. The encoder program takes its ffmpeg with it.
+    if (m_pid > 0)
+        kill(m_pid, SIGKILL);
+    // Whatever else may still hold the pipe's write end, reading stops here.
+    CloseOutput();
+}
+
+EncoderProcess::ExitStatus PosixEncoderProcess::Wait()
+{
+    if (m_pid <= 0)
+        return m_exit;
+    int status = 0;
+    pid_t done;
+    do {
+        done = waitpid(m_pid, &status, 0);
+    } while (done < 0 && errno == EINTR);
+    m_pid = -1;
+    m_exit = ExitStatus{};
+    if (done < 0 || !WIFEXITED(status))
+        m_exit.crashed = true;
+    else
+        m_exit.exitCode = WEXITSTATUS(status);
+    return m_exit;
+}
+
+void PosixEncoderProcess::CloseOutput()
+{
+    if (m_output >= 0)
+        close(m_output);
+    m_output = -1;
+}
+
+void PosixEncoderProcess::Release()
+{
+    if (m_pid > 0) {
+        Terminate();
+        Wait();
+    }
+    CloseOutput();
+}

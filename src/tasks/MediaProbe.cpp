@@ -1,0 +1,92 @@
+#include "MediaProbe.h"
+
+#include <algorithm>
+
+namespace {
+
+// A probe's output is a few hundred bytes; an encoder gone wrong is not
+// allowed to fill the memory.
+constexpr qsizetype MaxOutputBytes = 1024 * 1024;
+
+const QString StartOfEverySource = QStringLiteral("00:00:00.0");
+
+// The text from 1-based position i on: a position below 1 counts as 1, one
+// beyond the end gives the empty text.
+QString From(const QString &text, qsizetype position)
+{
+    return text.mid(std::max<qsizetype>(position, 1) - 1);
+}
+
+// 1-based position of the first occurrence of what, 0 when it is absent.
+qsizetype Position(const QString &text, const QString &what)
+{
+    return text.indexOf(what) + 1;
+}
+
+// The text before the first comma, or the empty text without a comma; the
+// rest, after that comma, is left in text.
+QString TakeField(QString &text)
+{
+    const qsizetype comma = Position(text, QStringLiteral(","));
+    const QString field = comma > 0 ? text.left(comma - 1) : QString();
+    text = From(text, comma + 1);
+    return field;
+}
+
+} // namespace
+
+ProbeResult MediaProbe::Parse(const QString &output, const QString &fileName)
+{
+    ProbeResult result;
+    result.start = StartOfEverySource;
+
+    // After the file name as the encoder echoes it; without the echo, from
+    // the name's length on.
+    QString text = From(output, Position(output, fileName) + fileName.size());
+
+    const qsizetype duration = Position(text, QStringLiteral("Duration"));
+    if (duration > 0) {
+        text = From(text, duration + 1);
+        // Past the colon and the blank after it.
+        text = From(text, Position(text, QStringLiteral(":")) + 2);
+        result.duration = TakeField(text);
+
+        const qsizetype video = Position(text, QStringLiteral("Video"));
+        if (video > 0) {
+            text = From(text, video);
+            TakeField(text);
+            TakeField(text);
+            result.frameSize = TakeField(text);
+        }
+    }
+    result.end = result.duration;
+    return result;
+}
+
+ProbeResult MediaProbe::Run(EncoderProcess &process, const QString &encoderPath,
+                            const QString &fileName)
+{
+    const EncoderProcess::StartResult started =
+        process.Start(encoderPath, EncoderCommand::Probe(fileName));
+    if (started != EncoderProcess::StartResult::Started) {
+        ProbeResult result;
+        result.start = StartOfEverySource;
+        result.startResult = started;
+        result.errorString = process.ErrorString();
+        return result;
+    }
+
+    // Only the bytes each read returned are kept, and all of them: the
+    // encoder's lines may arrive in any number of pieces.
+    QByteArray output;
+    char chunk[ChunkSize];
+    for (qint64 got; (got = process.Read(chunk, ChunkSize)) > 0;) {
+        if (output.size() < MaxOutputBytes)
+            output.append(chunk, got);
+    }
+    // The pipe closes when the encoder ends, unless it handed the pipe on to
+    // something that lives on; nothing of it is left running.
+    process.Terminate();
+    process.Wait();
+    return Parse(QString::fromUtf8(output), fileName);
+}

@@ -1,0 +1,249 @@
+#include "convert/EncoderProcess.h"
+
+#include "EncoderScripts.h"
+#include "RunningProcesses.h"
+#include "TestClips.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+#include <csignal>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+const QString EncoderPath = QStringLiteral(KORVEL_PROGRAM_DIR "/wmaspi.dll");
+
+// Reads until the pipe closes; each chunk as it came.
+QList<QByteArray> ReadChunks(EncoderProcess &process)
+{
+    QList<QByteArray> chunks;
+    char buffer[4095];
+    for (qint64 got; (got = process.Read(buffer, sizeof buffer)) > 0;)
+        chunks << QByteArray(buffer, got);
+    return chunks;
+}
+
+// The process id a fake encoder prints first; 0 when it prints none.
+pid_t ReadProcessId(EncoderProcess &process)
+{
+    char buffer[64];
+    const qint64 got = process.Read(buffer, sizeof buffer);
+    return got > 0 ? QByteArray(buffer, got).trimmed().toInt() : 0;
+}
+
+} // namespace
+
+class TestEncoderProcess : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString fake(const QString &name, const QByteArray &body)
+    {
+        const QString path = EncoderScripts::Write(m_dir.path(), name, body);
+        if (path.isEmpty())
+            qFatal("cannot write the fake encoder %s", qPrintable(name));
+        return path;
+    }
+
+    // Starts a fake encoder written from body; false when it did not start.
+    bool startFake(EncoderProcess &process, const QString &name, const QByteArray &body)
+    {
+        return process.Start(fake(name, body), EncoderCommand::Probe(QStringLiteral("x"))) ==
+               EncoderProcess::StartResult::Started;
+    }
+
+private Q_SLOTS:
+    void argumentsArriveWhole();
+    void outputAndErrorShareThePipe();
+    void readsAreChunksOfAtMost4095Bytes();
+    void outputInSeveralReadsThenExitCode();
+    void standardInputIsEmpty();
+    void programThatCannotBeExecuted_data();
+    void programThatCannotBeExecuted();
+    void pipeThatCannotBeCreated();
+    void terminateEndsReadingAndTheChild();
+    void destroyingKillsTheChild();
+    void terminateLeavesNoFfmpeg();
+};
+
+void TestEncoderProcess::argumentsArriveWhole()
+{
+    const QString echo = fake(QStringLiteral("echo-arguments"), "printf '[%s]\\n' \"$@\"");
+    const QString input = QStringLiteral("-in \"1\"  é\\\" 東京.avi");
+    const QString output = m_dir.filePath(QStringLiteral("out 'x' ü.mp4"));
+    const auto process = EncoderProcess::Create();
+
+    QCOMPARE(process->Start(echo, EncoderCommand::Conversion(
+                                      input, QStringLiteral(" -metadata \"title=a b\" -an"),
+                                      QStringLiteral(" -ss 00:00:01.5 -t 2"), output)),
+             EncoderProcess::StartResult::Started);
+
+    QCOMPARE(QString::fromUtf8(ReadChunks(*process).join()),
+             QStringLiteral("[-y]\n[-i]\n[") + input +
+                 QStringLiteral("]\n[-metadata]\n[title=a b]\n[-an]\n[-ss]\n[00:00:01.5]\n"
+                                "[-t]\n[2]\n[") +
+                 output + QStringLiteral("]\n"));
+}
+
+void TestEncoderProcess::outputAndErrorShareThePipe()
+{
+    const auto process = EncoderProcess::Create();
+    QVERIFY(
+        startFake(*process, QStringLiteral("both-streams"), "echo out; sleep 0.1; echo err >&2"));
+
+    QCOMPARE(ReadChunks(*process).join(), QByteArray("out\nerr\n"));
+}
+
+void TestEncoderProcess::readsAreChunksOfAtMost4095Bytes()
+{
+    const auto process = EncoderProcess::Create();
+    QVERIFY(
+        startFake(*process, QStringLiteral("big-output"), "head -c 10000 /dev/zero | tr '\\0' x"));
+
+    char buffer[8192];
+    qint64 total = 0;
+    for (qint64 got; (got = process->Read(buffer, sizeof buffer)) > 0; total += got)
+        QVERIFY(got <= 4095);
+    QCOMPARE(total, qint64(10000));
+}
+
+void TestEncoderProcess::outputInSeveralReadsThenExitCode()
+{
+    const auto process = EncoderProcess::Create();
+    QVERIFY(startFake(*process, QStringLiteral("slow"),
+                      "printf one; sleep 0.2; printf two; sleep "
+                      "0.2; printf three; exit 3"));
+
+    const QList<QByteArray> chunks = ReadChunks(*process);
+
+    QCOMPARE(chunks, (QList<QByteArray>{"one", "two", "three"}));
+    char buffer[16];
+    QCOMPARE(process->Read(buffer, sizeof buffer), qint64(-1));
+    const EncoderProcess::ExitStatus status = process->Wait();
+    QVERIFY(!status.crashed);
+    QCOMPARE(status.exitCode, 3);
+}
+
+void TestEncoderProcess::standardInputIsEmpty()
+{
+    const auto process = EncoderProcess::Create();
+    QVERIFY(startFake(*process, QStringLiteral("reads-input"),
+                      "if read line; then echo got; else echo none; fi"));
+
+    QCOMPARE(ReadChunks(*process).join(), QByteArray("none\n"));
+}
+
+void TestEncoderProcess::programThatCannotBeExecuted_data()
+{
+    QTest::addColumn<QString>("program");
+
+    QTest::newRow("missing") << m_dir.filePath(QStringLiteral("no such encoder"));
+    const QString plain = m_dir.filePath(QStringLiteral("not executable"));
+    QFile file(plain);
+    if (!file.open(QIODevice::WriteOnly) || file.write("#!/bin/sh\necho hi\n") <= 0)
+        qFatal("cannot write %s", qPrintable(plain));
+    QTest::newRow("not executable") << plain;
+    QTest::newRow("a directory") << m_dir.path();
+}
+
+void TestEncoderProcess::programThatCannotBeExecuted()
+{
+    QFETCH(QString, program);
+    const auto process = EncoderProcess::Create();
+
+    QCOMPARE(process->Start(program, EncoderCommand::Probe(QStringLiteral("x"))),
+             EncoderProcess::StartResult::ProcessFailed);
+
+    QVERIFY2(process->ErrorString().contains(program), qPrintable(process->ErrorString()));
+    char buffer[16];
+    QCOMPARE(process->Read(buffer, sizeof buffer), qint64(-1));
+}
+
+void TestEncoderProcess::pipeThatCannotBeCreated()
+{
+    const QString echo = fake(QStringLiteral("echo"), "echo hi");
+    // Fill this process's table of open files, so that no pipe can be made.
+    rlimit original{};
+    QCOMPARE(getrlimit(RLIMIT_NOFILE, &original), 0);
+    rlimit lowered = original;
+    lowered.rlim_cur = 256;
+    QCOMPARE(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    QList<int> filler;
+    for (int fd; (fd = dup(STDERR_FILENO)) >= 0;)
+        filler << fd;
+    const auto process = EncoderProcess::Create();
+
+    const EncoderProcess::StartResult result =
+        process->Start(echo, EncoderCommand::Probe(QStringLiteral("x")));
+
+    for (const int fd : filler)
+        close(fd);
+    setrlimit(RLIMIT_NOFILE, &original);
+    QCOMPARE(result, EncoderProcess::StartResult::PipeFailed);
+    QVERIFY(!process->ErrorString().isEmpty());
+}
+
+void TestEncoderProcess::terminateEndsReadingAndTheChild()
+{
+    // The grandchild keeps the pipe's write end open: reading must stop at
+    // Terminate all the same.
+    const auto process = EncoderProcess::Create();
+    QVERIFY(startFake(*process, QStringLiteral("stubborn"), "sleep 600 & echo $!; wait"));
+    const pid_t grandchild = ReadProcessId(*process);
+    QVERIFY(grandchild > 0);
+
+    process->Terminate();
+
+    char buffer[64];
+    QCOMPARE(process->Read(buffer, sizeof buffer), qint64(-1));
+    QVERIFY(process->Wait().crashed);
+    kill(grandchild, SIGKILL);
+}
+
+void TestEncoderProcess::destroyingKillsTheChild()
+{
+    auto process = EncoderProcess::Create();
+    QVERIFY(startFake(*process, QStringLiteral("sleeper"), "echo $$; exec sleep 30"));
+    const pid_t child = ReadProcessId(*process);
+    QVERIFY(child > 0);
+
+    process.reset();
+
+    // Killed and reaped: the id no longer names a process.
+    QCOMPARE(kill(child, 0), -1);
+    QCOMPARE(errno, ESRCH);
+}
+
+void TestEncoderProcess::terminateLeavesNoFfmpeg()
+{
+    const QString input = m_dir.filePath(QStringLiteral("long clip.mp4"));
+    QString log;
+    QVERIFY2(TestClips::Make(input, 3, QStringLiteral("320x240"), {}, &log), qPrintable(log));
+    const QString output = m_dir.filePath(QStringLiteral("terminated \"mid-run\".avi"));
+    const auto process = EncoderProcess::Create();
+    QCOMPARE(process->Start(EncoderPath, EncoderCommand::Conversion(
+                                             input, QStringLiteral(" -vf realtime=speed=0.1"),
+                                             QString(), output)),
+             EncoderProcess::StartResult::Started);
+    char buffer[4095];
+    QByteArray seen;
+    for (qint64 got; !seen.contains("time=") && (got = process->Read(buffer, sizeof buffer)) > 0;)
+        seen.append(buffer, got);
+    QVERIFY2(seen.contains("time="), seen.constData());
+    QCOMPARE(RunningProcesses::WithArgumentContaining(output).size(), 2);
+
+    process->Terminate();
+
+    QVERIFY(process->Wait().crashed);
+    QVERIFY2(RunningProcesses::GoneWithin(output, 5000), "ffmpeg outlived the encoder program");
+}
+
+QTEST_GUILESS_MAIN(TestEncoderProcess)
+#include "test_encoder_process.moc"

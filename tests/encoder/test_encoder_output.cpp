@@ -1,0 +1,226 @@
+#include "FfmpegCommand.h"
+#include "ProbeSummary.h"
+#include "ProgressRewriter.h"
+
+#include <QtTest>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+QString Q(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+QStringList Q(const std::vector<std::string> &list)
+{
+    QStringList result;
+    for (const std::string &item : list)
+        result << Q(item);
+    return result;
+}
+
+std::vector<std::string> S(const QStringList &list)
+{
+    std::vector<std::string> result;
+    for (const QString &item : list)
+        result.push_back(item.toStdString());
+    return result;
+}
+
+} // namespace
+
+// The pure parts of the encoder program: the arguments it gives ffmpeg and
+// how it rewrites ffmpeg's output.
+class TestEncoderOutput : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void ffmpegArguments_data();
+    void ffmpegArguments();
+    void videoStream_data();
+    void videoStream();
+    void probeSummary();
+    void probeSummaryOfUnopenedFile();
+    void probeSummaryFitsOneRead();
+    void progressTimes_data();
+    void progressTimes();
+    void progressLinesSplitAcrossPieces();
+};
+
+void TestEncoderOutput::ffmpegArguments_data()
+{
+    QTest::addColumn<QStringList>("encoderArguments");
+    QTest::addColumn<QStringList>("ffmpegArguments");
+
+    const QStringList common{QStringLiteral("-nostdin"), QStringLiteral("-hide_banner")};
+    const QStringList progress{QStringLiteral("-stats"), QStringLiteral("-stats_period"),
+                               QStringLiteral("0.05")};
+    QTest::newRow("probe") << QStringList{QStringLiteral("-i"), QStringLiteral("/v/a b.avi")}
+                           << common +
+                                  QStringList{QStringLiteral("-i"), QStringLiteral("/v/a b.avi")};
+    QTest::newRow("conversion with trim")
+        << QStringList{"-y",  "-i",       "/v/in.avi", "-vcodec", "mpeg4",
+                       "-ss", "00:00:01", "-t",        "2",       "/o/out \"x\".mp4"}
+        << common + progress +
+               QStringList{"-y",  "-i",       "/v/in.avi", "-vcodec", "mpeg4",
+                           "-ss", "00:00:01", "-t",        "2",       "/o/out \"x\".mp4"};
+    // Paths ffmpeg would read as an option, as standard input or output, or
+    // as a protocol are marked as plain files.
+    QTest::newRow("relative paths that look like options or protocols")
+        << QStringList{"-y", "-i", "-in.avi", "-an", "http:out.mp4"}
+        << common + progress + QStringList{"-y", "-i", "file:-in.avi", "-an", "file:http:out.mp4"};
+    QTest::newRow("probe of standard input's name")
+        << QStringList{QStringLiteral("-i"), QStringLiteral("-")}
+        << common + QStringList{QStringLiteral("-i"), QStringLiteral("file:-")};
+    QTest::newRow("colon after a slash is a plain path")
+        << QStringList{QStringLiteral("-i"), QStringLiteral("dir/a:b.avi")}
+        << common + QStringList{QStringLiteral("-i"), QStringLiteral("dir/a:b.avi")};
+}
+
+void TestEncoderOutput::ffmpegArguments()
+{
+    QFETCH(QStringList, encoderArguments);
+
+    const auto command = FfmpegCommand::FromEncoderArguments(S(encoderArguments));
+
+    QVERIFY(command.has_value());
+    QTEST(Q(command->arguments), "ffmpegArguments");
+    QCOMPARE(command->mode, encoderArguments.size() == 2 ? FfmpegCommand::Mode::Probe
+                                                         : FfmpegCommand::Mode::Conversion);
+}
+
+void TestEncoderOutput::videoStream_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("rewritten");
+
+    QTest::newRow("mp4 h264")
+        << "  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), "
+           "yuv420p(progressive), 640x360 [SAR 1:1 DAR 16:9], 58 kb/s, 25 fps (default)"
+        << "  Stream #0:0[0x1](und): Video: h264, yuv420p, 640x360, [SAR 1:1 DAR 16:9], "
+           "58 kb/s, 25 fps (default)";
+    QTest::newRow("commas inside the pixel format")
+        << "  Stream #0:0: Video: h264 (High), yuv420p(tv, bt709, progressive), 1280x720, 25 fps"
+        << "  Stream #0:0: Video: h264, yuv420p, 1280x720, 25 fps";
+    QTest::newRow("brackets in the codec tag")
+        << "  Stream #0:0: Video: rawvideo (RGB[24] / 0x18424752), bgr24, 320x240, 25 tbn"
+        << "  Stream #0:0: Video: rawvideo, bgr24, 320x240, 25 tbn";
+    QTest::newRow("size last gets a closing comma")
+        << "  Stream #0:0: Video: mjpeg, yuvj420p, 64x48"
+        << "  Stream #0:0: Video: mjpeg, yuvj420p, 64x48,";
+    QTest::newRow("no size") << "  Stream #0:0: Video: h264, none, 25 fps"
+                             << "  Stream #0:0: Video: h264, none, , 25 fps";
+    QTest::newRow("audio stays") << "  Stream #0:1: Audio: aac (LC), 44100 Hz, mono"
+                                 << "  Stream #0:1: Audio: aac (LC), 44100 Hz, mono";
+}
+
+void TestEncoderOutput::videoStream()
+{
+    QFETCH(QString, line);
+    QTEST(Q(RewriteVideoStream(line.toStdString())), "rewritten");
+}
+
+void TestEncoderOutput::probeSummary()
+{
+    const std::string ffmpeg =
+        "Input #0, matroska,webm, from '/v/a.mkv':\n"
+        "  Metadata:\n"
+        "    title           : Duration: 11:11:11.11, Video: x, y, 1x1,\n"
+        "  Duration: 00:00:02.00, start: 0.000000, bitrate: 96 kb/s\n"
+        "  Stream #0:0: Video: h264 (High), yuv420p(tv, bt709, progressive), 640x360 "
+        "[SAR 1:1 DAR 16:9], 25 fps, 25 tbr, 1k tbn\n"
+        "    Metadata:\n"
+        "      title           : Video: x, y, 9x9\n"
+        "  Stream #0:1: Audio: vorbis, 44100 Hz, mono, fltp\n"
+        "At least one output file must be specified\n";
+
+    const ProbeSummary summary = ProbeSummary::FromFfmpegOutput(ffmpeg);
+
+    QVERIFY(summary.inputFound);
+    QCOMPARE(Q(summary.text),
+             QStringLiteral("Input #0, matroska,webm, from '/v/a.mkv':\n"
+                            "  Duration: 00:00:02.00, start: 0.000000, bitrate: 96 kb/s\n"
+                            "  Stream #0:0: Video: h264, yuv420p, 640x360, [SAR 1:1 DAR 16:9], "
+                            "25 fps, 25 tbr, 1k tbn\n"
+                            "  Stream #0:1: Audio: vorbis, 44100 Hz, mono, fltp\n"));
+}
+
+void TestEncoderOutput::probeSummaryOfUnopenedFile()
+{
+    const std::string ffmpeg = "[avi @ 0x5] Something odd\n"
+                               "/v/a.avi: Invalid data found when processing input\n";
+
+    const ProbeSummary summary = ProbeSummary::FromFfmpegOutput(ffmpeg);
+
+    QVERIFY(!summary.inputFound);
+    QCOMPARE(summary.text, ffmpeg);
+}
+
+void TestEncoderOutput::probeSummaryFitsOneRead()
+{
+    std::string ffmpeg = "Input #0, mpegts, from '/v/many.ts':\n"
+                         "  Duration: 00:10:00.00, start: 1.400000, bitrate: 9000 kb/s\n";
+    for (int i = 0; i < 100; ++i)
+        ffmpeg += "  Stream #0:" + std::to_string(i) + ": Audio: mp2, 48000 Hz, stereo, s16p\n";
+    ffmpeg += "  Stream #0:100: Video: mpeg2video (Main), yuv420p(tv), 720x576, 25 fps\n";
+
+    const ProbeSummary summary = ProbeSummary::FromFfmpegOutput(ffmpeg);
+
+    QVERIFY(summary.text.size() <= ProbeSummary::MaxBytes);
+    QVERIFY(Q(summary.text)
+                .startsWith(QStringLiteral("Input #0, mpegts, from '/v/many.ts':\n"
+                                           "  Duration: 00:10:00.00,")));
+    QVERIFY(
+        Q(summary.text).endsWith(QStringLiteral("Video: mpeg2video, yuv420p, 720x576, 25 fps\n")));
+}
+
+void TestEncoderOutput::progressTimes_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("rewritten");
+
+    QTest::newRow("progress line")
+        << "frame=  251 fps=0.0 q=2.0 size=  256kB time=00:00:10.04 bitrate= 208.9kbits/s\r"
+        << "frame=  251 fps=0.0 q=2.0 size=  256kB time=10.04 bitrate= 208.9kbits/s\r";
+    QTest::newRow("hours and minutes") << "time=01:02:03.50\r"
+                                       << "time=3723.50 \r";
+    QTest::newRow("more than 99 hours") << "time=100:00:00.00 "
+                                        << "time=360000.00 ";
+    QTest::newRow("negative") << "time=-00:00:00.04 bitrate=N/A"
+                              << "time=-0.04 bitrate=N/A";
+    QTest::newRow("no fraction, end of text") << "time=00:01:00"
+                                              << "time=60 ";
+    QTest::newRow("not available") << "time=N/A bitrate=N/A\r"
+                                   << "time=N/A bitrate=N/A\r";
+    QTest::newRow("metadata passes") << "      creation_time   : 2023-01-01T00:00:00.000000Z\n"
+                                     << "      creation_time   : 2023-01-01T00:00:00.000000Z\n";
+}
+
+void TestEncoderOutput::progressTimes()
+{
+    QFETCH(QString, line);
+    QTEST(Q(RewriteProgressTimes(line.toStdString())), "rewritten");
+}
+
+void TestEncoderOutput::progressLinesSplitAcrossPieces()
+{
+    ProgressRewriter rewriter;
+    std::vector<std::string> lines;
+    for (const char *piece : {"Output #0, avi, to 'o.avi':\nframe=1 time=00:0", "0:01.00 b",
+                              "itrate=1\rframe=2 time=00:00:02.00 bitrate=1\rvideo:5kB"}) {
+        const std::vector<std::string> finished = rewriter.Feed(piece);
+        lines.insert(lines.end(), finished.begin(), finished.end());
+    }
+    lines.push_back(rewriter.Finish());
+
+    QCOMPARE(Q(lines),
+             (QStringList{"Output #0, avi, to 'o.avi':\n", "frame=1 time=1.00 bitrate=1\r",
+                          "frame=2 time=2.00 bitrate=1\r", "video:5kB"}));
+}
+
+QTEST_GUILESS_MAIN(TestEncoderOutput)
+#include "test_encoder_output.moc"

@@ -1,0 +1,278 @@
+#include "tasks/MediaProbe.h"
+#include "tasks/TimeText.h"
+
+#include "EncoderScripts.h"
+#include "ProbeSummary.h"
+#include "TestClips.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString EncoderPath = QStringLiteral(KORVEL_PROGRAM_DIR "/wmaspi.dll");
+
+QByteArray ReadFixture(const QString &name)
+{
+    QFile file(QStringLiteral(KORVEL_TEST_DATA_DIR "/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read fixture %s", qPrintable(name));
+    return file.readAll();
+}
+
+} // namespace
+
+class TestMediaProbe : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    // A fake encoder that prints the given pieces with a pause between
+    // them, so that each arrives in a read of its own.
+    QString writePiecewiseEncoder(const QString &name, const QList<QByteArray> &pieces)
+    {
+        QByteArray body;
+        for (const QByteArray &piece : pieces) {
+            QByteArray quoted = piece;
+            quoted.replace('\'', "'\\''");
+            body += "printf '%s' '" + quoted + "'\nsleep 0.2\n";
+        }
+        return EncoderScripts::Write(m_dir.path(), name, body);
+    }
+
+private Q_SLOTS:
+    void parse_data();
+    void parse();
+    void parseEncoderSummaryOfFfmpeg_data();
+    void parseEncoderSummaryOfFfmpeg();
+    void probeClipsEndToEnd_data();
+    void probeClipsEndToEnd();
+    void probeAudioOnlyFile();
+    void outputSplitOverSeveralReads();
+    void shortOutputAfterLongerOne();
+    void encoderThatCannotStartLeavesResultsEmpty();
+};
+
+void TestMediaProbe::parse_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("duration");
+    QTest::addColumn<QString>("frameSize");
+
+    const QString name = QStringLiteral("/v/a.avi");
+    QTest::newRow("duration and video")
+        << QStringLiteral("Input #0, avi, from '/v/a.avi':\n"
+                          "  Duration: 00:01:23.45, start: 0.0, bitrate: 9 kb/s\n"
+                          "  Stream #0:0: Video: codec, format, 320x240, rate\n")
+        << name << QStringLiteral("00:01:23.45") << QStringLiteral(" 320x240");
+    QTest::newRow("audio before video")
+        << QStringLiteral("from '/v/a.avi':\n  Duration: 00:00:05.00, start: 0.0\n"
+                          "  Stream #0:0: Audio: mp3, 44100 Hz, mono\n"
+                          "  Stream #0:1: Video: h264, yuv420p, 640x360, 25 fps\n")
+        << name << QStringLiteral("00:00:05.00") << QStringLiteral(" 640x360");
+    // The name's own "Duration" and commas lie before the echo's end.
+    QTest::newRow("name holding Duration and Video")
+        << QStringLiteral("from '/v/Duration, Video, x.avi':\n  Duration: 00:00:07.00, start: 0\n"
+                          "  Stream #0:0: Video: mpeg4, yuv420p, 176x144, 25 fps\n")
+        << QStringLiteral("/v/Duration, Video, x.avi") << QStringLiteral("00:00:07.00")
+        << QStringLiteral(" 176x144");
+    // Without the echo the text is read from the name's length on: here
+    // that skips the first Duration.
+    QTest::newRow("no echo of the name")
+        << QStringLiteral("Duration: 00:00:01.00, Duration: 00:00:02.00, x\nVideo: a, b, 8x8, c")
+        << QStringLiteral("123456789012") << QStringLiteral("00:00:02.00")
+        << QStringLiteral(" 8x8");
+    QTest::newRow("length not a time text")
+        << QStringLiteral("from '/v/a.avi':\n  Duration: N/A, bitrate: N/A\n"
+                          "  Stream #0:0: Video: mjpeg, yuvj420p, 64x48, 1 tbn\n")
+        << name << QStringLiteral("N/A") << QStringLiteral(" 64x48");
+    QTest::newRow("no comma after the length")
+        << QStringLiteral("from '/v/a.avi':\n  Duration: 00:00:03.00") << name << QString()
+        << QString();
+    // Without a video stream the size stays empty, rather than showing
+    // whatever third field follows (an audio stream's "44100 Hz").
+    QTest::newRow("no video")
+        << QStringLiteral("from '/v/a.avi':\n  Duration: 00:00:04.00, start: 0, bitrate: 1\n"
+                          "  Stream #0:0: Audio: mp3, 44100 Hz, mono, fltp\n")
+        << name << QStringLiteral("00:00:04.00") << QString();
+    // An error text yields no length, never a piece of the message.
+    QTest::newRow("error text") << QStringLiteral(
+                                       "[avi @ 0x1] bad header, giving up, sorry\n"
+                                       "/v/a.avi: Invalid data found when processing input\n")
+                                << name << QString() << QString();
+    QTest::newRow("empty output") << QString() << name << QString() << QString();
+}
+
+void TestMediaProbe::parse()
+{
+    QFETCH(QString, output);
+    QFETCH(QString, fileName);
+
+    const ProbeResult result = MediaProbe::Parse(output, fileName);
+
+    QTEST(result.duration, "duration");
+    QTEST(result.frameSize, "frameSize");
+    QCOMPARE(result.start, QStringLiteral("00:00:00.0"));
+    QCOMPARE(result.end, result.duration);
+}
+
+void TestMediaProbe::parseEncoderSummaryOfFfmpeg_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("duration");
+    QTest::addColumn<QString>("frameSize");
+    // What the same parse makes of ffmpeg's own text: the reason the
+    // encoder program rewrites it.
+    QTest::addColumn<QString>("frameSizeFromRawText");
+
+    QTest::newRow("avi") << QStringLiteral("ffmpeg-avi.txt")
+                         << QStringLiteral("/home/anna/Videos/clip \"one\".avi")
+                         << QStringLiteral("00:00:02.04") << QStringLiteral(" 320x240")
+                         << QStringLiteral(" 320x240 [SAR 1:1 DAR 4:3]");
+    QTest::newRow("mp4, accented name")
+        << QStringLiteral("ffmpeg-mp4.txt")
+        << QStringLiteral("/home/anna/Videos/d/Ferien 2023 – Nizza.mp4")
+        << QStringLiteral("00:00:02.00") << QStringLiteral(" 640x360")
+        << QStringLiteral(" 640x360 [SAR 1:1 DAR 16:9]");
+    QTest::newRow("mkv, misleading title and colour parameters")
+        << QStringLiteral("ffmpeg-mkv-metadata.txt")
+        << QStringLiteral("/home/anna/Videos/Duration, Video.mkv") << QStringLiteral("00:00:02.00")
+        << QStringLiteral(" 640x360") << QStringLiteral(" 1x1");
+    QTest::newRow("audio only") << QStringLiteral("ffmpeg-audio-only.txt")
+                                << QStringLiteral("/home/anna/Videos/d.mp3")
+                                << QStringLiteral("00:00:02.04") << QString() << QString();
+    QTest::newRow("missing file") << QStringLiteral("ffmpeg-missing-file.txt")
+                                  << QStringLiteral("/home/anna/Videos/nothere.avi") << QString()
+                                  << QString() << QString();
+}
+
+void TestMediaProbe::parseEncoderSummaryOfFfmpeg()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, fileName);
+    const QByteArray ffmpegText = ReadFixture(fixture);
+
+    const ProbeSummary summary = ProbeSummary::FromFfmpegOutput(ffmpegText.toStdString());
+    QVERIFY(summary.text.size() <= ProbeSummary::MaxBytes);
+    const ProbeResult result = MediaProbe::Parse(QString::fromStdString(summary.text), fileName);
+    QTEST(result.duration, "duration");
+    QTEST(result.frameSize, "frameSize");
+
+    QTEST(MediaProbe::Parse(QString::fromUtf8(ffmpegText), fileName).frameSize,
+          "frameSizeFromRawText");
+}
+
+void TestMediaProbe::probeClipsEndToEnd_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("frameSize");
+
+    QTest::newRow("avi") << QStringLiteral("clip \"one\" 320.avi") << QStringLiteral("320x240");
+    QTest::newRow("mp4") << QStringLiteral("-clip \"two\" ü 東京.mp4") << QStringLiteral("640x360");
+}
+
+void TestMediaProbe::probeClipsEndToEnd()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, frameSize);
+    const QString path = m_dir.filePath(name);
+    QString log;
+    QVERIFY2(TestClips::Make(path, 2, frameSize, {}, &log), qPrintable(log));
+
+    const auto process = EncoderProcess::Create();
+    const ProbeResult result = MediaProbe::Run(*process, EncoderPath, path);
+
+    QCOMPARE(result.startResult, EncoderProcess::StartResult::Started);
+    QCOMPARE(result.frameSize, QLatin1Char(' ') + frameSize);
+    QVERIFY2(qAbs(TimeTextToSeconds(result.duration) -
+                  TestClips::Duration(TestClips::Probe(path))) < 0.011,
+             qPrintable(result.duration));
+    QCOMPARE(result.start, QStringLiteral("00:00:00.0"));
+    QCOMPARE(result.end, result.duration);
+}
+
+void TestMediaProbe::probeAudioOnlyFile()
+{
+    const QString path = m_dir.filePath(QStringLiteral("tone only.mp3"));
+    QProcess ffmpeg;
+    ffmpeg.start(TestClips::Ffmpeg(),
+                 {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                  QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                  QStringLiteral("-i"), QStringLiteral("sine=duration=3"), path});
+    QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+
+    const auto process = EncoderProcess::Create();
+    const ProbeResult result = MediaProbe::Run(*process, EncoderPath, path);
+
+    QVERIFY2(qAbs(TimeTextToSeconds(result.duration) - 3) < 0.1, qPrintable(result.duration));
+    QCOMPARE(result.frameSize, QString());
+}
+
+void TestMediaProbe::outputSplitOverSeveralReads()
+{
+    const QString name = QStringLiteral("/v/split.avi");
+    // Cut inside the echoed name, inside "Duration" and inside the size.
+    const QString encoder = writePiecewiseEncoder(
+        QStringLiteral("split-encoder"),
+        {"Input #0, avi, from '/v/sp", "lit.avi':\n  Dur",
+         "ation: 00:00:09.50, start: 0.000000\n  Stream #0:0: Video: mpeg4, yuv420p, 32",
+         "0x240, 25 fps\n"});
+    QVERIFY(!encoder.isEmpty());
+
+    const auto process = EncoderProcess::Create();
+    const ProbeResult result = MediaProbe::Run(*process, encoder, name);
+
+    QCOMPARE(result.duration, QStringLiteral("00:00:09.50"));
+    QCOMPARE(result.frameSize, QStringLiteral(" 320x240"));
+}
+
+void TestMediaProbe::shortOutputAfterLongerOne()
+{
+    const QString longer = writePiecewiseEncoder(
+        QStringLiteral("long-encoder"),
+        {"Input #0, avi, from '/v/first.avi':\n  Duration: 01:00:00.00, start: 0.000000\n"
+         "  Stream #0:0: Video: mpeg4, yuv420p, 1920x1080, 25 fps\n"});
+    const QString shorter =
+        writePiecewiseEncoder(QStringLiteral("short-encoder"), {"/v/b.avi: Invalid data\n"});
+    QVERIFY(!longer.isEmpty() && !shorter.isEmpty());
+    const auto process = EncoderProcess::Create();
+
+    QCOMPARE(MediaProbe::Run(*process, longer, QStringLiteral("/v/first.avi")).duration,
+             QStringLiteral("01:00:00.00"));
+    const ProbeResult second = MediaProbe::Run(*process, shorter, QStringLiteral("/v/b.avi"));
+
+    // Nothing of the first file's text reaches the second file's results.
+    QCOMPARE(second.duration, QString());
+    QCOMPARE(second.frameSize, QString());
+}
+
+void TestMediaProbe::encoderThatCannotStartLeavesResultsEmpty()
+{
+    const QString working = writePiecewiseEncoder(
+        QStringLiteral("working-encoder"),
+        {"from '/v/a.avi':\n  Duration: 00:00:30.00, start: 0\n  Stream: Video: a, b, 8x8, c\n"});
+    const QString notExecutable = m_dir.filePath(QStringLiteral("not-executable"));
+    QFile file(notExecutable);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("#!/bin/sh\n") > 0);
+    file.close();
+    const auto process = EncoderProcess::Create();
+    QCOMPARE(MediaProbe::Run(*process, working, QStringLiteral("/v/a.avi")).frameSize,
+             QStringLiteral(" 8x8"));
+
+    for (const QString &encoder : {notExecutable, m_dir.filePath(QStringLiteral("missing"))}) {
+        const ProbeResult result = MediaProbe::Run(*process, encoder, QStringLiteral("/v/b.avi"));
+        QCOMPARE(result.startResult, EncoderProcess::StartResult::ProcessFailed);
+        QVERIFY(!result.errorString.isEmpty());
+        QCOMPARE(result.duration, QString());
+        QCOMPARE(result.frameSize, QString());
+        QCOMPARE(result.end, QString());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestMediaProbe)
+#include "test_media_probe.moc"
