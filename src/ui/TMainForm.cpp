@@ -578,6 +578,7 @@ void TMainForm::CreateParameterEditors()
                          ParameterEditors::InitialRows(2), &panAudio);
     vleAdvanced = stack.Add("panAdvanced", QStringLiteral("Advanced"), "vleAdvanced",
                             ParameterEditors::InitialRows(3), &panAdvanced);
+    ConnectOutputEditor();
 }
 
 void TMainForm::CreateBottomRegion()
