@@ -16,40 +16,21 @@
 namespace Desktop {
 namespace {
 
-MessageHandler &messageHandler()
+// The replacements tests put in; an empty one means the real box or call.
+struct Handlers
 {
-    static MessageHandler handler;
-    return handler;
-}
+    MessageHandler message;
+    OpenHandler open;
+    QuestionHandler question;
+    FolderHandler folder;
+    OpenFilesHandler openFiles;
+    PowerOffHandler powerOff;
+};
 
-OpenHandler &openHandler()
+Handlers &handlers()
 {
-    static OpenHandler handler;
-    return handler;
-}
-
-QuestionHandler &questionHandler()
-{
-    static QuestionHandler handler;
-    return handler;
-}
-
-FolderHandler &folderHandler()
-{
-    static FolderHandler handler;
-    return handler;
-}
-
-OpenFilesHandler &openFilesHandler()
-{
-    static OpenFilesHandler handler;
-    return handler;
-}
-
-PowerOffHandler &powerOffHandler()
-{
-    static PowerOffHandler handler;
-    return handler;
+    static Handlers instance;
+    return instance;
 }
 
 } // namespace
@@ -57,8 +38,8 @@ PowerOffHandler &powerOffHandler()
 void ShowMessage(QWidget *owner, const QString &text, const QString &caption)
 {
     const QString title = caption.isEmpty() ? QApplication::applicationDisplayName() : caption;
-    if (messageHandler()) {
-        messageHandler()(owner, title, text);
+    if (handlers().message) {
+        handlers().message(owner, title, text);
         return;
     }
     QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, owner);
@@ -67,26 +48,26 @@ void ShowMessage(QWidget *owner, const QString &text, const QString &caption)
 
 void SetMessageHandler(MessageHandler handler)
 {
-    messageHandler() = std::move(handler);
+    handlers().message = std::move(handler);
 }
 
 bool ShellOpen(QWidget *owner, const QString &target)
 {
-    if (openHandler())
-        return openHandler()(owner, target);
+    if (handlers().open)
+        return handlers().open(owner, target);
     const QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(target) : QUrl(target);
     return QDesktopServices::openUrl(url);
 }
 
 void SetShellOpenHandler(OpenHandler handler)
 {
-    openHandler() = std::move(handler);
+    handlers().open = std::move(handler);
 }
 
 bool AskQuestion(QWidget *owner, const QString &text, const QString &caption)
 {
-    if (questionHandler())
-        return questionHandler()(owner, caption, text);
+    if (handlers().question)
+        return handlers().question(owner, caption, text);
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
                     owner);
     return box.exec() == QMessageBox::Yes;
@@ -94,15 +75,15 @@ bool AskQuestion(QWidget *owner, const QString &text, const QString &caption)
 
 void SetQuestionHandler(QuestionHandler handler)
 {
-    questionHandler() = std::move(handler);
+    handlers().question = std::move(handler);
 }
 
 bool BrowseForFolder(QWidget *owner, const QString &title, QString *folder)
 {
     if (!QFileInfo(*folder).isDir())
         folder->clear();
-    if (folderHandler())
-        return folderHandler()(owner, title, folder);
+    if (handlers().folder)
+        return handlers().folder(owner, title, folder);
     const QString chosen = QFileDialog::getExistingDirectory(owner, title, *folder);
     if (chosen.isEmpty())
         return false;
@@ -112,13 +93,13 @@ bool BrowseForFolder(QWidget *owner, const QString &title, QString *folder)
 
 void SetFolderHandler(FolderHandler handler)
 {
-    folderHandler() = std::move(handler);
+    handlers().folder = std::move(handler);
 }
 
 QStringList GetOpenFileNames(QWidget *owner, const QStringList &nameFilters)
 {
-    if (openFilesHandler())
-        return openFilesHandler()(owner, nameFilters);
+    if (handlers().openFiles)
+        return handlers().openFiles(owner, nameFilters);
     QFileDialog dialog(owner);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setNameFilters(nameFilters);
@@ -127,13 +108,13 @@ QStringList GetOpenFileNames(QWidget *owner, const QStringList &nameFilters)
 
 void SetOpenFilesHandler(OpenFilesHandler handler)
 {
-    openFilesHandler() = std::move(handler);
+    handlers().openFiles = std::move(handler);
 }
 
 bool PowerOff(QWidget *owner)
 {
-    if (powerOffHandler())
-        return powerOffHandler()(owner);
+    if (handlers().powerOff)
+        return handlers().powerOff(owner);
 #ifdef KORVEL_HAVE_DBUS
     QDBusConnection bus = QDBusConnection::systemBus();
     if (bus.isConnected()) {
@@ -150,17 +131,12 @@ bool PowerOff(QWidget *owner)
 
 void SetPowerOffHandler(PowerOffHandler handler)
 {
-    powerOffHandler() = std::move(handler);
+    handlers().powerOff = std::move(handler);
 }
 
 void ResetHandlers()
 {
-    messageHandler() = {};
-    openHandler() = {};
-    questionHandler() = {};
-    folderHandler() = {};
-    openFilesHandler() = {};
-    powerOffHandler() = {};
+    handlers() = {};
 }
 
 } // namespace Desktop

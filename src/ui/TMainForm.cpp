@@ -479,7 +479,10 @@ void TMainForm::CreateMainRegion()
     panSmallToolbar = makePanel(panMain, "panSmallToolbar", QRect(18, 334, 519, 35));
     panSmallToolbar->setStyleSheet(
         QStringLiteral("#panSmallToolbar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
-                       " stop:0 #e9f0f8, stop:1 #c9d8ea); }"));
+                       " stop:0 #e9f0f8, stop:1 #c9d8ea); }"
+                       // The buttons' widths are fixed; at the form's font
+                       // size "Move Down" would not fit beside its icon.
+                       "QToolButton { padding: 0px; font-size: 10px; }"));
     sbtnDelete = makeFlatButton(panSmallToolbar, "sbtnDelete", QStringLiteral("Delete"),
                                 QStyle::SP_DialogDiscardButton, QRect(11, 6, 75, 22), 16);
     sbtnClear = makeFlatButton(panSmallToolbar, "sbtnClear", QStringLiteral("Clear"),
@@ -566,6 +569,7 @@ void TMainForm::CreateParameterEditors()
                          ParameterEditors::InitialRows(2), &panAudio);
     vleAdvanced = stack.Add("panAdvanced", QStringLiteral("Advanced"), "vleAdvanced",
                             ParameterEditors::InitialRows(3), &panAdvanced);
+    ConnectOutputEditor();
 }
 
 void TMainForm::CreateBottomRegion()

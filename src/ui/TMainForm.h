@@ -6,6 +6,7 @@
 #include "convert/ProgressClock.h"
 #include "profiles/EncoderArgs.h"
 #include "profiles/ParameterEditors.h"
+#include "profiles/ValueListEditor.h"
 #include "tasks/TaskListView.h"
 
 #include <QString>
@@ -30,7 +31,6 @@ class PictureButton;
 class TAboutForm;
 class TSettingForm;
 class TSizeForm;
-class ValueListEditor;
 class TaskAdder;
 
 // The program's one main window. It wires the parts of the program together
@@ -102,6 +102,16 @@ public:
     // vleOutput, 1 vleVideo, 2 vleAudio or 3 vleAdvanced; a missing row is
     // appended, any other editor number does nothing.
     void SetEditorValue(int editor, const QString &key, const QString &value);
+
+    // The output options editor. Leaving an edited value stores all three
+    // values, checked, into the current task.
+    void vleOutputValidate();
+    // A mouse button pressed on the output editor over underPointer at
+    // globalPos. With no task shown it shows the tip and returns false: the
+    // editor then takes no typing.
+    bool vleOutputMouseDown(QWidget *underPointer, const QPoint &globalPos);
+    void vleOutputClick();
+    void vleOutputDrawCell(ValueListEditor::Cell &cell) const;
 
     // Regions and controls, under the names the rest of the program and its
     // tests know them by.
@@ -205,6 +215,9 @@ private:
     void CreateTaskAdder();
     void ConnectTaskList();
     void EmptyOutputEditor();
+    void ConnectOutputEditor();
+    bool OutputEditorShowsTask() const;
+    void UpdateOutputEditing();
     void LoadPreferences();
     void SavePreferences();
 
@@ -233,6 +246,8 @@ private:
     bool m_shown = false;
     // The catalogue entry whose profile the editors show, or -1.
     int m_loadedProfileIndex = -1;
+    // How the output editor starts editing while it shows a task.
+    QAbstractItemView::EditTriggers m_outputEditTriggers;
     // The encoder of the last probe; the one TerminateEncoder acts on.
     std::unique_ptr<EncoderProcess> m_probeEncoder;
 
