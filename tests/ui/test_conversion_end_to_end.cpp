@@ -1,8 +1,8 @@
 #include "TestClips.h"
 #include "TestFiles.h"
+#include "profiles/ValueListEditor.h"
 #include "tasks/TaskListView.h"
 #include "tasks/TaskRecord.h"
-#include "tasks/TimeText.h"
 #include "ui/Desktop.h"
 #include "ui/ProgramWindows.h"
 
@@ -27,14 +27,16 @@ struct Clip
 const Clip Clips[] = {{"first clip.avi", 3, "320x240"},
                       {"second \"quoted\".mp4", 4, "640x360"},
                       {"third.mov", 2, "320x240"}};
-// The second clip is converted from 00:00:01 to 00:00:03.
+// The second clip is converted from 00:00:01 to 00:00:03 under a new name.
 constexpr int TrimmedRow = 1;
 constexpr double TrimmedLength = 2;
+const QString TrimmedName = QStringLiteral("second trimmed");
 
 } // namespace
 
-// Files added to the main window, one of them trimmed, converted by the real
-// encoder through Start with installed profiles; ffprobe reads the results.
+// Files added to the main window, one of them renamed and trimmed in the
+// output editor, converted by the real encoder through Start with installed
+// profiles; ffprobe reads the results.
 class TestConversionEndToEnd : public QObject
 {
     Q_OBJECT
@@ -130,12 +132,17 @@ void TestConversionEndToEnd::convertWithInstalledProfile()
     for (const QString &input : m_inputs)
         main.AddTask(input);
     QCOMPARE(main.ltvTask->RowCount(), 3);
-    ltvItemData trim;
-    trim.ClipLength = QStringLiteral("00:00:02");
-    trim.StartTime = QStringLiteral("00:00:01");
-    trim.EndTime = QStringLiteral("00:00:03");
-    for (int selector : {7, 8, 9})
-        main.ltvTask->SetItemData(TrimmedRow, selector, trim);
+    // The user's edit in the output editor, as leaving the edited value
+    // stores it.
+    main.ltvTask->SetRowSelected(TrimmedRow, true);
+    main.ltvTaskClick();
+    main.vleOutput->setValueOf(QStringLiteral("New Filename"), TrimmedName);
+    main.vleOutput->setValueOf(QStringLiteral("Start Time"), QStringLiteral("00:00:01"));
+    main.vleOutput->setValueOf(QStringLiteral("End Time"), QStringLiteral("00:00:03"));
+    main.vleOutputValidate();
+    ltvItemData trimmed;
+    main.ltvTask->GetItemData(TrimmedRow, TaskRecord::WholeRow, trimmed);
+    QCOMPARE(trimmed.ClipLengthSec, TrimmedLength);
 
     main.tbtnStartClick();
 
@@ -145,8 +152,9 @@ void TestConversionEndToEnd::convertWithInstalledProfile()
     QCOMPARE(m_powerOffs, 0);
     for (int row = 0; row < 3; ++row) {
         QCOMPARE(main.ltvTask->topLevelItem(row)->text(3), QStringLiteral("Complete"));
-        const QString output =
-            QDir(outputDir).filePath(QFileInfo(m_inputs[row]).completeBaseName() + ext);
+        const QString name =
+            row == TrimmedRow ? TrimmedName : QFileInfo(m_inputs[row]).completeBaseName();
+        const QString output = QDir(outputDir).filePath(name + ext);
         const QJsonObject probe = TestClips::Probe(output);
         QVERIFY2(!probe.isEmpty(), qPrintable(output));
         QCOMPARE(probe.value(QStringLiteral("format"))
