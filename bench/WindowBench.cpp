@@ -1,10 +1,37 @@
 #include "WindowBench.h"
 
+#include "TestFiles.h"
 #include "ui/Desktop.h"
+#include "ui/ProgramWindows.h"
+
+#include <QCoreApplication>
 
 #include <cstdio>
 
 namespace WindowBench {
+
+Windows::Windows() = default;
+Windows::~Windows() = default;
+
+bool Windows::Open(const QStringList &arguments)
+{
+    const QString programDir =
+        Option(arguments, QStringLiteral("--program-dir"), QStringLiteral(KORVEL_PROGRAM_DIR));
+    if (!TestFiles::CopyProgramFolder(programDir, m_folder.path())) {
+        std::fprintf(stderr, "cannot copy the program folder %s\n", qPrintable(programDir));
+        return false;
+    }
+    AnswerDesktopCalls();
+    m_windows = std::make_unique<ProgramWindows>(QStringList(), m_folder.path());
+    m_windows->MainForm.show();
+    QCoreApplication::processEvents();
+    return true;
+}
+
+TMainForm &Windows::Main()
+{
+    return m_windows->MainForm;
+}
 
 void AnswerDesktopCalls()
 {

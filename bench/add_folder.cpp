@@ -6,14 +6,12 @@
 // add_folder [--program-dir DIR] FOLDER
 
 #include "EventGapMeter.h"
-#include "TestFiles.h"
 #include "WindowBench.h"
 #include "ui/ProgramWindows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,8 +21,6 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
-    const QString programDir =
-        WindowBench::Option(arguments, QStringLiteral("--program-dir"), KORVEL_PROGRAM_DIR);
     const QStringList positional = WindowBench::Positional(arguments);
     if (positional.size() != 1) {
         std::fprintf(stderr, "usage: add_folder [--program-dir DIR] FOLDER\n");
@@ -32,17 +28,10 @@ int main(int argc, char **argv)
     }
     const QString folder = QFileInfo(positional.first()).absoluteFilePath();
 
-    QTemporaryDir programCopy;
-    if (!TestFiles::CopyProgramFolder(programDir, programCopy.path())) {
-        std::fprintf(stderr, "add_folder: cannot copy the program folder %s\n",
-                     qPrintable(programDir));
+    WindowBench::Windows windows;
+    if (!windows.Open(arguments))
         return 1;
-    }
-    WindowBench::AnswerDesktopCalls();
-    ProgramWindows windows({}, programCopy.path());
-    TMainForm &main = windows.MainForm;
-    main.show();
-    QCoreApplication::processEvents();
+    TMainForm &main = windows.Main();
 
     // A row appears with its caption before its file is probed; its record
     // is written right after the probe. Both with nothing else between.

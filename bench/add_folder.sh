@@ -13,8 +13,7 @@ rounds=${ROUNDS:-5}
 clips=${CLIPS:-200}
 
 build_targets add_folder
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work
 mkdir "$work/folder"
 # Half AVI (MPEG-4 and MP3), half MP4 (H.264 and AAC), one second each.
 for i in $(seq -w 1 "$clips"); do

@@ -5,7 +5,6 @@
 // batch_window --output DIR [--profile NAME] [--program-dir DIR] FILE...
 
 #include "EventGapMeter.h"
-#include "TestFiles.h"
 #include "WindowBench.h"
 #include "ui/ProgramWindows.h"
 
@@ -16,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -24,8 +22,6 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
-    const QString programDir =
-        WindowBench::Option(arguments, QStringLiteral("--program-dir"), KORVEL_PROGRAM_DIR);
     const QString profile = WindowBench::Option(arguments, QStringLiteral("--profile"),
                                                 QStringLiteral("MP4 - H.264 Video and AAC Audio"));
     const QString outputDir = WindowBench::Option(arguments, QStringLiteral("--output"), {});
@@ -36,17 +32,10 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    QTemporaryDir folder;
-    if (!TestFiles::CopyProgramFolder(programDir, folder.path())) {
-        std::fprintf(stderr, "batch_window: cannot copy the program folder %s\n",
-                     qPrintable(programDir));
+    WindowBench::Windows windows;
+    if (!windows.Open(arguments))
         return 1;
-    }
-    WindowBench::AnswerDesktopCalls();
-    ProgramWindows windows({}, folder.path());
-    TMainForm &main = windows.MainForm;
-    main.show();
-    QCoreApplication::processEvents();
+    TMainForm &main = windows.Main();
     main.cmbProfile->setCurrentIndex(main.cmbProfile->findText(profile));
     main.cmbProfileChange();
     if (main.cmbProfile->currentText() != profile) {

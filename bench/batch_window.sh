@@ -12,12 +12,9 @@ clips=${CLIPS:-10}
 profile=${PROFILE:-MP4 - H.264 Video and AAC Audio}
 
 build_targets batch_window
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir "$work/in" "$work/out"
-for i in $(seq -w 1 "$clips"); do
-    make_clip "$work/in/clip $i.mp4" 5 640x360
-done
+make_work
+mkdir "$work/out"
+make_batch_clips "$work/in" "$clips"
 
 echo "load before: $(load)"
 : >"$work/longest"

@@ -16,6 +16,21 @@ make_clip() {
         -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=$2" -shortest "$1"
 }
 
+# make_batch_clips DIR COUNT: the batch benchmarks' clips, "clip NN.mp4",
+# five seconds of 640x360 H.264 and AAC each.
+make_batch_clips() {
+    mkdir -p "$1"
+    for i in $(seq -w 1 "$2"); do
+        make_clip "$1/clip $i.mp4" 5 640x360
+    done
+}
+
+# A scratch folder in $work, removed when the script ends.
+make_work() {
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+}
+
 # The load average, so each report says how busy the machine was.
 load() {
     cut -d' ' -f1-3 /proc/loadavg

@@ -12,12 +12,9 @@ clips=${CLIPS:-10}
 profile=${PROFILE:-MP4 - H.264 Video and AAC Audio}
 
 build_targets headless_batch
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir "$work/in" "$work/out"
-for i in $(seq -w 1 "$clips"); do
-    make_clip "$work/in/clip $i.mp4" 5 640x360
-done
+make_work
+mkdir "$work/out"
+make_batch_clips "$work/in" "$clips"
 batch=("$build/bench/headless_batch" --output "$work/out" --profile "$profile")
 
 echo "load before: $(load)"
