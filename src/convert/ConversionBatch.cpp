@@ -14,6 +14,9 @@ constexpr qint64 ChunkSize = 4095;
 // the encoder's banner and the input's description.
 constexpr int FirstProgressChunk = 2;
 constexpr int DetailLines = 10;
+// While the encoder is silent (starting, or finishing its last frames) the
+// front end handles events at least this often.
+constexpr int SilentWaitMs = 25;
 
 QString fileNameOf(const QString &path)
 {
@@ -140,6 +143,10 @@ ConversionBatch::TaskEnd ConversionBatch::RunTask(int row, const QString &encode
     char buffer[ChunkSize];
     for (int chunkCount = 0;; ++chunkCount) {
         m_frontEnd.ProcessEvents();
+        // A Stop handled here kills the encoder and closes its pipe, which
+        // ends the wait.
+        while (!m_process->WaitForOutput(SilentWaitMs))
+            m_frontEnd.ProcessEvents();
         const qint64 count = m_process->Read(buffer, ChunkSize);
         if (count < 0)
             break;

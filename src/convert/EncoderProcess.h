@@ -42,6 +42,15 @@ public:
     // Returns the number of bytes read, or -1 once the child has ended and
     // the pipe is closed.
     virtual qint64 Read(char *buffer, qint64 maxBytes) = 0;
+    // Waits at most timeoutMs for the next Read to have something to return
+    // (output, or the end of it); false when the time ran out first. Lets a
+    // caller handle events while the child is silent. A process that cannot
+    // tell answers true, and its Read blocks as before.
+    virtual bool WaitForOutput(int timeoutMs)
+    {
+        Q_UNUSED(timeoutMs);
+        return true;
+    }
     // Kills the child if it still runs; the next Read then fails. Call it
     // from the thread that reads (between reads), as the batch's Stop does.
     virtual void Terminate() = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -124,6 +125,21 @@ qint64 PosixEncoderProcess::Read(char *buffer, qint64 maxBytes)
     } while (got < 0 && errno == EINTR);
     // End of file: every writer is gone, the encoder has ended.
     return got > 0 ? got : -1;
+}
+
+bool PosixEncoderProcess::WaitForOutput(int timeoutMs)
+{
+    // A closed pipe has nothing to wait for: the next Read fails at once.
+    if (m_output < 0)
+        return true;
+    pollfd output{m_output, POLLIN, 0};
+    int ready;
+    do {
+        ready = poll(&output, 1, timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    // Readable, ended (POLLHUP) or broken: Read will not block. An error of
+    // poll itself is left to Read to report.
+    return ready != 0;
 }
 
 void PosixEncoderProcess::Terminate()

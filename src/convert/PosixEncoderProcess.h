@@ -19,6 +19,7 @@ public:
 
     StartResult Start(const QString &program, const EncoderCommand &command) override;
     qint64 Read(char *buffer, qint64 maxBytes) override;
+    bool WaitForOutput(int timeoutMs) override;
     void Terminate() override;
     ExitStatus Wait() override;
     QString ErrorString() const override { return m_error; }

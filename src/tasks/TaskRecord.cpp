@@ -84,4 +84,18 @@ ltvItemData ForNewTask(const QString &fileName, const ProbedMedia &probe, const 
     return data;
 }
 
+ConversionTask ForConversion(const ltvItemData &data)
+{
+    ConversionTask task;
+    task.inputFile = data.InputFile;
+    task.newName = data.NewName;
+    task.newExt = data.NewExt;
+    task.startTime = data.StartTime;
+    task.lengthSec = data.LengthSec;
+    task.sourceStartSec = data.SourceStartSec;
+    task.clipLengthSec = data.ClipLengthSec;
+    task.startSec = data.StartSec;
+    return task;
+}
+
 } // namespace TaskRecord

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "convert/ConversionTask.h"
 #include "ltvItemData.h"
 
 #include <QString>
@@ -37,5 +38,8 @@ void WriteRow(const ltvItemData &data, int selector, RowTexts &row);
 
 // The record of a task just added for fileName.
 ltvItemData ForNewTask(const QString &fileName, const ProbedMedia &probe, const QString &outputExt);
+
+// What the batch needs of a record read with its numbers (selector -2).
+ConversionTask ForConversion(const ltvItemData &data);
 
 } // namespace TaskRecord

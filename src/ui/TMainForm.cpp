@@ -409,16 +409,7 @@ ConversionTask TMainForm::ConversionTaskAt(int row) const
 {
     ltvItemData data;
     ltvTask->GetItemData(row, TaskRecord::WholeRow, data);
-    ConversionTask task;
-    task.inputFile = data.InputFile;
-    task.newName = data.NewName;
-    task.newExt = data.NewExt;
-    task.startTime = data.StartTime;
-    task.lengthSec = data.LengthSec;
-    task.sourceStartSec = data.SourceStartSec;
-    task.clipLengthSec = data.ClipLengthSec;
-    task.startSec = data.StartSec;
-    return task;
+    return TaskRecord::ForConversion(data);
 }
 
 // The detail of a failed task (why, and the encoder's last lines) is the

@@ -1,3 +1,4 @@
+#include "EncoderScripts.h"
 #include "FakeEncoderProcess.h"
 #include "convert/ConversionBatch.h"
 #include "convert/ConversionFrontEnd.h"
@@ -139,6 +140,7 @@ private Q_SLOTS:
     void encoderThatNeverPrintsTime();
     void stopDuringTheSecondOfThree();
     void stopBetweenTasksStartsNoFurtherTask();
+    void stopWhileTheEncoderIsSilent();
     void failingEncoder_data();
     void failingEncoder();
     void startFailures_data();
@@ -257,6 +259,29 @@ void TestConversionBatch::stopDuringTheSecondOfThree()
     QCOMPARE(batch.RunState(), int(ConversionBatch::Idle));
     m_front.onProcessEvents = nullptr;
     QCOMPARE(batch.Run(Encoder, Args), ConversionBatch::Outcome::Completed);
+}
+
+void TestConversionBatch::stopWhileTheEncoderIsSilent()
+{
+    // A real encoder process that prints a line and then says nothing for a
+    // long while, as ffmpeg does while it starts or flushes its last frames.
+    const QString encoder =
+        EncoderScripts::Write(m_dir.path(), QStringLiteral("silent"), "echo banner; exec sleep 10");
+    QVERIFY(!encoder.isEmpty());
+    m_front.tasks = {task(QStringLiteral("a"), 10)};
+    ConversionBatch batch(m_front);
+    batch.SetProcessFactory(&EncoderProcess::Create);
+    batch.SetCommandBuilder(&EncoderCommand::Conversion);
+    // Events keep being handled while the encoder is silent, so the Stop
+    // arrives then; a read that blocked would hand over control only four
+    // times in all.
+    int handled = 0;
+    m_front.onProcessEvents = [&] {
+        if (++handled == 10)
+            batch.Stop();
+    };
+    QCOMPARE(batch.Run(encoder, Args), ConversionBatch::Outcome::Cancelled);
+    QCOMPARE(m_front.statuses.value(0), TaskStatus::Stop);
 }
 
 void TestConversionBatch::stopBetweenTasksStartsNoFurtherTask()

@@ -68,6 +68,7 @@ private Q_SLOTS:
     void programThatCannotBeExecuted_data();
     void programThatCannotBeExecuted();
     void pipeThatCannotBeCreated();
+    void waitForOutputWhileTheChildIsSilent();
     void terminateEndsReadingAndTheChild();
     void destroyingKillsTheChild();
     void terminateLeavesNoFfmpeg();
@@ -188,6 +189,28 @@ void TestEncoderProcess::pipeThatCannotBeCreated()
     setrlimit(RLIMIT_NOFILE, &original);
     QCOMPARE(result, EncoderProcess::StartResult::PipeFailed);
     QVERIFY(!process->ErrorString().isEmpty());
+}
+
+void TestEncoderProcess::waitForOutputWhileTheChildIsSilent()
+{
+    const auto process = EncoderProcess::Create();
+    QVERIFY(startFake(*process, QStringLiteral("late"), "sleep 2; printf late"));
+    // Nothing yet: the wait runs out instead of blocking until output comes.
+    QVERIFY(!process->WaitForOutput(10));
+    int waits = 1;
+    while (!process->WaitForOutput(50))
+        QVERIFY(++waits < 1000);
+    char buffer[16];
+    QCOMPARE(QByteArray(buffer, process->Read(buffer, sizeof buffer)), QByteArray("late"));
+    // The end of the output is something to read as well.
+    QVERIFY(process->WaitForOutput(10000));
+    QCOMPARE(process->Read(buffer, sizeof buffer), qint64(-1));
+
+    // A terminated child's pipe is closed: nothing to wait for.
+    QVERIFY(startFake(*process, QStringLiteral("mute"), "exec sleep 30"));
+    process->Terminate();
+    QVERIFY(process->WaitForOutput(60000));
+    QCOMPARE(process->Read(buffer, sizeof buffer), qint64(-1));
 }
 
 void TestEncoderProcess::terminateEndsReadingAndTheChild()

@@ -14,4 +14,22 @@ bool Touch(const QString &path)
     return file.open(QIODevice::WriteOnly);
 }
 
+bool CopyProgramFolder(const QString &programDir, const QString &target)
+{
+    const QDir from(programDir);
+    const QDir to(target);
+    if (!to.mkpath(QStringLiteral("Profiles")))
+        return false;
+    QStringList names{QStringLiteral("wmaspi.dll"), QStringLiteral("Preferences.ini")};
+    const QStringList profiles = QDir(from.filePath(QStringLiteral("Profiles")))
+                                     .entryList({QStringLiteral("*.apf")}, QDir::Files);
+    for (const QString &profile : profiles)
+        names << QStringLiteral("Profiles/") + profile;
+    for (const QString &name : names) {
+        if (!QFile::copy(from.filePath(name), to.filePath(name)))
+            return false;
+    }
+    return true;
+}
+
 } // namespace TestFiles

@@ -1,0 +1,177 @@
+#include "TestClips.h"
+#include "TestFiles.h"
+#include "profiles/ValueListEditor.h"
+#include "tasks/TaskListView.h"
+#include "tasks/TaskRecord.h"
+#include "ui/Desktop.h"
+#include "ui/ProgramWindows.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+struct Clip
+{
+    const char *name;
+    double seconds;
+    const char *frameSize;
+};
+
+// A blank and double quotes in a name travel from adding to converting.
+const Clip Clips[] = {{"first clip.avi", 3, "320x240"},
+                      {"second \"quoted\".mp4", 4, "640x360"},
+                      {"third.mov", 2, "320x240"}};
+// The second clip is converted from 00:00:01 to 00:00:03 under a new name.
+constexpr int TrimmedRow = 1;
+constexpr double TrimmedLength = 2;
+const QString TrimmedName = QStringLiteral("second trimmed");
+
+} // namespace
+
+// Files added to the main window, one of them renamed and trimmed in the
+// output editor, converted by the real encoder through Start with installed
+// profiles; ffprobe reads the results.
+class TestConversionEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_programDir;
+    QStringList m_inputs;
+    QStringList m_messages; // "caption|text"
+    QStringList m_opened;
+    int m_powerOffs = 0;
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup() { Desktop::ResetHandlers(); }
+
+    void convertWithInstalledProfile_data();
+    void convertWithInstalledProfile();
+};
+
+void TestConversionEndToEnd::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_programDir = m_dir.filePath(QStringLiteral("program"));
+    QVERIFY(TestFiles::CopyProgramFolder(QStringLiteral(KORVEL_PROGRAM_DIR), m_programDir));
+    const QString inputDir = m_dir.filePath(QStringLiteral("my videos"));
+    QVERIFY(QDir().mkpath(inputDir));
+    for (const Clip &clip : Clips) {
+        const QString path = QDir(inputDir).filePath(QString::fromUtf8(clip.name));
+        QString log;
+        QVERIFY2(TestClips::Make(path, clip.seconds, QLatin1String(clip.frameSize), {}, &log),
+                 qPrintable(log));
+        m_inputs << path;
+    }
+}
+
+void TestConversionEndToEnd::init()
+{
+    m_messages.clear();
+    m_opened.clear();
+    m_powerOffs = 0;
+    Desktop::SetMessageHandler([this](QWidget *, const QString &caption, const QString &text) {
+        m_messages << caption + u'|' + text;
+    });
+    Desktop::SetShellOpenHandler([this](QWidget *, const QString &target) {
+        m_opened << target;
+        return true;
+    });
+    Desktop::SetPowerOffHandler([this](QWidget *) {
+        ++m_powerOffs;
+        return true;
+    });
+}
+
+void TestConversionEndToEnd::convertWithInstalledProfile_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("ext");
+    QTest::addColumn<QString>("container"); // ffprobe's format name
+    QTest::addColumn<QString>("videoCodec");
+    QTest::addColumn<QString>("audioCodec");
+    QTest::newRow("mp4") << "MP4 - H.264 Video and AAC Audio"
+                         << ".mp4"
+                         << "mov,mp4,m4a,3gp,3g2,mj2"
+                         << "h264"
+                         << "aac";
+    QTest::newRow("avi") << "AVI - MPEG-4 Video and MP3 Audio"
+                         << ".avi"
+                         << "avi"
+                         << "mpeg4"
+                         << "mp3";
+}
+
+void TestConversionEndToEnd::convertWithInstalledProfile()
+{
+    QFETCH(QString, profile);
+    QFETCH(QString, ext);
+    QFETCH(QString, container);
+    QFETCH(QString, videoCodec);
+    QFETCH(QString, audioCodec);
+    const QString outputDir = m_dir.filePath(QStringLiteral("out ") + ext.mid(1));
+    QVERIFY(QDir().mkpath(outputDir));
+
+    ProgramWindows windows({}, m_programDir);
+    TMainForm &main = windows.MainForm;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    main.cmbProfile->setCurrentIndex(main.cmbProfile->findText(profile));
+    main.cmbProfileChange();
+    QCOMPARE(main.OutputExt, ext);
+    main.edtOutputdir->setText(outputDir);
+    for (const QString &input : m_inputs)
+        main.AddTask(input);
+    QCOMPARE(main.ltvTask->RowCount(), 3);
+    // The user's edit in the output editor, as leaving the edited value
+    // stores it.
+    main.ltvTask->SetRowSelected(TrimmedRow, true);
+    main.ltvTaskClick();
+    main.vleOutput->setValueOf(QStringLiteral("New Filename"), TrimmedName);
+    main.vleOutput->setValueOf(QStringLiteral("Start Time"), QStringLiteral("00:00:01"));
+    main.vleOutput->setValueOf(QStringLiteral("End Time"), QStringLiteral("00:00:03"));
+    main.vleOutputValidate();
+    ltvItemData trimmed;
+    main.ltvTask->GetItemData(TrimmedRow, TaskRecord::WholeRow, trimmed);
+    QCOMPARE(trimmed.ClipLengthSec, TrimmedLength);
+
+    main.tbtnStartClick();
+
+    QCOMPARE(m_messages, QStringList{"Complete|The coversion is completed successfully."});
+    // "Open the output directory" is ticked on a first run.
+    QCOMPARE(m_opened, QStringList{outputDir});
+    QCOMPARE(m_powerOffs, 0);
+    for (int row = 0; row < 3; ++row) {
+        QCOMPARE(main.ltvTask->topLevelItem(row)->text(3), QStringLiteral("Complete"));
+        const QString name =
+            row == TrimmedRow ? TrimmedName : QFileInfo(m_inputs[row]).completeBaseName();
+        const QString output = QDir(outputDir).filePath(name + ext);
+        const QJsonObject probe = TestClips::Probe(output);
+        QVERIFY2(!probe.isEmpty(), qPrintable(output));
+        QCOMPARE(probe.value(QStringLiteral("format"))
+                     .toObject()
+                     .value(QStringLiteral("format_name"))
+                     .toString(),
+                 container);
+        QCOMPARE(TestClips::CodecNames(probe, QStringLiteral("video")), QStringList{videoCodec});
+        QCOMPARE(TestClips::CodecNames(probe, QStringLiteral("audio")), QStringList{audioCodec});
+        const double expected = row == TrimmedRow ? TrimmedLength : Clips[row].seconds;
+        // Audio frames and encoder delay pad a container by a frame or two.
+        QVERIFY2(
+            qAbs(TestClips::Duration(probe) - expected) < 0.2,
+            qPrintable(QStringLiteral("%1: %2 s").arg(output).arg(TestClips::Duration(probe))));
+    }
+    main.close();
+}
+
+QTEST_MAIN(TestConversionEndToEnd)
+#include "test_conversion_end_to_end.moc"
