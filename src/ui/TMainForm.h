@@ -209,7 +209,7 @@ private:
     // OutputExt then keep the profile loaded before.
     bool LoadProfile(const QString &path);
 
-    // Steps that the task list, profile and preference code fill in.
+    // The task list, the output editor and the preferences.
     void FillProfileList();
     void AddCommandLinePaths(const QStringList &paths);
     void CreateTaskAdder();

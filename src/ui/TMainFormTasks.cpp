@@ -134,6 +134,7 @@ void TMainForm::ltvTaskClick()
     SetEditorValue(0, QStringLiteral("End Time"), task.EndTime);
 }
 
+// The preview pane has no player yet; a double click plays nothing.
 void TMainForm::PreviewSelectedTask() {}
 
 void TMainForm::SetEditorValue(int editor, const QString &key, const QString &value)
