@@ -1,3 +1,4 @@
+#include "DesktopRecorder.h"
 #include "TestClips.h"
 #include "TestFiles.h"
 #include "profiles/ValueListEditor.h"
@@ -45,9 +46,7 @@ private:
     QTemporaryDir m_dir;
     QString m_programDir;
     QStringList m_inputs;
-    QStringList m_messages; // "caption|text"
-    QStringList m_opened;
-    int m_powerOffs = 0;
+    DesktopRecorder m_desktop;
 
 private Q_SLOTS:
     void initTestCase();
@@ -76,20 +75,7 @@ void TestConversionEndToEnd::initTestCase()
 
 void TestConversionEndToEnd::init()
 {
-    m_messages.clear();
-    m_opened.clear();
-    m_powerOffs = 0;
-    Desktop::SetMessageHandler([this](QWidget *, const QString &caption, const QString &text) {
-        m_messages << caption + u'|' + text;
-    });
-    Desktop::SetShellOpenHandler([this](QWidget *, const QString &target) {
-        m_opened << target;
-        return true;
-    });
-    Desktop::SetPowerOffHandler([this](QWidget *) {
-        ++m_powerOffs;
-        return true;
-    });
+    m_desktop.Install();
 }
 
 void TestConversionEndToEnd::convertWithInstalledProfile_data()
@@ -146,10 +132,10 @@ void TestConversionEndToEnd::convertWithInstalledProfile()
 
     main.tbtnStartClick();
 
-    QCOMPARE(m_messages, QStringList{"Complete|The coversion is completed successfully."});
+    QCOMPARE(m_desktop.messages, QStringList{"Complete|The coversion is completed successfully."});
     // "Open the output directory" is ticked on a first run.
-    QCOMPARE(m_opened, QStringList{outputDir});
-    QCOMPARE(m_powerOffs, 0);
+    QCOMPARE(m_desktop.opened, QStringList{outputDir});
+    QCOMPARE(m_desktop.powerOffs, 0);
     for (int row = 0; row < 3; ++row) {
         QCOMPARE(main.ltvTask->topLevelItem(row)->text(3), QStringLiteral("Complete"));
         const QString name =

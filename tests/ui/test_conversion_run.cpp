@@ -1,3 +1,4 @@
+#include "DesktopRecorder.h"
 #include "FakeEncoderProcess.h"
 #include "convert/ConversionBatch.h"
 #include "tasks/TaskListView.h"
@@ -29,9 +30,7 @@ private:
     QString m_out;
     std::unique_ptr<ProgramWindows> m_windows;
     FakeEncoder m_encoder;
-    QStringList m_messages; // "caption|text"
-    QStringList m_opened;
-    int m_powerOffs = 0;
+    DesktopRecorder m_desktop;
 
     TMainForm &main() { return m_windows->MainForm; }
     TSettingForm &settings() { return m_windows->SettingForm; }
@@ -58,20 +57,7 @@ private Q_SLOTS:
         m_dir = std::make_unique<QTemporaryDir>();
         m_out = m_dir->path() + QStringLiteral("/out/");
         QVERIFY(QDir().mkpath(m_out));
-        m_messages.clear();
-        m_opened.clear();
-        m_powerOffs = 0;
-        Desktop::SetMessageHandler([this](QWidget *, const QString &caption, const QString &text) {
-            m_messages << caption + u'|' + text;
-        });
-        Desktop::SetShellOpenHandler([this](QWidget *, const QString &target) {
-            m_opened << target;
-            return true;
-        });
-        Desktop::SetPowerOffHandler([this](QWidget *) {
-            ++m_powerOffs;
-            return true;
-        });
+        m_desktop.Install();
         m_encoder = FakeEncoder();
         m_encoder.defaultScript.chunks = {"banner", "input", "time=5.00 ", "time=10.00 "};
         m_windows = std::make_unique<ProgramWindows>(QStringList(), m_dir->path());
@@ -118,7 +104,7 @@ void TestConversionRun::pictureButtonsAtStart()
     // A click on the start button with an empty list does nothing.
     QTest::mouseClick(main().imgStart, Qt::LeftButton);
     QVERIFY(m_encoder.runs.isEmpty());
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_desktop.messages.isEmpty());
     QVERIFY(main().panBottomCenter->isVisible());
 }
 
@@ -131,9 +117,9 @@ void TestConversionRun::runConvertsEveryRowAndReturnsToIdle()
     QCOMPARE(m_encoder.runs[1].command.arguments[3], m_out + QStringLiteral("clip1.mp4"));
     QCOMPARE(status(0), QStringLiteral("Complete"));
     QCOMPARE(status(1), QStringLiteral("Complete"));
-    QCOMPARE(m_messages, QStringList{"Complete|The coversion is completed successfully."});
+    QCOMPARE(m_desktop.messages, QStringList{"Complete|The coversion is completed successfully."});
     // "Open the output directory" is ticked on a first run.
-    QCOMPARE(m_opened, QStringList{m_out});
+    QCOMPARE(m_desktop.opened, QStringList{m_out});
     QVERIFY(main().panBottomCenter->isVisible());
     QVERIFY(!main().panBottomLeft->isVisible());
     QVERIFY(main().imgStart->isVisible());
@@ -193,7 +179,7 @@ void TestConversionRun::startRefusals()
     addRows(rows);
     main().edtOutputdir->setText(outputDir.replace(QLatin1String("<out>"), m_out));
     main().tbtnStartClick();
-    QCOMPARE(m_messages, messages);
+    QCOMPARE(m_desktop.messages, messages);
     QVERIFY(m_encoder.runs.isEmpty());
     QVERIFY(main().panBottomCenter->isVisible());
     QVERIFY(main().ltvTask->isEnabled());
@@ -208,7 +194,7 @@ void TestConversionRun::startWhileRunningDoesNothing()
     };
     main().tbtnStartClick();
     QCOMPARE(m_encoder.runs.size(), 2);
-    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_desktop.messages.size(), 1);
 }
 
 void TestConversionRun::stopWithThePictureButton()
@@ -230,8 +216,8 @@ void TestConversionRun::stopWithThePictureButton()
     QCOMPARE(status(0), QStringLiteral("Complete"));
     QCOMPARE(status(1), QStringLiteral("Stop"));
     QCOMPARE(status(2), QStringLiteral("OK"));
-    QCOMPARE(m_messages, QStringList{"Cancel|The Coversion is canceled."});
-    QVERIFY(m_opened.isEmpty());
+    QCOMPARE(m_desktop.messages, QStringList{"Cancel|The Coversion is canceled."});
+    QVERIFY(m_desktop.opened.isEmpty());
     QVERIFY(main().panBottomCenter->isVisible());
     QVERIFY(!main().timerTime->isActive());
     QCOMPARE(main().Batch().RunState(), int(ConversionBatch::Idle));
@@ -250,7 +236,7 @@ void TestConversionRun::closingDuringABatchStopsTheEncoderFirst()
     QCOMPARE(m_encoder.liveProcesses, 0);
     QVERIFY(!main().isVisible());
     // The window closed as usual: no box over it, the preferences saved.
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_desktop.messages.isEmpty());
     QFile preferences(main().PreferencesPath());
     QVERIFY(preferences.open(QIODevice::ReadOnly));
     QVERIFY(preferences.readAll().contains("Output Path=" + m_out.toUtf8()));
@@ -271,9 +257,9 @@ void TestConversionRun::failedTaskShowsTheEncoderOutput()
              qPrintable(tip));
     QCOMPARE(status(1), QStringLiteral("Complete"));
     QVERIFY(main().ltvTask->topLevelItem(1)->toolTip(3).isEmpty());
-    QCOMPARE(m_messages.size(), 1);
-    QVERIFY2(m_messages[0].contains(QStringLiteral("1 of 2 tasks failed")),
-             qPrintable(m_messages[0]));
+    QCOMPARE(m_desktop.messages.size(), 1);
+    QVERIFY2(m_desktop.messages[0].contains(QStringLiteral("1 of 2 tasks failed")),
+             qPrintable(m_desktop.messages[0]));
 }
 
 void TestConversionRun::missingEncoder()
@@ -282,8 +268,8 @@ void TestConversionRun::missingEncoder()
     // The program without a process layer, as an encoder that cannot start.
     main().Batch().SetProcessFactory(nullptr);
     QTest::mouseClick(main().imgStart, Qt::LeftButton);
-    QCOMPARE(m_messages, QStringList{QApplication::applicationDisplayName() +
-                                     QStringLiteral("|Error on CreateProcess()")});
+    QCOMPARE(m_desktop.messages, QStringList{QApplication::applicationDisplayName() +
+                                             QStringLiteral("|Error on CreateProcess()")});
     QCOMPARE(status(0), QStringLiteral("Failed"));
     QCOMPARE(status(1), QStringLiteral("OK"));
     QVERIFY(main().panBottomCenter->isVisible());
@@ -324,10 +310,10 @@ void TestConversionRun::completionActions()
     settings().chkOpenDir->setChecked(openDir);
     settings().btnCancelClick();
     QTest::mouseClick(main().imgStart, Qt::LeftButton);
-    QCOMPARE(m_powerOffs, powerOffs);
+    QCOMPARE(m_desktop.powerOffs, powerOffs);
     QCOMPARE(!main().isVisible(), closed);
-    QCOMPARE(m_messages.size(), message ? 1 : 0);
-    QCOMPARE(!m_opened.isEmpty(), opened);
+    QCOMPARE(m_desktop.messages.size(), message ? 1 : 0);
+    QCOMPARE(!m_desktop.opened.isEmpty(), opened);
     QCOMPARE(main().Batch().RunState(), int(ConversionBatch::Idle));
 }
 
