@@ -1,6 +1,6 @@
 #include "InputTypes.h"
 
-#include <QFileInfo>
+#include "FileNames.h"
 
 namespace InputTypes {
 
@@ -51,10 +51,8 @@ QStringList NameFilters(const QString &openDialogFilter)
 
 bool IsSupportedFile(const QString &path, const QStringList &inputExts)
 {
-    const QString suffix = QFileInfo(path).suffix();
-    if (suffix.isEmpty())
-        return false;
-    return inputExts.contains(u'.' + suffix.toLower());
+    const QString ext = ExtractFileExt(path);
+    return !ext.isEmpty() && inputExts.contains(ext.toLower());
 }
 
 } // namespace InputTypes

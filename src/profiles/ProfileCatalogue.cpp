@@ -1,5 +1,6 @@
 #include "ProfileCatalogue.h"
 
+#include "app/FileNames.h"
 #include "app/Paths.h"
 
 #include <QDir>
@@ -7,15 +8,6 @@
 namespace {
 
 const QString ProfileExt = QStringLiteral(".apf");
-
-// Position of the dot that starts name's extension, or -1.
-qsizetype extensionDot(const QString &name)
-{
-    const qsizetype dot = name.lastIndexOf(u'.');
-    const qsizetype separator =
-        std::max(name.lastIndexOf(u'/'), name.lastIndexOf(QDir::separator()));
-    return dot > separator ? dot : -1;
-}
 
 } // namespace
 
@@ -31,9 +23,7 @@ QStringList ListFilesByExt(const QString &dir, const QString &ext)
         QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
     QStringList names;
     for (const QString &entry : entries) {
-        const qsizetype dot = entry.lastIndexOf(u'.');
-        const QString entryExt = dot < 0 ? QString() : entry.mid(dot).toLower();
-        if (entryExt == wanted)
+        if (ExtractFileExt(entry).toLower() == wanted)
             names.append(entry);
     }
     return names;
@@ -58,9 +48,3 @@ QString ProfilePath(const QString &programDir, const QString &name)
 }
 
 } // namespace ProfileCatalogue
-
-QString StripFileExt(const QString &name)
-{
-    const qsizetype dot = extensionDot(name);
-    return dot < 0 ? name : name.left(dot);
-}

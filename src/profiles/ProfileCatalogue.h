@@ -21,7 +21,3 @@ QStringList ProfileNames(const QString &programDir);
 QString ProfilePath(const QString &programDir, const QString &name);
 
 } // namespace ProfileCatalogue
-
-// name without its extension: the text before the last "."; a name without a
-// "." after its last folder separator is returned whole.
-QString StripFileExt(const QString &name);

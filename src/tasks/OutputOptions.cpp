@@ -1,8 +1,7 @@
 #include "OutputOptions.h"
 
-#include "FileNames.h"
 #include "TimeText.h"
-#include "profiles/ProfileCatalogue.h"
+#include "app/FileNames.h"
 
 namespace OutputOptions {
 

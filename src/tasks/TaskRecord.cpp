@@ -1,8 +1,7 @@
 #include "TaskRecord.h"
 
-#include "FileNames.h"
 #include "TimeText.h"
-#include "profiles/ProfileCatalogue.h"
+#include "app/FileNames.h"
 
 #include <QList>
 

@@ -1,3 +1,4 @@
+#include "app/FileNames.h"
 #include "profiles/ProfileCatalogue.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "tasks/FileNames.h"
+#include "app/FileNames.h"
 #include "tasks/TaskRecord.h"
 
 #include <QtTest>

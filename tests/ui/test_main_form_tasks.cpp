@@ -1,6 +1,6 @@
 #include "TestFiles.h"
+#include "app/FileNames.h"
 #include "app/InputTypes.h"
-#include "profiles/ProfileCatalogue.h"
 #include "profiles/ValueListEditor.h"
 #include "ui/Desktop.h"
 #include "ui/ProgramWindows.h"

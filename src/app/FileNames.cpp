@@ -34,3 +34,8 @@ QString ExtractFileExt(const QString &path)
         return QString();
     return path.mid(dot);
 }
+
+QString StripFileExt(const QString &name)
+{
+    return name.chopped(ExtractFileExt(name).size());
+}
