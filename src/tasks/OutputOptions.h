@@ -10,6 +10,11 @@
 // editor: a new file name and the start and end of the part to convert.
 namespace OutputOptions {
 
+// The editor's rows; they are found by key without regard to letter case.
+inline const QString NewFilenameKey = QStringLiteral("New Filename");
+inline const QString StartTimeKey = QStringLiteral("Start Time");
+inline const QString EndTimeKey = QStringLiteral("End Time");
+
 // What leaving an edited value stores: task as read from its row (numbers
 // included), changed in NewName, NewExt, StartTime, EndTime and ClipLength.
 // A start or end that is not a time text, or fails its check, is replaced by

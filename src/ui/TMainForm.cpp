@@ -14,6 +14,7 @@
 #include "profiles/ProfileCatalogue.h"
 #include "profiles/ValueListEditor.h"
 #include "tasks/MediaProbe.h"
+#include "tasks/OutputOptions.h"
 #include "tasks/TaskAdder.h"
 #include "tasks/TaskListView.h"
 #include "tasks/TaskRecord.h"
@@ -561,7 +562,7 @@ void TMainForm::CreateParameterEditors()
     EditorStack stack(ScrollBox1, EditorStack::MainWindowStyle());
     vleOutput = stack.Add(
         "panOutput", QStringLiteral("Output"), "vleOutput",
-        {QStringLiteral("New Filename"), QStringLiteral("Start Time"), QStringLiteral("End Time")},
+        {OutputOptions::NewFilenameKey, OutputOptions::StartTimeKey, OutputOptions::EndTimeKey},
         &panOutput);
     vleVideo = stack.Add("panVideo", QStringLiteral("Video"), "vleVideo",
                          ParameterEditors::InitialRows(1), &panVideo);

@@ -14,9 +14,9 @@
 
 namespace {
 
-const QString NewFilenameKey = QStringLiteral("New Filename");
-const QString StartTimeKey = QStringLiteral("Start Time");
-const QString EndTimeKey = QStringLiteral("End Time");
+using OutputOptions::EndTimeKey;
+using OutputOptions::NewFilenameKey;
+using OutputOptions::StartTimeKey;
 
 // The form's colour 12937777 behind the current row's key while the editor
 // has the focus.

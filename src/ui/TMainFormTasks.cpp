@@ -6,6 +6,7 @@
 #include "TMainForm.h"
 #include "app/InputTypes.h"
 #include "profiles/ValueListEditor.h"
+#include "tasks/OutputOptions.h"
 #include "tasks/TaskAdder.h"
 
 #include <QDragEnterEvent>
@@ -115,9 +116,9 @@ void TMainForm::tbtnClearClick()
 
 void TMainForm::EmptyOutputEditor()
 {
-    SetEditorValue(0, QStringLiteral("New FileName"), QString());
-    SetEditorValue(0, QStringLiteral("Start Time"), QString());
-    SetEditorValue(0, QStringLiteral("End Time"), QString());
+    SetEditorValue(0, OutputOptions::NewFilenameKey, QString());
+    SetEditorValue(0, OutputOptions::StartTimeKey, QString());
+    SetEditorValue(0, OutputOptions::EndTimeKey, QString());
 }
 
 void TMainForm::ltvTaskClick()
@@ -129,9 +130,9 @@ void TMainForm::ltvTaskClick()
     }
     ltvItemData task;
     ltvTask->GetItemData(row, TaskRecord::WholeRow, task);
-    SetEditorValue(0, QStringLiteral("New FileName"), task.NewName + OutputExt);
-    SetEditorValue(0, QStringLiteral("Start Time"), task.StartTime);
-    SetEditorValue(0, QStringLiteral("End Time"), task.EndTime);
+    SetEditorValue(0, OutputOptions::NewFilenameKey, task.NewName + OutputExt);
+    SetEditorValue(0, OutputOptions::StartTimeKey, task.StartTime);
+    SetEditorValue(0, OutputOptions::EndTimeKey, task.EndTime);
 }
 
 // The preview pane has no player yet; a double click plays nothing.
