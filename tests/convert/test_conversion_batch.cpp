@@ -105,7 +105,6 @@ private:
         ConversionTask result;
         result.inputFile = QStringLiteral("/src/") + name + QStringLiteral(".mov");
         result.newName = name;
-        result.newExt = QStringLiteral(".mp4");
         result.startTime = startTime.isEmpty() ? QStringLiteral("00:00:00.0") : startTime;
         result.lengthSec = lengthSec;
         result.sourceStartSec = 0;
