@@ -4,6 +4,7 @@
 #include "convert/ConversionFrontEnd.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
@@ -140,6 +141,8 @@ private Q_SLOTS:
     void stopDuringTheSecondOfThree();
     void stopBetweenTasksStartsNoFurtherTask();
     void stopWhileTheEncoderIsSilent();
+    void encoderThatLingersAfterItsOutput_data();
+    void encoderThatLingersAfterItsOutput();
     void failingEncoder_data();
     void failingEncoder();
     void startFailures_data();
@@ -281,6 +284,50 @@ void TestConversionBatch::stopWhileTheEncoderIsSilent()
     };
     QCOMPARE(batch.Run(encoder, Args), ConversionBatch::Outcome::Cancelled);
     QCOMPARE(m_front.statuses.value(0), TaskStatus::Stop);
+}
+
+void TestConversionBatch::encoderThatLingersAfterItsOutput_data()
+{
+    QTest::addColumn<int>("stopAfterMs"); // -1: no Stop
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("Stop at 2 s") << 2000 << int(ConversionBatch::Outcome::Cancelled)
+                                 << TaskStatus::Stop << QString();
+    QTest::newRow("stopped after 10 s")
+        << -1 << int(ConversionBatch::Outcome::Completed) << TaskStatus::Failed
+        << "The encoder was still running 10 seconds after its output ended and was stopped.";
+}
+
+void TestConversionBatch::encoderThatLingersAfterItsOutput()
+{
+    QFETCH(int, stopAfterMs);
+    QFETCH(int, outcome);
+    QFETCH(QString, status);
+    QFETCH(QString, detail);
+    // A real encoder process that closes its output and then stays for a
+    // minute: the batch has read the end of the output and waits for the exit.
+    const QString encoder = EncoderScripts::Write(m_dir.path(), QStringLiteral("lingering"),
+                                                  "echo banner; exec >&- 2>&-; exec sleep 60");
+    QVERIFY(!encoder.isEmpty());
+    m_front.tasks = {task(QStringLiteral("a"), 10)};
+    ConversionBatch batch(m_front);
+    batch.SetProcessFactory(&EncoderProcess::Create);
+    batch.SetCommandBuilder(&EncoderCommand::Conversion);
+    QElapsedTimer running;
+    m_front.onProcessEvents = [&] {
+        if (stopAfterMs >= 0 && running.hasExpired(stopAfterMs))
+            batch.Stop();
+    };
+    running.start();
+
+    QCOMPARE(int(batch.Run(encoder, Args)), outcome);
+
+    // Neither case waited for the encoder to end by itself.
+    QVERIFY2(running.elapsed() < 40000, qPrintable(QString::number(running.elapsed())));
+    QCOMPARE(m_front.statuses.value(0), status);
+    QVERIFY2(m_front.details.value(0).startsWith(detail), qPrintable(m_front.details.value(0)));
+    QCOMPARE(batch.RunState(), int(ConversionBatch::Idle));
 }
 
 void TestConversionBatch::stopBetweenTasksStartsNoFurtherTask()
