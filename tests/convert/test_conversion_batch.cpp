@@ -143,6 +143,7 @@ private Q_SLOTS:
     void stopWhileTheEncoderIsSilent();
     void encoderThatLingersAfterItsOutput_data();
     void encoderThatLingersAfterItsOutput();
+    void refusedTaskPositionEndsTheUpdate();
     void failingEncoder_data();
     void failingEncoder();
     void startFailures_data();
@@ -328,6 +329,21 @@ void TestConversionBatch::encoderThatLingersAfterItsOutput()
     QCOMPARE(m_front.statuses.value(0), status);
     QVERIFY2(m_front.details.value(0).startsWith(detail), qPrintable(m_front.details.value(0)));
     QCOMPARE(batch.RunState(), int(ConversionBatch::Idle));
+}
+
+void TestConversionBatch::refusedTaskPositionEndsTheUpdate()
+{
+    // The first source's length is unknown (-1): its position is negative,
+    // the bar refuses it, and the total is left alone with it.
+    m_front.tasks = {task(QStringLiteral("a"), -1), task(QStringLiteral("b"), 10)};
+    m_encoder.scripts = {script({"banner", "input", "time=3.00 "})};
+    m_encoder.defaultScript = script({"banner", "input", "time=5.00 "});
+    ConversionBatch batch(m_front);
+    prepare(batch);
+    batch.Run(Encoder, Args);
+    // The second task: 5 of its 10 s, (-1 + 5) of the 9 s in all.
+    QCOMPARE(m_front.Events(QStringLiteral("progress")),
+             QStringList({"progress 0 0", "progress 0 0", "progress 50 44"}));
 }
 
 void TestConversionBatch::stopBetweenTasksStartsNoFurtherTask()
