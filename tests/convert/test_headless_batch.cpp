@@ -11,6 +11,23 @@
 
 #include <csignal>
 
+namespace {
+
+// Everything in a folder, hidden entries included.
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+} // namespace
+
 // The batch driven without a window: bench/headless_batch converts a list of
 // files with an installed profile's defaults through the same batch and
 // process layer as the main window.
@@ -33,6 +50,8 @@ private Q_SLOTS:
     void initTestCase();
     void convertsEveryFile();
     void interruptIsTheStopButton();
+    void linkInTheOutputFolder_data();
+    void linkInTheOutputFolder();
 };
 
 void TestHeadlessBatch::initTestCase()
@@ -83,6 +102,7 @@ void TestHeadlessBatch::interruptIsTheStopButton()
     const QString input = path(QStringLiteral("long.avi"));
     QString log;
     QVERIFY2(TestClips::Make(input, 60, QStringLiteral("160x120"), {}, &log), qPrintable(log));
+    const QStringList before = entries(m_outputDir);
     QProcess batch;
     batch.start(QStringLiteral(HEADLESS_BATCH), commonArguments()
                                                     << QStringLiteral("--profile")
@@ -102,6 +122,63 @@ void TestHeadlessBatch::interruptIsTheStopButton()
                  output.contains("Cancel: The Coversion is canceled."),
              output.constData());
     QVERIFY2(RunningProcesses::GoneWithin(outputFile, 5000), "the encoder outlived the batch");
+    // The killed encoder's partial output goes with it.
+    QCOMPARE(entries(m_outputDir), before);
+}
+
+void TestHeadlessBatch::linkInTheOutputFolder_data()
+{
+    QTest::addColumn<bool>("overwrite");
+    QTest::addColumn<bool>("dangling");
+    QTest::addColumn<QString>("output"); // where the conversion lands
+    QTest::newRow("overwrite, link to a file") << true << false << "clip.avi";
+    QTest::newRow("overwrite, dangling link") << true << true << "clip.avi";
+    QTest::newRow("rename, link to a file") << false << false << "clip_1.avi";
+    QTest::newRow("rename, dangling link") << false << true << "clip_1.avi";
+}
+
+void TestHeadlessBatch::linkInTheOutputFolder()
+{
+    QFETCH(bool, overwrite);
+    QFETCH(bool, dangling);
+    QFETCH(QString, output);
+    const QString base = path(QString::fromLatin1(QTest::currentDataTag()));
+    const QString outputDir = base + QStringLiteral("/out");
+    const QString elsewhere = base + QStringLiteral("/elsewhere");
+    QVERIFY(QDir().mkpath(outputDir) && QDir().mkpath(elsewhere));
+    const QString victim = base + QStringLiteral("/victim.txt");
+    QFile victimFile(victim);
+    QVERIFY(victimFile.open(QIODevice::WriteOnly) && victimFile.write("precious") == 8);
+    victimFile.close();
+    const QString target = dangling ? elsewhere + QStringLiteral("/clip.avi") : victim;
+    const QString link = outputDir + QStringLiteral("/clip.avi");
+    QVERIFY(QFile::link(target, link));
+    const QString input = base + QStringLiteral("/clip.mp4");
+    QString log;
+    QVERIFY2(TestClips::Make(input, 1, QStringLiteral("160x120"), {}, &log), qPrintable(log));
+
+    QStringList arguments{
+        QStringLiteral("--program-dir"), m_programDir,
+        QStringLiteral("--output"),      outputDir,
+        QStringLiteral("--profile"),     QStringLiteral("AVI - MPEG-4 Video and MP3 Audio")};
+    if (!overwrite)
+        arguments << QStringLiteral("--rename");
+    QProcess batch;
+    batch.start(QStringLiteral(HEADLESS_BATCH), arguments << input);
+    QVERIFY(batch.waitForFinished(120000));
+
+    QVERIFY2(batch.exitCode() == 0, batch.readAllStandardError().constData());
+    // Nothing was written through the link, wherever it points.
+    QCOMPARE(contents(victim), QByteArray("precious"));
+    QVERIFY(entries(elsewhere).isEmpty());
+    const QString converted = outputDir + u'/' + output;
+    QVERIFY(!QFileInfo(converted).isSymLink());
+    QCOMPARE(TestClips::CodecNames(TestClips::Probe(converted), QStringLiteral("video")),
+             QStringList{"mpeg4"});
+    // With overwrite the link itself was replaced; without it, it stays.
+    QCOMPARE(QFileInfo(link).isSymLink(), !overwrite);
+    QCOMPARE(entries(outputDir),
+             overwrite ? QStringList{"clip.avi"} : QStringList({"clip.avi", "clip_1.avi"}));
 }
 
 QTEST_GUILESS_MAIN(TestHeadlessBatch)
