@@ -11,6 +11,8 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-svg-dev libgl-dev
     ffmpeg clang-format xvfb xauth hyperfine
+    # the help compiler (chmcmd) and what opens the help file from the program
+    fp-utils xdg-utils xchm
 )
 
 missing=()
