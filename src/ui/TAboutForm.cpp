@@ -86,6 +86,10 @@ void TAboutForm::FormCreate()
         MakeLabel("labRightsReserved", QStringLiteral("All rights reserved."), {40, 150});
     labVisitWebsite = MakeLabel("labVisitWebsite", QStringLiteral("Visit our website"), {40, 166});
     labWebsite = MakeLink("labWebsite", info.webSite, info.webSite, {120, 166});
+    // "Visit our website" reaches almost to x 120 in the substituted font;
+    // a small indent keeps the two texts apart.
+    labWebsite->setIndent(4);
+    labWebsite->adjustSize();
 
     labMoreProducts =
         MakeLabel("labMoreProducts", QStringLiteral("More video converting softwares"), {40, 204});

@@ -1,8 +1,10 @@
 #include "ui/Desktop.h"
 #include "ui/PicturePanel.h"
 #include "ui/ProgramWindows.h"
+#include "ui/Skin.h"
 
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -33,6 +35,8 @@ private:
     TAboutForm &about() { return m_windows->AboutForm; }
 
 private Q_SLOTS:
+    // The dialog as the program shows it: skinned, in its substituted fonts.
+    void initTestCase() { Skin::Apply(); }
     void init()
     {
         m_opened.clear();
@@ -104,10 +108,15 @@ void TestAbout::dialogFrame()
     QVERIFY(about().labWebsite->font().underline());
     QCOMPARE(about().labWebsite->cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(about().labProducts.size(), 3);
-    // "Visit our website" ends before the link begins, in the font it shows in.
+    // "Visit our website" ends well before the link's text begins, in the
+    // font it shows in.
     const QLabel *visit = about().labVisitWebsite;
-    QVERIFY(visit->x() + visit->fontMetrics().horizontalAdvance(visit->text()) <
-            about().labWebsite->x());
+    const int visitEnd = visit->x() + visit->fontMetrics().horizontalAdvance(visit->text());
+    QVERIFY2(visitEnd + 3 <= about().labWebsite->x() + about().labWebsite->indent(),
+             qPrintable(QStringLiteral("ends at %1 in %2 %3")
+                            .arg(visitEnd)
+                            .arg(QFontInfo(visit->font()).family())
+                            .arg(QFontInfo(visit->font()).pixelSize())));
 }
 
 void TestAbout::versionFromPreferences()

@@ -42,6 +42,8 @@ private:
     }
 
 private Q_SLOTS:
+    // The window as the program shows it: skinned, in its substituted fonts.
+    void initTestCase() { Skin::Apply(); }
     void init()
     {
         m_opened.clear();
