@@ -51,6 +51,13 @@ void FlatButton::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
     }
 
+    // Reached with the keyboard: a dotted frame shows where the focus is.
+    if (hasFocus() && (option.state & QStyle::State_HasFocus)) {
+        painter.setPen(QPen(m_captionColour, 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 3, 3);
+    }
+
     const int shift = pressed ? 1 : 0;
     const QSize pictureSize = iconSize();
     const QRect pictureRect(Margin + shift, (height() - pictureSize.height()) / 2 + shift,

@@ -74,6 +74,7 @@ private Q_SLOTS:
     void standardDialogsAreSkinned();
     void fontsAreSubstituted();
     void textsFitTheirBoxes();
+    void noWidgetHasASheetOfItsOwn();
 };
 
 void TestSkin::sheetRules_data()
@@ -222,6 +223,20 @@ void TestSkin::textsFitTheirBoxes()
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
     }
     windows.MainForm.close();
+}
+
+void TestSkin::noWidgetHasASheetOfItsOwn()
+{
+    // One sheet for the whole program: a widget's own sheet would override it
+    // unseen and scatter the colours again.
+    ProgramWindows windows({}, m_programDir.path());
+    for (QWidget *window : std::initializer_list<QWidget *>{
+             &windows.MainForm, &windows.AboutForm, &windows.SettingForm, &windows.SizeForm}) {
+        QList<QWidget *> widgets = window->findChildren<QWidget *>();
+        widgets << window;
+        for (const QWidget *widget : widgets)
+            QVERIFY2(widget->styleSheet().isEmpty(), qPrintable(widget->objectName()));
+    }
 }
 
 QTEST_MAIN(TestSkin)
