@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PicturePanel.h"
 #include "app/Preferences.h"
 #include "app/ProgramInfo.h"
 #include "convert/ConversionTask.h"
@@ -55,6 +56,8 @@ public:
     const QString &EncoderPath() const { return m_encoderPath; }
     const QString &VersionText() const { return m_versionText; }
     const ProgramInfo &Info() const { return m_programInfo; }
+    // The help file: the program folder's Velunor.chm.
+    const QString &HelpFile() const { return m_programInfo.helpFile; }
     const QStringList &InputExts() const { return m_inputExts; }
     const QString &InputMask() const { return m_inputMask; }
     const QString &OpenDialogFilter() const { return m_openDialogFilter; }
@@ -121,17 +124,20 @@ public:
     QWidget *panTop = nullptr;
     QWidget *panMain = nullptr;
     QWidget *Panel2 = nullptr;
+    PicturePanel *imgMainBackground = nullptr;
     TaskListView *ltvTask = nullptr;
-    QFrame *panbg = nullptr;
+    PicturePanel *panbg = nullptr;
     QLabel *labProgramName = nullptr;
-    QWidget *panSmallToolbar = nullptr;
+    PicturePanel *imgWelcome = nullptr;
+    QLabel *labWelcomeHint = nullptr;
+    PicturePanel *panSmallToolbar = nullptr;
     QToolButton *sbtnDelete = nullptr;
     QToolButton *sbtnClear = nullptr;
     QToolButton *sbtnUp = nullptr;
     QToolButton *sbtnDown = nullptr;
     QToolButton *sbtnAbout = nullptr;
     QToolButton *sbtnHelp = nullptr;
-    QWidget *panToolbar = nullptr;
+    PicturePanel *panToolbar = nullptr;
     QWidget *Panel3 = nullptr;
     QToolButton *tbtnAddFile = nullptr;
     QToolButton *tbtnAddDir = nullptr;
@@ -139,6 +145,7 @@ public:
 
     QWidget *panProfile = nullptr;
     QWidget *panPreview = nullptr;
+    PicturePanel *imgProfileCaption = nullptr;
     QLabel *labProfileCaption = nullptr;
     QScrollArea *ScrollBox1 = nullptr;
     QLabel *panOutput = nullptr;
@@ -151,7 +158,7 @@ public:
     ValueListEditor *vleAdvanced = nullptr;
     QWidget *panRight = nullptr;
 
-    QWidget *panBottom = nullptr;
+    PicturePanel *panBottom = nullptr;
     QWidget *panLeft = nullptr;
     QWidget *panBottomRight = nullptr;
     QWidget *panBottomCenter = nullptr;
@@ -169,7 +176,7 @@ public:
     QLabel *labCurProgress = nullptr;
     QLabel *labTotalProgress = nullptr;
     QWidget *Panel1 = nullptr;
-    QLabel *Image3 = nullptr;
+    PicturePanel *Image3 = nullptr;
     PictureButton *imgStart = nullptr;
     PictureButton *imgStop = nullptr;
     QTimer *timerTime = nullptr;
@@ -181,6 +188,10 @@ public:
     void tbtnStopClick();
     void timerTimeTimer();
     ConversionBatch &Batch() { return *m_batch; }
+
+    // The about dialog and the help file.
+    void tbtnAboutClick();
+    void tbtnHelpClick();
 
     // The settings dialog and the output directory's buttons.
     void tbtnSettingClick();
@@ -204,6 +215,7 @@ private:
     void InitProgramInfo();
     void CreateControls();
     void CreateMainRegion();
+    void CreateWelcomePanel();
     void CreateProfileRegion();
     void CreateBottomRegion();
     void CreateParameterEditors();
