@@ -12,6 +12,7 @@
 #include "convert/EncoderProcess.h"
 #include "profiles/EditorStack.h"
 #include "profiles/ProfileCatalogue.h"
+#include "profiles/TSizeForm.h"
 #include "profiles/ValueListEditor.h"
 #include "tasks/MediaProbe.h"
 #include "tasks/OutputOptions.h"
@@ -121,6 +122,8 @@ void TMainForm::AttachDialogs(TAboutForm *aboutForm, TSettingForm *settingForm, 
     m_aboutForm = aboutForm;
     m_settingForm = settingForm;
     m_sizeForm = sizeForm;
+    if (m_sizeForm)
+        m_sizeForm->Attach(vleVideo, &Desktop::ShowMessage);
 }
 
 QString TMainForm::PreferencesPath() const
@@ -563,13 +566,14 @@ void TMainForm::CreateParameterEditors()
     vleOutput = stack.Add(
         "panOutput", QStringLiteral("Output"), "vleOutput",
         {OutputOptions::NewFilenameKey, OutputOptions::StartTimeKey, OutputOptions::EndTimeKey},
-        &panOutput);
+        &panOutput, &btnOutput);
     vleVideo = stack.Add("panVideo", QStringLiteral("Video"), "vleVideo",
-                         ParameterEditors::InitialRows(1), &panVideo);
+                         ParameterEditors::InitialRows(1), &panVideo, &btnVideo);
     vleAudio = stack.Add("panAudio", QStringLiteral("Audio"), "vleAudio",
-                         ParameterEditors::InitialRows(2), &panAudio);
+                         ParameterEditors::InitialRows(2), &panAudio, &btnAudio);
     vleAdvanced = stack.Add("panAdvanced", QStringLiteral("Advanced"), "vleAdvanced",
-                            ParameterEditors::InitialRows(3), &panAdvanced);
+                            ParameterEditors::InitialRows(3), &panAdvanced, &btnAdvanced);
+    ConnectParameterEditors();
     ConnectOutputEditor();
 }
 
