@@ -7,11 +7,22 @@ void EditorValues::Add(int sort, const QString &key, const QString &value)
 
 QString EditorValues::Value(int sort, const QString &key) const
 {
+    const Row *row = find(sort, key);
+    return row ? row->value : QString();
+}
+
+bool EditorValues::Contains(int sort, const QString &key) const
+{
+    return find(sort, key) != nullptr;
+}
+
+const EditorValues::Row *EditorValues::find(int sort, const QString &key) const
+{
     for (const Row &row : m_rows) {
         if (row.sort == sort && row.key.compare(key, Qt::CaseInsensitive) == 0)
-            return row.value;
+            return &row;
     }
-    return {};
+    return nullptr;
 }
 
 namespace {

@@ -14,6 +14,8 @@ public:
     // The value of the first row of that editor whose key equals key with
     // letter case ignored; empty when there is none.
     QString Value(int sort, const QString &key) const;
+    // Whether that editor has a row with that key, letter case ignored.
+    bool Contains(int sort, const QString &key) const;
 
 private:
     struct Row
@@ -22,6 +24,8 @@ private:
         QString key;
         QString value;
     };
+    const Row *find(int sort, const QString &key) const;
+
     QList<Row> m_rows;
 };
 

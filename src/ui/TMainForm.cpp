@@ -15,6 +15,7 @@
 #include "convert/EncoderProcess.h"
 #include "profiles/EditorStack.h"
 #include "profiles/ProfileCatalogue.h"
+#include "profiles/TSizeForm.h"
 #include "profiles/ValueListEditor.h"
 #include "tasks/MediaProbe.h"
 #include "tasks/OutputOptions.h"
@@ -64,6 +65,8 @@ void TMainForm::AttachDialogs(TAboutForm *aboutForm, TSettingForm *settingForm, 
     m_aboutForm = aboutForm;
     m_settingForm = settingForm;
     m_sizeForm = sizeForm;
+    if (m_sizeForm)
+        m_sizeForm->Attach(vleVideo, &Desktop::ShowMessage);
 }
 
 QString TMainForm::PreferencesPath() const
@@ -428,12 +431,13 @@ void TMainForm::CreateParameterEditors()
     vleOutput = stack.Add(
         "panOutput", QStringLiteral("Output"), "vleOutput",
         {OutputOptions::NewFilenameKey, OutputOptions::StartTimeKey, OutputOptions::EndTimeKey},
-        &panOutput);
+        &panOutput, &btnOutput);
     vleVideo = stack.Add("panVideo", QStringLiteral("Video"), "vleVideo",
-                         ParameterEditors::InitialRows(1), &panVideo);
+                         ParameterEditors::InitialRows(1), &panVideo, &btnVideo);
     vleAudio = stack.Add("panAudio", QStringLiteral("Audio"), "vleAudio",
-                         ParameterEditors::InitialRows(2), &panAudio);
+                         ParameterEditors::InitialRows(2), &panAudio, &btnAudio);
     vleAdvanced = stack.Add("panAdvanced", QStringLiteral("Advanced"), "vleAdvanced",
-                            ParameterEditors::InitialRows(3), &panAdvanced);
+                            ParameterEditors::InitialRows(3), &panAdvanced, &btnAdvanced);
+    ConnectParameterEditors();
     ConnectOutputEditor();
 }

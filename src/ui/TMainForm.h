@@ -119,6 +119,15 @@ public:
     void vleOutputClick();
     void vleOutputDrawCell(ValueListEditor::Cell &cell) const;
 
+    // The parameter editors: a click on a collapse button, or a double click
+    // on its header panel, collapses or expands the editor under it; a
+    // change of the video editor may ask for a custom video size.
+    void btnOutputClick();
+    void btnVideoClick();
+    void btnAudioClick();
+    void btnAdvancedClick();
+    void vleVideoStringsChange();
+
     // Regions and controls, under the names the rest of the program and its
     // tests know them by.
     QWidget *panTop = nullptr;
@@ -149,12 +158,16 @@ public:
     QLabel *labProfileCaption = nullptr;
     QScrollArea *ScrollBox1 = nullptr;
     QLabel *panOutput = nullptr;
+    QToolButton *btnOutput = nullptr;
     ValueListEditor *vleOutput = nullptr;
     QLabel *panVideo = nullptr;
+    QToolButton *btnVideo = nullptr;
     ValueListEditor *vleVideo = nullptr;
     QLabel *panAudio = nullptr;
+    QToolButton *btnAudio = nullptr;
     ValueListEditor *vleAudio = nullptr;
     QLabel *panAdvanced = nullptr;
+    QToolButton *btnAdvanced = nullptr;
     ValueListEditor *vleAdvanced = nullptr;
     QWidget *panRight = nullptr;
 
@@ -219,6 +232,7 @@ private:
     void CreateProfileRegion();
     void CreateBottomRegion();
     void CreateParameterEditors();
+    void ConnectParameterEditors();
     ParameterEditors Editors() const { return {vleVideo, vleAudio, vleAdvanced}; }
     // False, with a message, when the profile is malformed; the editors and
     // OutputExt then keep the profile loaded before.
