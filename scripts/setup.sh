@@ -11,6 +11,13 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-svg-dev libgl-dev
     ffmpeg clang-format xvfb xauth hyperfine
+    # The preview plays through Qt Multimedia's GStreamer backend: base and
+    # good for the common containers, bad, ugly (ASF/WMV) and libav for the
+    # rest of the formats the program converts; ALSA and GL for output;
+    # base-apps brings gst-play-1.0, which the preview benchmark compares with.
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
+    gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-alsa gstreamer1.0-gl
+    gstreamer1.0-plugins-base-apps
 )
 
 missing=()

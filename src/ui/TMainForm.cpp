@@ -10,6 +10,7 @@
 #include "app/TNewInifile.h"
 #include "convert/ConversionBatch.h"
 #include "convert/EncoderProcess.h"
+#include "preview/PreviewPane.h"
 #include "profiles/EditorStack.h"
 #include "profiles/ProfileCatalogue.h"
 #include "profiles/ValueListEditor.h"
@@ -365,7 +366,7 @@ void TMainForm::tbtnStopClick()
 
 void TMainForm::DisableRunControls()
 {
-    // The preview is stopped here once the preview player exists.
+    panPreview->Stop();
     SetRunControlsEnabled(false);
 }
 
@@ -542,8 +543,9 @@ void TMainForm::CreateProfileRegion()
     panProfile =
         makePanel(this, "panProfile", QRect(MainWidth, TopHeight, ProfileWidth, MiddleHeight));
     panProfile->setStyleSheet(QStringLiteral("#panProfile { background: #dfe9f5; }"));
-    panPreview = makePanel(panProfile, "panPreview", QRect(0, 0, ProfileWidth - 10, 225));
-    panPreview->setStyleSheet(QStringLiteral("#panPreview { background: #26303d; }"));
+    panPreview = new PreviewPane(panProfile);
+    panPreview->move(0, 0);
+    ConnectPreview();
     labProfileCaption = makeLabel(panProfile, "labProfileCaption", QStringLiteral("  Profile"),
                                   QRect(0, 225, ProfileWidth - 10, 20));
     labProfileCaption->setStyleSheet(
