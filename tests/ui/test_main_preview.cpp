@@ -75,6 +75,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
+    void paneAtStart();
     void openingATaskPlaysIt_data();
     void openingATaskPlaysIt();
     void doubleClickOnNothingPlaysNothing();
@@ -142,6 +143,19 @@ void TestMainPreview::cleanup()
 {
     m_windows.reset();
     Desktop::ResetHandlers();
+}
+
+void TestMainPreview::paneAtStart()
+{
+    QCOMPARE(pane().parentWidget(), main().panProfile);
+    QCOMPARE(pane().geometry(), QRect(0, 0, 260, 225));
+    QCOMPARE(label(), QStringLiteral("00:00:00"));
+    QCOMPARE(state(), State::Uninitialized);
+    // Pause / Resume and Stop before anything has played do nothing.
+    click(pane().sbtnPause);
+    click(pane().sbtnStop);
+    QCOMPARE(state(), State::Uninitialized);
+    QVERIFY(!pane().VideoWindow1->findChild<QVideoWidget *>());
 }
 
 void TestMainPreview::openingATaskPlaysIt_data()
