@@ -5,7 +5,10 @@
 #    frame handed to the video widget. "Cold" is the first double click of a
 #    freshly started program (it starts the media framework), one per
 #    process, COLD processes; "warm" is RUNS further double clicks in one
-#    program, each after Stop. Medians; goal: within 300 ms.
+#    program, each after Stop; "active" is the first double click of a
+#    program whose engine was started before (by a missing file), COLD
+#    processes, to tell the start of the media framework from the first
+#    loading of the decoders. Medians; goal: within 300 ms.
 #  - CPU: CPU time (user + system, all threads) per second of steady
 #    playback, over WINDOW seconds, of the program and of gst-play-1.0
 #    playing the same clip, in alternating order for ROUNDS rounds; goal:
@@ -34,12 +37,18 @@ echo "load before: $(load)"
 
 # first frame
 : >"$work/cold"
+: >"$work/active"
+: >"$work/start"
 for _ in $(seq 1 "$cold"); do
     "$driver" --runs 1 "$clip" 2>/dev/null | awk '/^run/ { print $5, $11 }' >>"$work/cold"
+    "$driver" --first "$work/missing.mp4" --runs 1 "$clip" 2>/dev/null >"$work/active.log"
+    awk '/^run/ { print $5, $11 }' "$work/active.log" >>"$work/active"
+    awk '/^first file/ { print $5 }' "$work/active.log" >>"$work/start"
 done
 "$driver" --runs $((runs + 1)) "$clip" 2>/dev/null |
     awk '/^run/ && $2 != "1:" { print $5, $11 }' >"$work/warm"
-for kind in cold warm; do
+echo "starting the engine (a missing file) held the window: median $(median <"$work/start") ms (max $(sort -g "$work/start" | tail -1))"
+for kind in cold active warm; do
     printf '%s: %d runs, first frame median %s ms (min %s, max %s); double click handled in median %s ms (max %s)\n' \
         "$kind" "$(wc -l <"$work/$kind")" \
         "$(cut -d' ' -f1 "$work/$kind" | median)" \

@@ -1,11 +1,13 @@
 // The preview pane of the real main window playing a clip.
 //
-// preview_playback [--program-dir DIR] [--runs N] CLIP
+// preview_playback [--program-dir DIR] [--runs N] [--first FILE] CLIP
 //     N times: a double click on the clip's task, the time until the video
 //     widget is handed its first frame, then Stop. Prints each run in
 //     milliseconds, with the time the double click's handling took (the
 //     window handles nothing else meanwhile); the first run of a process
-//     includes starting the media framework.
+//     includes starting the media framework. --first plays FILE before the
+//     runs (a missing file only starts the media framework) and prints how
+//     long that start held the window.
 // preview_playback [--program-dir DIR] --play SECONDS CLIP
 //     Plays the clip from a double click and stays SECONDS, for a CPU meter
 //     outside the process. Prints "playing" when the first frame is shown.
@@ -83,8 +85,8 @@ int main(int argc, char **argv)
     const QStringList arguments = app.arguments().mid(1);
     const QStringList positional = WindowBench::Positional(arguments);
     if (positional.size() != 1) {
-        std::fprintf(stderr, "usage: preview_playback [--program-dir DIR] [--runs N | --play "
-                             "SECONDS] CLIP\n");
+        std::fprintf(stderr, "usage: preview_playback [--program-dir DIR] [--runs N] [--first "
+                             "FILE] [--play SECONDS] CLIP\n");
         return 2;
     }
     const int runs =
@@ -99,6 +101,16 @@ int main(int argc, char **argv)
     main.ltvTask->AppendRow(QFileInfo(positional.first()).absoluteFilePath());
     main.panbg->hide();
     stay(200); // the window is up and painted
+    const QString first = WindowBench::Option(arguments, QStringLiteral("--first"), QString());
+    if (!first.isEmpty()) {
+        QElapsedTimer clock;
+        clock.start();
+        main.panPreview->PlayFile(first);
+        std::printf("first file handled in %.1f ms\n", clock.nsecsElapsed() / 1e6);
+        stay(1500);
+        main.panPreview->Stop();
+        stay(300);
+    }
 
     if (playSeconds > 0) {
         if (timeToFirstFrame(main).frameMs < 0)
