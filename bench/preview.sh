@@ -74,12 +74,14 @@ sample() {
     calc "($after - $before) / $ticks / $window"
 }
 run_program() {
-    local pid
-    coproc program { exec "$driver" --play $((window + 6)) "$clip" 2>/dev/null; }
+    local pid line
+    coproc program { exec "$driver" --play $((window + 4)) "$clip" 2>/dev/null; }
     pid=$program_PID
     read -r _ <&"${program[0]}" # "playing": the first frame is shown
     sample "$pid"
-    kill "$pid" 2>/dev/null || true
+    # The frames a second the video widget was handed while it played.
+    read -r line <&"${program[0]}" || true
+    echo "${line##*: }" >>"$work/fps"
     wait "$pid" 2>/dev/null || true
 }
 # run_gst_play [OPTION]: gst-play-1.0 on the clip, with its default sinks
@@ -95,6 +97,7 @@ run_gst_play() {
 }
 
 : >"$work/rounds"
+: >"$work/fps"
 for round in $(seq 1 "$rounds"); do
     if [ $((round % 2)) -eq 1 ]; then
         p=$(run_program); g=$(run_gst_play); d=$(run_gst_play --videosink="fakesink sync=true")
@@ -106,5 +109,6 @@ for round in $(seq 1 "$rounds"); do
     echo "$p $g $d" >>"$work/rounds"
 done
 echo "load after: $(load)"
+echo "frames a second the program's video widget was handed: $(sort -g "$work/fps" | tr '\n' ' ')(the clip has 25)"
 awk '{ p += $1; g += $2; d += $3 } END { printf "CPU ratio of means: %.3f (program %.3f s/s, gst-play-1.0 %.3f s/s, decoding alone %.3f s/s)\n", p / g, p / NR, g / NR, d / NR }' "$work/rounds"
 echo "CPU ratio of medians: $(calc "$(cut -d' ' -f1 "$work/rounds" | median) / $(cut -d' ' -f2 "$work/rounds" | median)")"

@@ -10,7 +10,8 @@
 //     long that start held the window.
 // preview_playback [--program-dir DIR] --play SECONDS CLIP
 //     Plays the clip from a double click and stays SECONDS, for a CPU meter
-//     outside the process. Prints "playing" when the first frame is shown.
+//     outside the process. Prints "playing" when the first frame is shown,
+//     and at the end how many frames a second the video widget was handed.
 
 #include "WindowBench.h"
 #include "preview/PreviewPane.h"
@@ -117,7 +118,14 @@ int main(int argc, char **argv)
             return 1;
         std::printf("playing\n");
         std::fflush(stdout);
+        // Frames handed to the video widget: the picture kept up with the
+        // clip, so a low CPU time is not frames left out.
+        int frames = 0;
+        auto *video = main.panPreview->VideoWindow1->findChild<QVideoWidget *>();
+        QObject::connect(video->videoSink(), &QVideoSink::videoFrameChanged, &app,
+                         [&frames](const QVideoFrame &frame) { frames += frame.isValid(); });
         stay(playSeconds * 1000);
+        std::printf("frames per second: %.1f\n", frames / double(playSeconds));
         return 0;
     }
     for (int run = 1; run <= runs; ++run) {
