@@ -13,6 +13,7 @@
 #include "app/TNewInifile.h"
 #include "convert/ConversionBatch.h"
 #include "convert/EncoderProcess.h"
+#include "preview/PreviewPane.h"
 #include "profiles/EditorStack.h"
 #include "profiles/ProfileCatalogue.h"
 #include "profiles/TSizeForm.h"
@@ -305,7 +306,7 @@ void TMainForm::tbtnStopClick()
 
 void TMainForm::DisableRunControls()
 {
-    // The preview is stopped here once the preview player exists.
+    panPreview->Stop();
     SetRunControlsEnabled(false);
 }
 
@@ -407,7 +408,9 @@ void TMainForm::closeEvent(QCloseEvent *event)
 void TMainForm::CreateProfileRegion()
 {
     panProfile = Panel(this, "panProfile", QRect(MainWidth, TopHeight, ProfileWidth, MiddleHeight));
-    panPreview = Panel(panProfile, "panPreview", QRect(0, 0, ProfileWidth, PreviewHeight));
+    panPreview = new PreviewPane(panProfile);
+    panPreview->setGeometry(0, 0, ProfileWidth, PreviewHeight);
+    ConnectPreview();
     // Below the preview, between the column's left edge and the white strip.
     const int columnWidth = ProfileWidth - StripWidth;
     imgProfileCaption = Picture(panProfile, "imgProfileCaption", QStringLiteral("profile_caption"),

@@ -29,6 +29,7 @@ class ConversionBatch;
 class EncoderProcess;
 class MainFormConversion;
 class PictureButton;
+class PreviewPane;
 class TAboutForm;
 class TSettingForm;
 class TSizeForm;
@@ -102,8 +103,14 @@ public:
     // Loads the current task's output options into the output editor, or
     // empties it when no task is selected.
     void ltvTaskClick();
-    // Plays the current task's input file in the preview.
+    // Plays the current task's input file in the preview, from its
+    // beginning.
     void PreviewSelectedTask();
+    // The preview pane's buttons. Play with no selection plays the first
+    // task; Pause / Resume acts only on a paused or playing preview.
+    void sbtnPlayClick();
+    void sbtnPauseClick();
+    void sbtnStopClick();
     // Sets the value of the row named key (letter case ignored) in editor 0
     // vleOutput, 1 vleVideo, 2 vleAudio or 3 vleAdvanced; a missing row is
     // appended, any other editor number does nothing.
@@ -153,7 +160,7 @@ public:
     QToolButton *tbtnSetting = nullptr;
 
     QWidget *panProfile = nullptr;
-    QWidget *panPreview = nullptr;
+    PreviewPane *panPreview = nullptr;
     PicturePanel *imgProfileCaption = nullptr;
     QLabel *labProfileCaption = nullptr;
     QScrollArea *ScrollBox1 = nullptr;
@@ -246,6 +253,7 @@ private:
     // would start something else are out of reach, as during a batch.
     void SetAddingControlsEnabled(bool enabled);
     void ConnectTaskList();
+    void ConnectPreview();
     void EmptyOutputEditor();
     void ConnectOutputEditor();
     bool OutputEditorShowsTask() const;
