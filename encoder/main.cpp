@@ -3,8 +3,10 @@
 // ffmpeg on them without a shell and prints ffmpeg's output in the form the
 // converter reads.
 
+#include "EncoderLimits.h"
 #include "FfmpegCommand.h"
 #include "FfmpegProcess.h"
+#include "InputAudioProbe.h"
 #include "ProbeSummary.h"
 #include "ProgressRewriter.h"
 
@@ -66,11 +68,18 @@ int Convert(FfmpegProcess &ffmpeg)
 int main(int argc, char **argv)
 {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    const std::optional<FfmpegCommand> command = FfmpegCommand::FromEncoderArguments(arguments);
+    std::optional<FfmpegCommand> command = FfmpegCommand::FromEncoderArguments(arguments);
     if (!command) {
         WriteAll(STDERR_FILENO, "usage: wmaspi.dll -i INPUT\n"
                                 "       wmaspi.dll -y -i INPUT [ffmpeg options] OUTPUT\n");
         return UsageError;
+    }
+
+    if (command->mode == FfmpegCommand::Mode::Conversion) {
+        EncoderLimits::FitVideoTag(command->arguments);
+        EncoderLimits::FitAudioBitrate(command->arguments, [&command] {
+            return ProbeInputAudio(FfmpegProgram(), command->arguments);
+        });
     }
 
     FfmpegProcess ffmpeg;
