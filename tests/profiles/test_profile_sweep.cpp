@@ -273,10 +273,12 @@ QString convert(const QString &type, const Conversion &conversion, const QString
     QProcess encoder;
     encoder.setProcessChannelMode(QProcess::MergedChannels);
     encoder.start(encoderPath(), command.arguments);
-    if (!encoder.waitForFinished(300000)) {
+    // A half-second clip takes seconds even at 1080p with the slowest
+    // settings; a minute means the encoder hangs.
+    if (!encoder.waitForFinished(60000)) {
         encoder.kill();
         encoder.waitForFinished();
-        return QStringLiteral("the encoder did not end");
+        return QStringLiteral("the encoder did not end within a minute");
     }
     const QString log = QString::fromUtf8(encoder.readAll());
     QString problem;
@@ -558,5 +560,16 @@ void TestProfileSweep::sweep()
                                               .arg(conversions.size())));
 }
 
-QTEST_GUILESS_MAIN(TestProfileSweep)
+int main(int argc, char *argv[])
+{
+    // The whole sweep is one test function that runs for minutes: Qt Test's
+    // five-minute limit per function would cut it short on a slow machine.
+    // The conversions have limits of their own.
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", "1800000");
+    QCoreApplication app(argc, argv);
+    TestProfileSweep test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_profile_sweep.moc"
