@@ -6,8 +6,10 @@
 // output is never replaced.
 
 #include "CleanupWatcher.h"
+#include "EncoderLimits.h"
 #include "FfmpegCommand.h"
 #include "FfmpegProcess.h"
+#include "InputAudioProbe.h"
 #include "ProbeSummary.h"
 #include "ProgressRewriter.h"
 #include "TemporaryOutput.h"
@@ -101,6 +103,13 @@ int main(int argc, char **argv)
             return Fail(ffmpeg.Error(), FfmpegNotRun);
         return Probe(ffmpeg);
     }
+
+    // Choices an encoder refuses become the nearest it takes, while the
+    // output is still named as given.
+    EncoderLimits::FitVideoTag(command->arguments);
+    EncoderLimits::FitAudioBitrate(command->arguments, [&command] {
+        return ProbeInputAudio(FfmpegProgram(), command->arguments);
+    });
 
     // The output appears under its name only when it is complete: a failed
     // or stopped conversion leaves what stood there before, and nothing

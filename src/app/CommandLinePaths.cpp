@@ -18,7 +18,11 @@ CommandLinePaths CommandLinePaths::FromArguments(const QStringList &arguments)
                            .arg(arguments.first(), listFile.errorString());
         return result;
     }
-    for (const QByteArray &line : TNewInifile::SplitLines(listFile.readAll())) {
+    // A list is text: what follows a zero byte is no path anyone wrote.
+    QByteArray text = listFile.readAll();
+    if (const qsizetype zero = text.indexOf('\0'); zero >= 0)
+        text.truncate(zero);
+    for (const QByteArray &line : TNewInifile::SplitLines(text)) {
         if (!line.trimmed().isEmpty())
             result.paths.append(QString::fromUtf8(line));
     }

@@ -48,6 +48,15 @@ void writeGeneral(TNewInifile &store, const QString &outputPath, const GeneralOp
     store.WriteBool(MainSection, OverwriteKey, options->overwrite);
 }
 
+// What the user reads when the preferences could not be saved: the store's
+// reason, and that nothing already saved was lost.
+QString notSaved(const QString &storeError)
+{
+    return QStringLiteral("The preferences could not be saved.\n\n%1\n\nThe file keeps the "
+                          "preferences saved before.")
+        .arg(storeError);
+}
+
 } // namespace
 
 PreferencesFile::PreferencesFile(const QString &programDir) : m_programDir(programDir) {}
@@ -87,7 +96,7 @@ bool PreferencesFile::WriteMain(int profile, const QString &outputPath,
     store.WriteInteger(MainSection, ProfileKey, profile);
     writeGeneral(store, outputPath, options);
     const bool released = store.Free();
-    m_error = store.errorString();
+    m_error = released ? QString() : notSaved(store.errorString());
     return released;
 }
 
@@ -96,6 +105,6 @@ bool PreferencesFile::WriteGeneral(const QString &outputPath, const GeneralOptio
     TNewInifile store(FileName(m_programDir));
     writeGeneral(store, outputPath, &options);
     const bool released = store.Free();
-    m_error = store.errorString();
+    m_error = released ? QString() : notSaved(store.errorString());
     return released;
 }

@@ -25,9 +25,10 @@ struct MainPreferences
 
 // Preferences.ini in the program folder. Every call opens the store, reads
 // or writes its keys and releases it at once, so no store stays open between
-// two user actions. A call returns false when the store could not read or
-// write the file; errorString() then says why, and what was read falls back
-// to the defaults.
+// two user actions. Reading never writes the file. A call returns false when
+// the store could not read or write the file; errorString() then says why,
+// and what was read falls back to the defaults. A failed write leaves the
+// file as it was, and its message says so.
 class PreferencesFile
 {
 public:

@@ -1,5 +1,7 @@
 #include "TNewInifile.h"
 
+#include "Windows1252.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -36,16 +38,45 @@ bool startsWithFolded(const QByteArray &line, qsizetype pos, const QByteArray &p
     return true;
 }
 
-QByteArray headerText(const QString &section)
+const QByteArray Utf8ByteOrderMark("\xEF\xBB\xBF");
+
+// The byte forms a name may take in a file: UTF-8, and the Windows code page
+// older versions wrote where that differs.
+QList<QByteArray> storedForms(const QString &name)
 {
-    return '[' + section.toUtf8() + ']';
+    QList<QByteArray> forms{name.toUtf8()};
+    const std::optional<QByteArray> legacy = Windows1252::Encode(name);
+    if (legacy && *legacy != forms.first())
+        forms.append(*legacy);
+    return forms;
 }
 
-// Length of the key-line prefix ("key=" after leading blanks) of line, or -1.
-qsizetype keyPrefixLength(const QByteArray &line, const QByteArray &keyAndEquals)
+QList<QByteArray> headerForms(const QString &section)
+{
+    QList<QByteArray> forms = storedForms(section);
+    for (QByteArray &form : forms)
+        form = '[' + form + ']';
+    return forms;
+}
+
+QList<QByteArray> keyForms(const QString &key)
+{
+    QList<QByteArray> forms = storedForms(key);
+    for (QByteArray &form : forms)
+        form += '=';
+    return forms;
+}
+
+// Length of line up to the end of the first of prefixes it starts with after
+// its leading blanks (letters folded), or -1.
+qsizetype prefixLength(const QByteArray &line, const QList<QByteArray> &prefixes)
 {
     const qsizetype start = firstNonBlank(line);
-    return startsWithFolded(line, start, keyAndEquals) ? start + keyAndEquals.size() : -1;
+    for (const QByteArray &prefix : prefixes) {
+        if (startsWithFolded(line, start, prefix))
+            return start + prefix.size();
+    }
+    return -1;
 }
 
 bool isDigit(char c, bool hex)
@@ -110,9 +141,15 @@ bool convertFloat(const QByteArray &text, double *value)
 
 TNewInifile::TNewInifile(const QString &fileName) : m_fileName(fileName)
 {
-    QFileInfo info(fileName);
-    if (!info.exists() || info.isDir())
+    const QFileInfo info(fileName);
+    if (!info.exists())
         return;
+    if (info.isDir()) {
+        // Nothing to read and nothing a write could harm: a write reports
+        // its own failure, a read reports this one.
+        m_error = QStringLiteral("Cannot open file \"%1\". It is a folder.").arg(fileName);
+        return;
+    }
     QFile file(fileName);
     QByteArray text;
     if (file.open(QIODevice::ReadOnly))
@@ -122,15 +159,19 @@ TNewInifile::TNewInifile(const QString &fileName) : m_fileName(fileName)
         m_error = QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString());
         return;
     }
+    // Editors that save UTF-8 often put a byte order mark in front; left in
+    // the first line it would hide the first section's header.
+    if (text.startsWith(Utf8ByteOrderMark)) {
+        m_byteOrderMark = Utf8ByteOrderMark;
+        text.remove(0, Utf8ByteOrderMark.size());
+    }
     m_lines = SplitLines(text);
 }
 
 QList<QByteArray> TNewInifile::SplitLines(const QByteArray &text)
 {
     QList<QByteArray> lines;
-    qsizetype end = text.indexOf('\0');
-    if (end < 0)
-        end = text.size();
+    const qsizetype end = text.size();
     qsizetype start = 0;
     qsizetype i = 0;
     while (i < end) {
@@ -148,11 +189,21 @@ QList<QByteArray> TNewInifile::SplitLines(const QByteArray &text)
     return lines;
 }
 
+QString TNewInifile::DecodeValue(const QByteArray &bytes)
+{
+    // Bytes that are not valid UTF-8 come back from the decoder changed (into
+    // the replacement character), so they cannot have been meant as UTF-8.
+    QString text = QString::fromUtf8(bytes);
+    if (text.toUtf8() == bytes)
+        return text;
+    return Windows1252::Decode(bytes);
+}
+
 int TNewInifile::FindSectionLine(const QString &section) const
 {
-    const QByteArray header = headerText(section);
+    const QList<QByteArray> headers = headerForms(section);
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
-        if (startsWithFolded(m_lines[i], firstNonBlank(m_lines[i]), header))
+        if (prefixLength(m_lines[i], headers) >= 0)
             return int(i);
     }
     return -1;
@@ -175,8 +226,7 @@ QList<QByteArray> TNewInifile::SectionText(const QString &section) const
     if (header < 0)
         return {};
     const QByteArray &headerLine = m_lines[header];
-    const qsizetype afterHeader = firstNonBlank(headerLine) + headerText(section).size();
-    QList<QByteArray> result{headerLine.mid(afterHeader)};
+    QList<QByteArray> result{headerLine.mid(prefixLength(headerLine, headerForms(section)))};
     result.append(m_lines.mid(header + 1, sectionEnd(header) - header - 1));
     return result;
 }
@@ -184,21 +234,21 @@ QList<QByteArray> TNewInifile::SectionText(const QString &section) const
 QString TNewInifile::FindValue(const QString &key, const QList<QByteArray> &sectionLines,
                                const QString &defaultValue)
 {
-    const QByteArray keyAndEquals = key.toUtf8() + '=';
+    const QList<QByteArray> keys = keyForms(key);
     for (const QByteArray &line : sectionLines) {
-        const qsizetype prefix = keyPrefixLength(line, keyAndEquals);
+        const qsizetype prefix = prefixLength(line, keys);
         if (prefix >= 0)
-            return QString::fromUtf8(line.mid(prefix));
+            return DecodeValue(line.mid(prefix));
     }
     return defaultValue;
 }
 
 int TNewInifile::FindKeyLine(const QString &section, const QString &key) const
 {
-    const QByteArray keyAndEquals = key.toUtf8() + '=';
+    const QList<QByteArray> keys = keyForms(key);
     const QList<QByteArray> lines = SectionText(section);
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (keyPrefixLength(lines[i], keyAndEquals) >= 0)
+        if (prefixLength(lines[i], keys) >= 0)
             return int(i);
     }
     return -1;
@@ -270,20 +320,29 @@ void TNewInifile::WriteString(const QString &section, const QString &key, const 
     const QByteArray line = key.toUtf8() + '=' + value.toUtf8();
     const int header = FindSectionLine(section);
     if (header < 0) {
-        m_lines.append(headerText(section));
+        m_lines.append('[' + section.toUtf8() + ']');
         m_lines.append(line);
+        m_changed = true;
         return;
     }
     const int keyLine = FindKeyLine(section, key);
     if (keyLine < 0) {
         m_lines.insert(header + 1, line);
-    } else if (keyLine == 0) {
+        m_changed = true;
+        return;
+    }
+    // A value written as it stands keeps its line byte for byte: the
+    // spelling of the key and the code page of the value stay as they were.
+    if (FindValue(key, {SectionText(section).at(keyLine)}, QString()) == value)
+        return;
+    if (keyLine == 0) {
         // The key shares the header's line: keep the header in front of it.
         QByteArray &headerLine = m_lines[header];
-        headerLine = headerLine.left(firstNonBlank(headerLine) + headerText(section).size()) + line;
+        headerLine = headerLine.left(prefixLength(headerLine, headerForms(section))) + line;
     } else {
         m_lines[header + keyLine] = line;
     }
+    m_changed = true;
 }
 
 void TNewInifile::WriteInteger(const QString &section, const QString &key, int value)
@@ -300,14 +359,22 @@ bool TNewInifile::Free()
 {
     if (m_loadFailed)
         return false;
-    QByteArray text;
+    if (!m_changed)
+        return m_error.isEmpty();
+    QByteArray text = m_byteOrderMark;
     for (const QByteArray &line : m_lines)
         text += line + "\r\n";
+    // The write is buffered: a full disk may show only at the flush, and the
+    // commit renames whatever the temporary file holds, so each step is
+    // checked before the next. Without a commit the temporary file is removed
+    // and the old file stays.
     QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush() ||
+        !file.commit()) {
         m_error =
             QStringLiteral("Cannot create file \"%1\". %2").arg(m_fileName, file.errorString());
         return false;
     }
+    m_changed = false;
     return true;
 }

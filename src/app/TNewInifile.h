@@ -6,8 +6,15 @@
 
 // The program's own INI reader and writer. It keeps the file as a list of
 // byte lines and changes single lines in place, so every line it was not asked
-// to touch is written back exactly as it was read. Every use has the same
-// shape: construct on a path, read or write a few keys, then Free().
+// to change is written back exactly as it was read; a store that changed no
+// line does not write its file at all. Every use has the same shape:
+// construct on a path, read or write a few keys, then Free().
+//
+// Bytes: a UTF-8 byte order mark in front of the first line is kept aside and
+// written back; a zero byte is a byte like any other. A value is UTF-8 when
+// its bytes are valid UTF-8, otherwise the Windows code page older versions
+// wrote (Windows-1252); names and keys are found in either form. What the
+// program writes is UTF-8.
 //
 // Matching, with the letters A to Z folded to lower case:
 // - a section header is a line whose first non-blank text is "[" name "]";
@@ -29,11 +36,14 @@ public:
     void WriteInteger(const QString &section, const QString &key, int value);
     void WriteBool(const QString &section, const QString &key, bool value);
 
-    // Writes the whole file back through a temporary file renamed over the old
-    // one, so a failed write leaves the old file as it was. Returns false when
-    // the file could not be read at construction (nothing is written then, so
-    // an unreadable file is never replaced by an empty one) or not written now;
-    // errorString() names the file and the system's reason.
+    // Writes the whole file back when a write changed a line: through a
+    // temporary file that replaces the old one only once every byte, the
+    // flush and the rename have succeeded, so a failed write (a full disk, a
+    // folder that cannot be written) leaves the old file as it was. Returns
+    // false when the file could not be read at construction (nothing is
+    // written then, so an unreadable file is never replaced by an empty one)
+    // or not written now; errorString() names the file and the system's
+    // reason.
     bool Free();
     QString errorString() const { return m_error; }
 
@@ -53,9 +63,12 @@ public:
     // Index of the key's line counted in SectionText(section), or -1.
     int FindKeyLine(const QString &section, const QString &key) const;
 
-    // A lone CR, a lone LF and CR LF each end a line; the text ends at its
-    // first zero byte.
+    // A lone CR, a lone LF and CR LF each end a line; nothing else ends one
+    // or the text.
     static QList<QByteArray> SplitLines(const QByteArray &text);
+    // A stored value as text: UTF-8 when its bytes are valid UTF-8, else
+    // Windows-1252.
+    static QString DecodeValue(const QByteArray &bytes);
     // Leading blanks, an optional sign, then decimal digits or hexadecimal
     // digits after "$" or "0x", running to the end and within 32 bits.
     static bool ConvertInteger(const QByteArray &text, int *value);
@@ -64,7 +77,9 @@ private:
     int sectionEnd(int headerLine) const;
 
     QString m_fileName;
+    QByteArray m_byteOrderMark; // as read, written back in front of the lines
     QList<QByteArray> m_lines;
     QString m_error;
     bool m_loadFailed = false;
+    bool m_changed = false;
 };

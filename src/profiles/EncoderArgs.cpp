@@ -40,7 +40,8 @@ QString commandValue(const ProfileParameter &p, const EditorValues &shown)
     const QString text = shown.Value(p.sort, p.name);
     const QStringList captions = p.captions();
     for (qsizetype k = 0; k < captions.size(); ++k) {
-        // ReadProfile has made sure the value list is at least as long.
+        // A caption beyond the end of the value list has the empty value:
+        // the parameter is left out.
         if (captions[k].compare(text, Qt::CaseInsensitive) == 0)
             return p.values().value(k);
     }

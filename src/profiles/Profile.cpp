@@ -49,12 +49,8 @@ QString checkParameter(const TNewInifile &store, const ProfileParameter &p)
             .arg(p.index)
             .arg(captions);
     }
-    const qsizetype values = p.values().size();
-    if (captions > values) {
-        return QStringLiteral("the caption list has %1 item(s) but the value list only %2.")
-            .arg(captions)
-            .arg(values);
-    }
+    // A value list shorter than the caption list is allowed: a caption
+    // without a value (often "Custom Size" last) passes no argument.
     return {};
 }
 

@@ -47,4 +47,14 @@ QString ProfilePath(const QString &programDir, const QString &name)
     return ProfileDir(programDir) + name + ProfileExt;
 }
 
+int StoredProfileIndex(int stored, int count)
+{
+    if (count <= 0)
+        return -1;
+    // A profile file removed since the last run, or a damaged file, must not
+    // leave the selector empty: with no profile loaded, Start would run
+    // every task without arguments or output type.
+    return stored >= 0 && stored < count ? stored : 0;
+}
+
 } // namespace ProfileCatalogue

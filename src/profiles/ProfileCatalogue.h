@@ -19,5 +19,9 @@ QString ProfileDir(const QString &programDir);
 QStringList ProfileNames(const QString &programDir);
 // The file of the profile with that name.
 QString ProfilePath(const QString &programDir, const QString &name);
+// The position to select for the stored "Profile" index among count
+// profiles: the index itself when it is a position in the list, the first
+// profile otherwise; -1 only when there is no profile.
+int StoredProfileIndex(int stored, int count);
 
 } // namespace ProfileCatalogue

@@ -84,8 +84,9 @@ void TMainForm::FormCreate(const QStringList &arguments, const QString &executab
     TNewInifile preferences(PreferencesPath());
     m_versionText = preferences.ReadString(QStringLiteral("Main"), QStringLiteral("Version"),
                                            QStringLiteral("3.0"));
-    if (!preferences.Free())
-        Desktop::ShowMessage(this, preferences.errorString());
+    // Only read, so nothing to save. A file that cannot be read is reported
+    // once, by LoadPreferences when the window is up.
+    preferences.Free();
 
     InitProgramInfo();
 
@@ -191,8 +192,8 @@ void TMainForm::LoadPreferences()
     const bool ok = file.ReadMain(&values);
     edtOutputdir->setText(values.outputPath);
     if (cmbProfile->count() > 0) {
-        // An index outside the list leaves the selector without a selection.
-        cmbProfile->setCurrentIndex(values.profile);
+        cmbProfile->setCurrentIndex(
+            ProfileCatalogue::StoredProfileIndex(values.profile, cmbProfile->count()));
         cmbProfileChange();
     }
     if (!ok)

@@ -160,10 +160,10 @@ void TSettingForm::LoadGeneralSettings()
 {
     PreferencesFile file(m_mainForm->ProgramDir());
     MainPreferences values;
-    const bool ok = file.ReadMain(&values);
+    // A file that cannot be read is reported once, by the main window when
+    // it is shown; the options take their defaults meanwhile.
+    file.ReadMain(&values);
     SetOptions(values.options);
-    if (!ok)
-        Desktop::ShowMessage(this, file.errorString());
 }
 
 void TSettingForm::SaveGeneralSettings()

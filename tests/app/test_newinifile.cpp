@@ -1,8 +1,12 @@
+#include "FileSystemLimits.h"
 #include "app/TNewInifile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -43,8 +47,13 @@ private Q_SLOTS:
     void write_data();
     void write();
     void readAfterWriteSeesTheWrite();
-    void freeOnMissingFileCreatesEmptyFile();
+    void storeOnlyReadWritesNothing_data();
+    void storeOnlyReadWritesNothing();
     void freeRewritesWithCrLfAndKeepsBytes();
+    void bytesRoundTrip_data();
+    void bytesRoundTrip();
+    void failedWriteKeepsTheOldFile_data();
+    void failedWriteKeepsTheOldFile();
     void unreadableFileIsReportedAndNeverReplaced();
     void unwritableFileIsReported();
 };
@@ -58,8 +67,8 @@ void TestNewInifile::splitLines_data()
     QTest::newRow("LF CR is two ends") << QByteArray("a\n\rb") << QList<QByteArray>{"a", "", "b"};
     QTest::newRow("blank lines kept")
         << QByteArray("a\r\n\r\nb") << QList<QByteArray>{"a", "", "b"};
-    QTest::newRow("zero byte ends the text")
-        << QByteArray("a\nb\0c\nd", 7) << QList<QByteArray>{"a", "b"};
+    QTest::newRow("zero byte is a byte")
+        << QByteArray("a\nb\0c\nd", 7) << QList<QByteArray>{"a", QByteArray("b\0c", 3), "d"};
     QTest::newRow("empty") << QByteArray() << QList<QByteArray>{};
 }
 
@@ -114,10 +123,27 @@ void TestNewInifile::readString_data()
     QTest::newRow("indented header and key") << QByteArray("  [Main]\r\n\tVersion=3\r\n") << "Main"
                                              << "Version"
                                              << "3";
-    QTest::newRow("text after the zero byte is not read")
+    QTest::newRow("text after a zero byte is read")
         << QByteArray("[S]\r\nA=1\0\r\nB=2\r\n", 17) << "S"
         << "B"
-        << "<default>";
+        << "2";
+    QTest::newRow("first section after a byte order mark")
+        << QByteArray("\xEF\xBB\xBF[Main]\r\nVersion=3.2\r\n") << "Main"
+        << "Version"
+        << "3.2";
+    QTest::newRow("Windows-1252 value")
+        << QByteArray("[Main]\r\nOutput Path=C:\\Vid\xe9os\\\r\n") << "Main"
+        << "Output Path"
+        << "C:\\Vid\u00e9os\\";
+    QTest::newRow("Windows-1252 marks of 0x80 to 0x9F")
+        << QByteArray("[S]\r\nk=\x80 \x93q\x94 \x85\x81\r\n") << "S"
+        << "k"
+        << "\u20ac \u201cq\u201d \u2026\u0081";
+    QTest::newRow("Windows-1252 section and key") << QByteArray("[Qualit\xe9]\r\nD\xe9"
+                                                                "bit=2\r\n")
+                                                  << "Qualit\u00e9"
+                                                  << "D\u00e9bit"
+                                                  << "2";
     // A value holding "[" must neither end the section nor hide the keys below.
     QTest::newRow("value with [ is whole")
         << QByteArray("[S]\r\nCaption=[big]\r\nValue=5\r\n") << "S"
@@ -271,14 +297,34 @@ void TestNewInifile::readAfterWriteSeesTheWrite()
              QStringLiteral("0"));
 }
 
-void TestNewInifile::freeOnMissingFileCreatesEmptyFile()
+void TestNewInifile::storeOnlyReadWritesNothing_data()
 {
-    const QString path = m_dir.filePath(QStringLiteral("missing.ini"));
+    QTest::addColumn<QByteArray>("before");  // "<none>": no file
+    QTest::addColumn<QStringList>("writes"); // section, key, value, ...
+
+    QTest::newRow("missing file stays missing") << QByteArray("<none>") << QStringList();
+    // LF line ends would come back as CR LF from a rewrite.
+    QTest::newRow("read only") << QByteArray("[Main]\nVersion=3.0\n") << QStringList();
+    QTest::newRow("values written as they stand")
+        << QByteArray("[MAIN]\nPROFILE=2\nVersion=3.0\nOutput Path=/v/\xe9t\xe9/\n")
+        << QStringList{"Main", "Profile", "2", "Main", "Output Path", "/v/\u00e9t\u00e9/"};
+}
+
+void TestNewInifile::storeOnlyReadWritesNothing()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QStringList, writes);
+    const QString path =
+        before == "<none>" ? m_dir.filePath(QStringLiteral("none.ini")) : writeFixture(before);
     TNewInifile ini(path);
     QCOMPARE(ini.ReadString(QStringLiteral("Main"), QStringLiteral("Version"), "3.0"), "3.0");
-    QVERIFY(ini.Free());
-    QVERIFY(QFile::exists(path));
-    QCOMPARE(readAll(path), QByteArray());
+    for (qsizetype i = 0; i + 2 < writes.size(); i += 3)
+        ini.WriteString(writes[i], writes[i + 1], writes[i + 2]);
+    QVERIFY2(ini.Free(), qPrintable(ini.errorString()));
+    if (before == "<none>")
+        QVERIFY(!QFile::exists(path));
+    else
+        QCOMPARE(readAll(path), before);
 }
 
 void TestNewInifile::freeRewritesWithCrLfAndKeepsBytes()
@@ -286,8 +332,130 @@ void TestNewInifile::freeRewritesWithCrLfAndKeepsBytes()
     const QByteArray latin1Byte("name=caf\xe9");
     const QString path = writeFixture("[S]\n" + latin1Byte + "\rlast");
     TNewInifile ini(path);
+    ini.WriteString(QStringLiteral("T"), QStringLiteral("k"), QStringLiteral("1"));
     QVERIFY(ini.Free());
-    QCOMPARE(readAll(path), "[S]\r\n" + latin1Byte + "\r\nlast\r\n");
+    QCOMPARE(readAll(path), "[S]\r\n" + latin1Byte + "\r\nlast\r\n[T]\r\nk=1\r\n");
+}
+
+void TestNewInifile::bytesRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("section"); // where a key is written
+    QTest::addColumn<QByteArray>("after");
+
+    // Each file is read as the preferences are and written back with one
+    // changed key: every other line comes back in its own bytes.
+    QTest::newRow("byte order mark")
+        << QByteArray("\xEF\xBB\xBF[Main]\r\nVersion=3.0\r\nOutput Path=/v/\r\n"
+                      "[Default]\r\nOverwrite=1\r\n")
+        << "Main"
+        << QByteArray("\xEF\xBB\xBF[Main]\r\nProfile=3\r\nVersion=3.0\r\nOutput Path=/v/\r\n"
+                      "[Default]\r\nOverwrite=1\r\n");
+    QTest::newRow("Windows-1252") << QByteArray(
+                                         "[Main]\r\nOutput Path=C:\\Vid\xe9os\\\r\nProfile=1\r\n"
+                                         "[Default]\r\nOutput Path=C:\\Pel\xed"
+                                         "culas \x96 \x80\\\r\n")
+                                  << "Main"
+                                  << QByteArray(
+                                         "[Main]\r\nOutput Path=C:\\Vid\xe9os\\\r\nProfile=3\r\n"
+                                         "[Default]\r\nOutput Path=C:\\Pel\xed"
+                                         "culas \x96 \x80\\\r\n");
+    QTest::newRow("zero bytes")
+        << QByteArrayLiteral(
+               "[Main]\r\nProfile=1\r\nNote=a\0b\r\n\0\0\0\r\n[Default]\r\nSyn Mode=2\r\n")
+        << "Default"
+        << QByteArrayLiteral("[Main]\r\nProfile=1\r\nNote=a\0b\r\n\0\0\0\r\n[Default]\r\n"
+                             "Profile=3\r\nSyn Mode=2\r\n");
+}
+
+void TestNewInifile::bytesRoundTrip()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, section);
+    QFETCH(QByteArray, after);
+    const QString path = writeFixture(before);
+    {
+        TNewInifile ini(path);
+        // What the main window does at close: every key read is written back.
+        for (const QString &s : {QStringLiteral("Main"), QStringLiteral("Default")}) {
+            for (const QString &key : {QStringLiteral("Output Path"), QStringLiteral("Version"),
+                                       QStringLiteral("Note"), QStringLiteral("Syn Mode")}) {
+                const QString value = ini.ReadString(s, key, QStringLiteral("<none>"));
+                if (value != QLatin1String("<none>"))
+                    ini.WriteString(s, key, value);
+            }
+        }
+        ini.WriteInteger(section, QStringLiteral("Profile"), 3);
+        QVERIFY2(ini.Free(), qPrintable(ini.errorString()));
+    }
+    QCOMPARE(readAll(path), after);
+    TNewInifile reread(path);
+    QCOMPARE(reread.ReadInteger(section, QStringLiteral("Profile"), 0), 3);
+    QVERIFY(reread.FindSectionLine(QStringLiteral("Default")) >= 0);
+}
+
+void TestNewInifile::failedWriteKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("full file system") << "tmpfs";
+    QTest::newRow("file size limit") << "rlimit";
+    QTest::newRow("read-only file system") << "read-only";
+}
+
+void TestNewInifile::failedWriteKeepsTheOldFile()
+{
+    QFETCH(QString, failure);
+    const QString folder = m_dir.filePath(QStringLiteral("limited"));
+    QVERIFY(QDir().mkpath(folder));
+    std::unique_ptr<TmpfsMount> mount;
+    if (failure != QLatin1String("rlimit")) {
+        mount = std::make_unique<TmpfsMount>(folder, 64 * 1024);
+        if (!mount->Mounted())
+            QSKIP(qPrintable(mount->Why()));
+    }
+    // A preferences file and a profile, as installed.
+    const QByteArray preferences(
+        "[Main]\r\nVersion=3.0\r\nProfile=2\r\n[Default]\r\nSyn Mode=0\r\n");
+    const QByteArray profile("[Main]\r\nType=mp4\r\nPara=1\r\n0=A\r\n[A]\r\nSort=1\r\nIndex=0\r\n");
+    const QString preferencesPath = folder + QStringLiteral("/Preferences.ini");
+    const QString profilePath = folder + QStringLiteral("/Profile.apf");
+    for (const auto &[path, content] :
+         {std::pair{preferencesPath, preferences}, std::pair{profilePath, profile}}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(content), content.size());
+    }
+    std::unique_ptr<FileSizeLimit> limit;
+    if (failure == QLatin1String("tmpfs")) {
+        // Fill the disk to its last byte.
+        QFile filler(folder + QStringLiteral("/filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+    } else if (failure == QLatin1String("rlimit")) {
+        limit = std::make_unique<FileSizeLimit>(1024);
+    } else {
+        QVERIFY(mount->MakeReadOnly());
+    }
+
+    // A value long enough to need more room than the disk or the limit has.
+    const QString longPath = QStringLiteral("/videos/") + QString(3000, u'v') + u'/';
+    for (const QString &path : {preferencesPath, profilePath}) {
+        TNewInifile ini(path);
+        ini.WriteString(QStringLiteral("Main"), QStringLiteral("Output Path"), longPath);
+        ini.WriteInteger(QStringLiteral("A"), QStringLiteral("Index"), 1);
+        QVERIFY(!ini.Free());
+        QVERIFY2(ini.errorString().startsWith("Cannot create file \"" + path + "\". "),
+                 qPrintable(ini.errorString()));
+    }
+    limit.reset();
+    QCOMPARE(readAll(preferencesPath), preferences);
+    QCOMPARE(readAll(profilePath), profile);
+    // No half-written temporary file is left beside them.
+    QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    left.removeOne(QStringLiteral("filler"));
+    QCOMPARE(left, (QStringList{QStringLiteral("Preferences.ini"), QStringLiteral("Profile.apf")}));
 }
 
 void TestNewInifile::unreadableFileIsReportedAndNeverReplaced()

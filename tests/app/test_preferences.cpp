@@ -1,3 +1,4 @@
+#include "FileSystemLimits.h"
 #include "app/Preferences.h"
 
 #include <QDir>
@@ -73,6 +74,7 @@ private Q_SLOTS:
     void pathRoundTrip_data();
     void pathRoundTrip();
     void storeErrorsAreReported();
+    void failedSaveKeepsTheFileAndSaysSo();
 };
 
 void TestPreferences::readMain_data()
@@ -121,8 +123,8 @@ void TestPreferences::readMain()
     QCOMPARE(values.outputPath, outputPath);
     QCOMPARE(values.profile, profile);
     QCOMPARE(values.options, expected);
-    // Reading releases the store, which leaves the file in place.
-    QVERIFY(QFile::exists(PreferencesFile::FileName(m_programDir)));
+    // Reading writes nothing: the file is as it was, a missing one stays missing.
+    QCOMPARE(readFile(), file == "<none>" ? QByteArray("<missing>") : file);
 }
 
 void TestPreferences::readDefaults_data()
@@ -245,6 +247,29 @@ void TestPreferences::storeErrorsAreReported()
     QVERIFY(!preferences.ReadMain(&values));
     QCOMPARE(values.outputPath, m_programDir);
     QCOMPARE(values.options, GeneralOptions());
+}
+
+void TestPreferences::failedSaveKeepsTheFileAndSaysSo()
+{
+    const QByteArray before("[Main]\r\nVersion=3.0\r\nProfile=1\r\nOutput Path=/old/\r\n");
+    writeFile(before);
+    PreferencesFile preferences(m_programDir);
+    const GeneralOptions values = options(1, false, true, false, false);
+    {
+        // Past this size the file cannot grow, as on a full disk.
+        FileSizeLimit limit(before.size());
+        QVERIFY(!preferences.WriteMain(2, QStringLiteral("/a/longer/path/than/before/"), &values));
+    }
+    const QString message = preferences.errorString();
+    QVERIFY2(message.startsWith(QStringLiteral("The preferences could not be saved.")),
+             qPrintable(message));
+    QVERIFY2(message.contains(PreferencesFile::FileName(m_programDir)), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("keeps the preferences saved before")),
+             qPrintable(message));
+    QCOMPARE(readFile(), before);
+    // The next save that succeeds says nothing.
+    QVERIFY(preferences.WriteMain(2, QStringLiteral("/new/"), &values));
+    QCOMPARE(preferences.errorString(), QString());
 }
 
 QTEST_GUILESS_MAIN(TestPreferences)

@@ -103,6 +103,16 @@ void TestEncoderArgs::rules_data()
         << QByteArray("[Main]\nPara=1\n0=A\n[A]\nSort=1\ncmd=-a\nCaption=x,X,\nValue=1,2,\n"
                       "Index=1\n")
         << QStringList() << QStringLiteral(" -a 1");
+    // A caption past the end of the value list has no value: no argument.
+    QTest::newRow("caption without a value passes nothing")
+        << QByteArray("[Main]\nPara=2\n0=Size\n1=B\n[Size]\nSort=1\ncmd=-s\n"
+                      "Caption=A,Custom Size,\nValue=a,\nIndex=1\n[B]\nSort=1\ncmd=-b\nList=0\n"
+                      "Caption=1k\n")
+        << QStringList() << QStringLiteral(" -b 1k");
+    QTest::newRow("caption with a value in a longer caption list")
+        << QByteArray("[Main]\nPara=1\n0=Size\n[Size]\nSort=1\ncmd=-s\n"
+                      "Caption=A,Custom Size,\nValue=a,\n")
+        << QStringList() << QStringLiteral(" -s a");
     QTest::newRow("value with blanks unchanged")
         << QByteArray("[Main]\nPara=1\n0=A\n[A]\nSort=3\ncmd=-vf\nReadOnly=1\nList=0\n"
                       "Value=scale=320:240, hflip\n")
@@ -149,9 +159,9 @@ void TestEncoderArgs::malformedProfileIsAnError()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("p.apf"));
     QVERIFY(ProfileFiles::Write(path, "[Main]\nPara=1\n0=Size\n[Size]\nSort=1\ncmd=-s\n"
-                                      "Caption=A,Custom Size,\nValue=a,\n"));
+                                      "Caption=A,Custom Size,\nValue=a,,\nIndex=2\n"));
     EditorValues values;
-    values.Add(1, QStringLiteral("Size"), QStringLiteral("Custom Size"));
+    values.Add(1, QStringLiteral("Size"), QStringLiteral("A"));
     const EncoderArgsResult result = BuildEncoderArgs(path, values);
     QVERIFY(!result.ok);
     QCOMPARE(result.args, QString());

@@ -1,3 +1,4 @@
+#include "ProfileOutputs.h"
 #include "TestClips.h"
 #include "profiles/EncoderArgs.h"
 
@@ -17,60 +18,9 @@ QString encoderPath()
     return ProgramDir + QStringLiteral("/wmaspi.dll");
 }
 
-// The codec name ffprobe reports for what each encoder writes.
-QString codecOfEncoder(const QString &encoder)
-{
-    static const QHash<QString, QString> codecs{
-        {QStringLiteral("libx264"), QStringLiteral("h264")},
-        {QStringLiteral("libx265"), QStringLiteral("hevc")},
-        {QStringLiteral("mpeg4"), QStringLiteral("mpeg4")},
-        {QStringLiteral("libxvid"), QStringLiteral("mpeg4")},
-        {QStringLiteral("msmpeg4v2"), QStringLiteral("msmpeg4v2")},
-        {QStringLiteral("msmpeg4"), QStringLiteral("msmpeg4v3")},
-        {QStringLiteral("wmv1"), QStringLiteral("wmv1")},
-        {QStringLiteral("wmv2"), QStringLiteral("wmv2")},
-        {QStringLiteral("mpeg2video"), QStringLiteral("mpeg2video")},
-        {QStringLiteral("prores_ks"), QStringLiteral("prores")},
-        {QStringLiteral("libvpx"), QStringLiteral("vp8")},
-        {QStringLiteral("libvpx-vp9"), QStringLiteral("vp9")},
-        {QStringLiteral("aac"), QStringLiteral("aac")},
-        {QStringLiteral("libmp3lame"), QStringLiteral("mp3")},
-        {QStringLiteral("ac3"), QStringLiteral("ac3")},
-        {QStringLiteral("mp2"), QStringLiteral("mp2")},
-        {QStringLiteral("pcm_s16le"), QStringLiteral("pcm_s16le")},
-        {QStringLiteral("wmav1"), QStringLiteral("wmav1")},
-        {QStringLiteral("wmav2"), QStringLiteral("wmav2")},
-        {QStringLiteral("libopus"), QStringLiteral("opus")},
-        {QStringLiteral("libvorbis"), QStringLiteral("vorbis")},
-        {QStringLiteral("flac"), QStringLiteral("flac")}};
-    return codecs.value(encoder);
-}
-
-// The container ffprobe reports for each output type, and a mark that tells
-// containers of one family apart: the brand of an MP4 or QuickTime file, the
-// document type at the head of a Matroska or WebM file.
-struct Container
-{
-    QString formatName;
-    QString brand;
-    QByteArray docType;
-};
-
-Container containerOfType(const QString &type)
-{
-    const QString isoFamily = QStringLiteral("mov,mp4,m4a,3gp,3g2,mj2");
-    const QString matroska = QStringLiteral("matroska,webm");
-    static const QHash<QString, Container> containers{
-        {QStringLiteral("wmv"), {QStringLiteral("asf"), {}, {}}},
-        {QStringLiteral("mp4"), {isoFamily, QStringLiteral("isom"), {}}},
-        {QStringLiteral("mov"), {isoFamily, QStringLiteral("qt  "), {}}},
-        {QStringLiteral("avi"), {QStringLiteral("avi"), {}, {}}},
-        {QStringLiteral("mpg"), {QStringLiteral("mpeg"), {}, {}}},
-        {QStringLiteral("webm"), {matroska, {}, "webm"}},
-        {QStringLiteral("mkv"), {matroska, {}, "matroska"}},
-        {QStringLiteral("mp3"), {QStringLiteral("mp3"), {}, {}}}};
-    return containers.value(type);
-}
+using ProfileOutputs::CodecOfEncoder;
+using ProfileOutputs::Container;
+using ProfileOutputs::ContainerOfType;
 
 const ProfileParameter *findParameter(const Profile &profile, const QString &name)
 {
@@ -194,7 +144,7 @@ void TestInstalledProfiles::convert()
 
     const QJsonObject probe = TestClips::Probe(output);
     QVERIFY2(!probe.isEmpty(), qPrintable(QStringLiteral("ffprobe cannot read ") + output));
-    const Container container = containerOfType(profile.type);
+    const Container container = ContainerOfType(profile.type);
     QVERIFY2(!container.formatName.isEmpty(),
              qPrintable(QStringLiteral("unknown type ") + profile.type));
     const QJsonObject format = probe.value(QStringLiteral("format")).toObject();
@@ -215,7 +165,7 @@ void TestInstalledProfiles::convert()
                                                             : QStringLiteral("Audio Codec");
         const QString encoderName = chosenEncoder(profile, name, shown);
         const QStringList expected =
-            encoderName.isEmpty() ? QStringList() : QStringList{codecOfEncoder(encoderName)};
+            encoderName.isEmpty() ? QStringList() : QStringList{CodecOfEncoder(encoderName)};
         QVERIFY2(encoderName.isEmpty() || !expected[0].isEmpty(),
                  qPrintable(QStringLiteral("no codec known for the encoder ") + encoderName));
         QCOMPARE(TestClips::CodecNames(probe, type), expected);

@@ -103,6 +103,11 @@ void TestProfileFormat::defaults_data()
     QTest::newRow("empty caption selectable") << QByteArray("[Main]\nPara=1\n0=A\n[A]\nSort=1\n"
                                                             "Caption=,A,\nValue=x,y,\n")
                                               << QStringLiteral("mp4") << 1 << QString();
+    // Such files exist: "Custom Size" last, without a value of its own.
+    QTest::newRow("more captions than values, the extra one selected")
+        << QByteArray("[Main]\nPara=1\n0=Video Size\n[Video Size]\nSort=1\n"
+                      "Caption=Original Size,320x240,Custom Size,\nValue=,320x240,\nIndex=2\n")
+        << QStringLiteral("mp4") << 1 << QStringLiteral("Custom Size");
 }
 
 void TestProfileFormat::defaults()
@@ -146,9 +151,6 @@ void TestProfileFormat::malformed_data()
                                     << QStringLiteral("Bad") << QStringLiteral("\"Index\" is -1");
     QTest::newRow("empty caption list") << head + "[Bad]\nSort=2\nList=1\n"
                                         << QStringLiteral("Bad") << QStringLiteral("0 item(s)");
-    QTest::newRow("more captions than values")
-        << head + "[Bad]\nSort=1\nCaption=A,B,C,\nValue=a,b,\nIndex=0\n"
-        << QStringLiteral("Bad") << QStringLiteral("3 item(s) but the value list only 2");
     QTest::newRow("Sort 4") << head + "[Bad]\nSort=4\nList=0\n"
                             << QStringLiteral("Bad") << QStringLiteral("\"Sort\" is \"4\"");
     QTest::newRow("Sort 0") << head + "[Bad]\nSort=0\nList=0\n"

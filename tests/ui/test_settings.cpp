@@ -219,8 +219,8 @@ void TestSettings::cancelKeepsOptionsButNotThePath()
     QVERIFY(dialog.chkExit->isChecked());
     QVERIFY(!windows.MainForm.GeneralOptionsInForce().overwrite);
     QCOMPARE(windows.MainForm.edtOutputdir->text(), m_programDir);
-    // Cancel wrote nothing; the file is still the one the start left.
-    QCOMPARE(readPreferences(), QByteArray());
+    // Neither the start nor Cancel wrote anything.
+    QCOMPARE(readPreferences(), QByteArray("<missing>"));
 
     openSettings(windows);
     QCOMPARE(dialog.edtOutputDir->text(), m_programDir);
@@ -402,8 +402,7 @@ void TestSettings::storeErrorsAreShown()
     ProgramWindows windows({}, m_programDir);
     showWindow(windows);
     openSettings(windows);
-    // The file turns into a folder: it can be neither read nor replaced.
-    QVERIFY(QFile::remove(PreferencesFile::FileName(m_programDir)));
+    // A folder takes the file's place: it can be neither read nor replaced.
     QVERIFY(QDir().mkpath(PreferencesFile::FileName(m_programDir)));
     QTest::mouseClick(windows.SettingForm.btnOK, Qt::LeftButton);
     QCOMPARE(m_messages.size(), 1);

@@ -46,10 +46,9 @@ void TestStartup::firstStartWithoutPreferences()
     QCOMPARE(main.windowTitle(), QStringLiteral("Korvel WMV Video Converter V3.0"));
     QCOMPARE(main.labProgramName->text(), QStringLiteral("WMV Video Converter"));
     QCOMPARE(main.InputMask(), QStringLiteral("*.avi;*.mpg;*.mpeg;*.mp4;*.wmv;*.mov;*.vob;*.asf;"));
-    // Reading the version released the store, which created the file.
-    QFile preferences(programDir + QStringLiteral("Preferences.ini"));
-    QVERIFY(preferences.exists());
-    QCOMPARE(preferences.size(), 0);
+    // Reading the version wrote nothing: the file appears only when the
+    // preferences are saved.
+    QVERIFY(!QFile::exists(programDir + QStringLiteral("Preferences.ini")));
     QVERIFY(m_messages.isEmpty());
 
     // The dialogs belong to the main window, which is the application's window.
