@@ -1,4 +1,4 @@
-#include "FileSizeLimit.h"
+#include "FileSystemLimits.h"
 #include "ProfileFiles.h"
 #include "profiles/ProfileSaving.h"
 
@@ -10,6 +10,9 @@
 #include <optional>
 
 namespace {
+
+// A disk that is full after a few bytes of any file.
+constexpr qint64 SmallFileBytes = 16;
 
 // The example profile's lines after "Codec B", "Yes" and "1200k" are saved:
 // four lines differ, each in its place.
@@ -231,8 +234,8 @@ void TestProfileSaving::failedWriteKeepsTheOldFile()
     QVERIFY(ProfileFiles::Write(file, text));
     ProfileSaveResult result;
     {
-        FileSizeLimit diskFull;
-        if (!diskFull.active())
+        FileSizeLimit diskFull(SmallFileBytes);
+        if (!diskFull.Active())
             QSKIP("no file size limit on this system");
         result = SaveProfile(file, exampleEdited());
     }
@@ -306,8 +309,8 @@ void TestProfileSaving::saveAsFailureWritesNothing()
     {
         std::optional<FileSizeLimit> limit;
         if (diskFull) {
-            limit.emplace();
-            if (!limit->active())
+            limit.emplace(SmallFileBytes);
+            if (!limit->Active())
                 QSKIP("no file size limit on this system");
         }
         result = SaveProfileAs(source, target, exampleEdited());

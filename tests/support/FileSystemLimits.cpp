@@ -62,7 +62,7 @@ FileSizeLimit::FileSizeLimit(qint64 bytes)
     m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit lowered = m_previous;
     lowered.rlim_cur = rlim_t(bytes);
-    ::setrlimit(RLIMIT_FSIZE, &lowered);
+    m_active = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
 }
 
 FileSizeLimit::~FileSizeLimit()

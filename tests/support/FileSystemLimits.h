@@ -42,7 +42,11 @@ public:
     FileSizeLimit(const FileSizeLimit &) = delete;
     FileSizeLimit &operator=(const FileSizeLimit &) = delete;
 
+    // False where the limit could not be set; the test should then skip.
+    bool Active() const { return m_active; }
+
 private:
+    bool m_active = false;
     rlimit m_previous{};
     void (*m_previousHandler)(int) = nullptr;
 };

@@ -1,4 +1,4 @@
-#include "FileSizeLimit.h"
+#include "FileSystemLimits.h"
 #include "profiles/ParameterEditors.h"
 #include "profiles/Profile.h"
 #include "profiles/ValueListEditor.h"
@@ -21,6 +21,9 @@
 #include <optional>
 
 namespace {
+
+// A disk that is full after a few bytes of any file.
+constexpr qint64 SmallFileBytes = 16;
 
 const QByteArray ExampleProfile(
     "[Main]\nType=mp4\nPara=5\n0=Video Codec\n1=Video Size\n2=Bit Rate\n3=Disable Audio\n"
@@ -374,8 +377,8 @@ void TestProfileEditing::saveAsRefused()
     {
         std::optional<FileSizeLimit> limit;
         if (diskFull) {
-            limit.emplace();
-            if (!limit->active())
+            limit.emplace(SmallFileBytes);
+            if (!limit->Active())
                 QSKIP("no file size limit on this system");
         }
         QTest::mouseClick(m_dialog->btnSaveAs, Qt::LeftButton);
@@ -442,8 +445,8 @@ void TestProfileEditing::unwritableProfileKeepsTheDialogOpen()
     openDetail();
     chooseValue(m_dialog->vleVideo, QStringLiteral("Video Codec"), QStringLiteral("Codec B"));
     {
-        FileSizeLimit diskFull;
-        if (!diskFull.active())
+        FileSizeLimit diskFull(SmallFileBytes);
+        if (!diskFull.Active())
             QSKIP("no file size limit on this system");
         QTest::mouseClick(m_dialog->btnOK, Qt::LeftButton);
     }
