@@ -104,12 +104,6 @@ int main(int argc, char **argv)
         return Probe(ffmpeg);
     }
 
-    // Choices an encoder refuses become the nearest it takes, while the
-    // output is still named as given.
-    EncoderLimits::FitVideoTag(command->arguments);
-    EncoderLimits::FitAudioBitrate(command->arguments, [&command] {
-        return ProbeInputAudio(FfmpegProgram(), command->arguments);
-    });
 
     // The output appears under its name only when it is complete: a failed
     // or stopped conversion leaves what stood there before, and nothing
@@ -125,6 +119,14 @@ int main(int argc, char **argv)
         writtenAs = FfmpegFileArgument(output.Path());
         command->arguments[command->outputIndex] = writtenAs;
     }
+
+    // Choices an encoder refuses become the nearest it takes. The fits may
+    // drop arguments, so they come after the output's place was used; the
+    // output, named for its format, stays the last argument.
+    EncoderLimits::FitVideoTag(command->arguments);
+    EncoderLimits::FitAudioBitrate(command->arguments, [&command] {
+        return ProbeInputAudio(FfmpegProgram(), command->arguments);
+    });
 
     FfmpegProcess ffmpeg;
     if (!ffmpeg.Start(FfmpegProgram(), command->arguments, FfmpegProcess::Output::Streamed))
