@@ -4,6 +4,7 @@
 #include "ConversionFrontEnd.h"
 #include "ConversionRules.h"
 #include "EncoderOutputTail.h"
+#include "SleepInhibitor.h"
 
 #include <QFileInfo>
 
@@ -68,6 +69,8 @@ ConversionBatch::Outcome ConversionBatch::Run(const QString &encoderPath,
 {
     if (m_runState != Idle)
         return Outcome::NotStarted;
+    // Held until Run returns, whichever way the batch ends.
+    const std::unique_ptr<SleepLock> awake = SleepInhibitor::Acquire();
     m_frontEnd.ShowRunDisplay();
     m_runState = Running;
     m_quietCancel = false;
