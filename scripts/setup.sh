@@ -10,7 +10,7 @@ build_dir=${KORVEL_BUILD_DIR:-$root/build}
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-svg-dev libgl-dev
-    ffmpeg clang-format xvfb xauth hyperfine dbus-daemon
+    ffmpeg clang-format xvfb xauth hyperfine parallel dbus-daemon
 )
 
 missing=()

@@ -118,6 +118,7 @@ void BatchConsole::StartClock()
 {
     m_clock.Reset();
     m_clockStartMs = Now();
+    m_batchStartMs = m_clockStartMs;
 }
 
 void BatchConsole::StopClock()
@@ -159,17 +160,23 @@ void BatchConsole::ShowMessage(const QString &text, const QString &caption)
 void BatchConsole::ReportBatchEnd(bool interrupted)
 {
     const int notRun = m_tasks.Count() - m_counts.converted - m_counts.failed - m_counts.stopped;
+    // The batch's own wall time, from its start to its end, without the
+    // probes before it.
+    const double seconds = m_batchStartMs < 0 ? 0 : (Now() - m_batchStartMs) / 1000.0;
     if (m_options.json) {
         WriteEvent("batch-ended", {{"converted", m_counts.converted},
                                    {"failed", m_counts.failed},
                                    {"stopped", m_counts.stopped},
                                    {"not-run", notRun},
-                                   {"interrupted", interrupted}});
+                                   {"interrupted", interrupted},
+                                   {"seconds", seconds}});
         return;
     }
     EndProgressLine();
-    QString summary =
-        QStringLiteral("%1 converted, %2 failed").arg(m_counts.converted).arg(m_counts.failed);
+    QString summary = QStringLiteral("%1 converted, %2 failed in %3")
+                          .arg(m_counts.converted)
+                          .arg(m_counts.failed)
+                          .arg(SecondsToTimeText(seconds));
     if (interrupted)
         summary += QStringLiteral(", interrupted (%1 stopped, %2 not started)")
                        .arg(m_counts.stopped)

@@ -89,6 +89,7 @@ private:
 
     ProgressClock m_clock;
     qint64 m_clockStartMs = -1;
+    qint64 m_batchStartMs = -1;
     QList<QString> m_outputs;
     Counts m_counts;
     int m_row = -1;

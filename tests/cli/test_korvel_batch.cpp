@@ -197,7 +197,7 @@ void TestKorvelBatch::convertsEveryFile()
     QCOMPARE(result.exitCode, 0);
     QVERIFY2(result.out.contains(QStringLiteral("[1/2] Complete: ")) &&
                  result.out.contains(QStringLiteral("[2/2] Complete: ")) &&
-                 result.out.endsWith(QStringLiteral("2 converted, 0 failed.\n")),
+                 result.out.contains(QStringLiteral("2 converted, 0 failed in ")),
              qPrintable(result.out));
     for (const QString &name : {QStringLiteral("a.mkv"), QStringLiteral("b \"two\".mkv")}) {
         const QJsonObject probe = TestClips::Probe(m_out + u'/' + name);
