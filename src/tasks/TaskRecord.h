@@ -14,6 +14,10 @@ struct ProbedMedia
     QString FrameSize;
     QString Start;
     QString End;
+    // Why the encoder could not describe any file (ProbeResult::failure),
+    // for the adding to report; no part of the task. Given a default so
+    // that the four texts alone still initialise the whole.
+    QString Failure = {};
 };
 
 // How a record travels between a task list row and memory. A row holds

@@ -70,6 +70,8 @@ bool AskQuestion(QWidget *owner, const QString &text, const QString &caption)
         return handlers().question(owner, caption, text);
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
                     owner);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
 

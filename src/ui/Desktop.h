@@ -23,7 +23,9 @@ using OpenHandler = std::function<bool(QWidget *owner, const QString &target)>;
 bool ShellOpen(QWidget *owner, const QString &target);
 void SetShellOpenHandler(OpenHandler handler);
 
-// A question box with Yes and No; true when the user answers Yes.
+// A question box with Yes and No; true when the user answers Yes. No is
+// the default button: every question asks to confirm something that cannot
+// be undone, which Return alone must never do.
 using QuestionHandler =
     std::function<bool(QWidget *owner, const QString &caption, const QString &text)>;
 bool AskQuestion(QWidget *owner, const QString &text, const QString &caption);

@@ -34,6 +34,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <utility>
+
 namespace {
 
 constexpr int ClientWidth = 812;
@@ -156,7 +158,9 @@ void TMainForm::FormCreate(const QStringList &arguments, const QString &executab
         QTimer::singleShot(
             0, this, [this, error = commandLine.error] { Desktop::ShowMessage(this, error); });
     }
-    AddCommandLinePaths(commandLine.paths);
+    // Probing takes a while per file: they are added once the window shows,
+    // with the saved profile loaded (FormShow).
+    m_commandLinePaths = commandLine.paths;
 
     setAcceptDrops(true);
 
@@ -193,6 +197,7 @@ void TMainForm::ProbeMediaFile(const QString &fileName)
     ProbeFrameSize = probe.frameSize;
     ProbeStart = probe.start;
     ProbeEnd = probe.end;
+    ProbeFailure = probe.failure;
 }
 
 void TMainForm::TerminateEncoder()
@@ -328,7 +333,7 @@ void TMainForm::imgStartClick()
 
 void TMainForm::tbtnStartClick()
 {
-    if (m_batch->IsRunning())
+    if (m_batch->IsRunning() || m_tasks->IsAdding())
         return;
     ltvTask->setFocus();
     if (!QFileInfo(edtOutputdir->text()).isDir()) {
@@ -360,7 +365,11 @@ void TMainForm::imgStopClick()
 
 void TMainForm::tbtnStopClick()
 {
-    m_batch->Stop();
+    // Stop shows while files are being added too; it ends the adding then.
+    if (m_tasks->IsAdding())
+        m_tasks->Stop();
+    else
+        m_batch->Stop();
 }
 
 void TMainForm::DisableRunControls()
@@ -426,6 +435,13 @@ void TMainForm::SetConversionStatus(int row, const QString &status, const QStrin
 void TMainForm::FormShow()
 {
     LoadPreferences();
+    // After the window has come up: the files are probed one by one with
+    // the window handling events between them.
+    if (!m_commandLinePaths.isEmpty()) {
+        QTimer::singleShot(0, this, [this] {
+            AddCommandLinePaths(std::exchange(m_commandLinePaths, QStringList()));
+        });
+    }
 }
 
 void TMainForm::FormClose()
@@ -448,6 +464,10 @@ void TMainForm::closeEvent(QCloseEvent *event)
 {
     // The batch runs nested inside the Start handler; the encoder must not
     // outlive the window. The batch then ends without its cancel message.
+    // Adding ends before its next file, reporting nothing either, and the
+    // command line's files not yet begun are not added.
+    m_commandLinePaths.clear();
+    m_tasks->StopQuietly();
     m_batch->StopQuietly();
     FormClose();
     event->accept();

@@ -69,7 +69,10 @@ public:
     QString ProbeFrameSize;
     QString ProbeStart;
     QString ProbeEnd;
-    // Runs the encoder on the file and sets the four probe results.
+    // Why the last probe could not run at all (MediaProbe decides), for the
+    // adding to report once; empty when the encoder ran.
+    QString ProbeFailure;
+    // Runs the encoder on the file and sets the probe results.
     void ProbeMediaFile(const QString &fileName);
     // Kills the probe's encoder if it still runs. The batch owns the
     // encoder it starts and kills it through ConversionBatch::Stop.
@@ -213,6 +216,9 @@ private:
     void FillProfileList();
     void AddCommandLinePaths(const QStringList &paths);
     void CreateTaskAdder();
+    // While an add action hands events to the window, the commands that
+    // would start something else are out of reach, as during a batch.
+    void SetAddingControlsEnabled(bool enabled);
     void ConnectTaskList();
     void EmptyOutputEditor();
     void ConnectOutputEditor();
@@ -244,6 +250,8 @@ private:
     QString m_inputMask;
     QString m_openDialogFilter;
     bool m_shown = false;
+    // Named on the command line; added once the window shows.
+    QStringList m_commandLinePaths;
     // The catalogue entry whose profile the editors show, or -1.
     int m_loadedProfileIndex = -1;
     // How the output editor starts editing while it shows a task.

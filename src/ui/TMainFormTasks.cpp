@@ -12,6 +12,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -39,9 +40,19 @@ void TMainForm::CreateTaskAdder()
         ltvTask, panbg, m_inputExts,
         [this](const QString &fileName) {
             ProbeMediaFile(fileName);
-            return ProbedMedia{ProbeDuration, ProbeFrameSize, ProbeStart, ProbeEnd};
+            return ProbedMedia{ProbeDuration, ProbeFrameSize, ProbeStart, ProbeEnd, ProbeFailure};
         },
         [this] { return OutputExt; });
+    m_tasks->SetAddingHandler([this](bool adding) { SetAddingControlsEnabled(!adding); });
+    m_tasks->SetFailureHandler(
+        [this](const QString &message) { Desktop::ShowMessage(this, message); });
+}
+
+void TMainForm::SetAddingControlsEnabled(bool enabled)
+{
+    SetRunControlsEnabled(enabled);
+    // The batch hides the profile's bar; adding leaves it in view.
+    btnDetail->setEnabled(enabled);
 }
 
 void TMainForm::ConnectTaskList()

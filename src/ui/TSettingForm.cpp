@@ -69,6 +69,9 @@ void TSettingForm::CreateControls()
     btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setGeometry(ClientWidth - 8 - 85, 462, 85, 26);
+    // Return in any field confirms the dialog. Without a default the first
+    // button would take it, and that one resets every preference.
+    btnOK->setDefault(true);
 
     connect(btnDefault, &QPushButton::clicked, this, &TSettingForm::btnDefaultClick);
     connect(btnOK, &QPushButton::clicked, this, &TSettingForm::btnOKClick);

@@ -47,6 +47,9 @@ private Q_SLOTS:
     void droppedPaths();
     void droppedWhileDisabled();
     void longDroppedPathTakenWhole();
+    void addActions_data();
+    void addActions();
+    void addingAskedForInTheMiddleAddsNothing();
 };
 
 QStringList TestTaskAdder::captions() const
@@ -266,6 +269,133 @@ void TestTaskAdder::longDroppedPathTakenWhole()
     ltvItemData data;
     m_list->GetItemData(0, -2, data);
     QCOMPARE(data.NewName, QStringLiteral("a"));
+}
+
+void TestTaskAdder::addActions_data()
+{
+    QTest::addColumn<QString>("action");
+    // After this many probes an event asks the adding to stop (0: never).
+    QTest::addColumn<int>("stopAfter");
+    QTest::addColumn<bool>("quietly");
+    QTest::addColumn<QStringList>("rows");
+    // What the adding announced, in order.
+    QTest::addColumn<QList<bool>>("announced");
+    QTest::addColumn<int>("reports");
+
+    const QStringList folder{"folder/a.avi", "folder/b.avi", "folder/c.avi"};
+    const QList<bool> around{true, false};
+    // A single file hands no events to the window, so there is nothing to
+    // keep away meanwhile.
+    QTest::newRow("one file") << "task" << 0 << false << QStringList{"d.avi"} << QList<bool>{} << 1;
+    QTest::newRow("folder") << "folder" << 0 << false << folder << around << 1;
+    QTest::newRow("chosen files") << "chosen" << 0 << false
+                                  << QStringList{"folder/b.avi", "folder/c.avi", "folder/a.avi"}
+                                  << around << 1;
+    QTest::newRow("file and folder")
+        << "paths" << 0 << false << (QStringList{"d.avi"} + folder) << around << 1;
+    QTest::newRow("folder stopped")
+        << "folder" << 1 << false << QStringList{"folder/a.avi"} << around << 1;
+    QTest::newRow("folder stopped quietly")
+        << "folder" << 1 << true << QStringList{"folder/a.avi"} << around << 0;
+    // A stop inside a folder ends the whole action, not just the folder.
+    QTest::newRow("paths stopped in a folder")
+        << "paths" << 2 << false << QStringList{"d.avi", "folder/a.avi"} << around << 1;
+    QTest::newRow("chosen files stopped")
+        << "chosen" << 2 << false << QStringList{"folder/b.avi", "folder/c.avi"} << around << 1;
+}
+
+void TestTaskAdder::addActions()
+{
+    QFETCH(QString, action);
+    QFETCH(int, stopAfter);
+    QFETCH(bool, quietly);
+    QFETCH(QStringList, rows);
+    for (const char *name : {"folder/a.avi", "folder/b.avi", "folder/c.avi", "d.avi"})
+        QVERIFY(TestFiles::Touch(path(QLatin1String(name))));
+    // Every probe fails as it does without an encoder.
+    int probes = 0;
+    TaskAdder *running = nullptr;
+    TaskAdder adder(
+        m_list.get(), m_welcome.get(), InputTypes::InputExts(),
+        [&](const QString &) {
+            if (++probes == stopAfter) {
+                QTimer::singleShot(0, this, [&] {
+                    if (quietly)
+                        running->StopQuietly();
+                    else
+                        running->Stop();
+                });
+            }
+            return ProbedMedia{{}, {}, {}, {}, QStringLiteral("no encoder (%1)").arg(probes)};
+        },
+        [] { return QString(); });
+    running = &adder;
+    QList<bool> announced;
+    QList<bool> addingWhenAnnounced;
+    adder.SetAddingHandler([&](bool adding) {
+        announced << adding;
+        addingWhenAnnounced << adder.IsAdding();
+    });
+    QStringList reports;
+    adder.SetFailureHandler([&](const QString &message) {
+        reports << message;
+        // The action is over when it reports.
+        QVERIFY(!adder.IsAdding());
+    });
+
+    if (action == QLatin1String("task"))
+        adder.AddTask(path(QStringLiteral("d.avi")));
+    else if (action == QLatin1String("folder"))
+        adder.AddDirectory(path(QStringLiteral("folder")));
+    else if (action == QLatin1String("chosen"))
+        adder.AddChosenFiles({path("folder/a.avi"), path("folder/b.avi"), path("folder/c.avi")});
+    else
+        adder.AddPaths({path(QStringLiteral("d.avi")), path(QStringLiteral("folder"))});
+
+    QStringList expected;
+    for (const QString &name : rows)
+        expected << path(name);
+    QCOMPARE(captions(), expected);
+    QCOMPARE(probes, rows.size());
+    QTEST(announced, "announced");
+    // Announced as running, and over once it says so.
+    QCOMPARE(addingWhenAnnounced, announced);
+    QVERIFY(!adder.IsAdding());
+    // One report for the action, with the first failure, however many
+    // files failed.
+    QTEST(int(reports.size()), "reports");
+    if (!reports.isEmpty())
+        QCOMPARE(reports.first(), QStringLiteral("no encoder (1)"));
+
+    // Whatever ended the last action, the next one runs whole.
+    m_list->RemoveAllRows();
+    adder.AddDirectory(path(QStringLiteral("folder")));
+    QCOMPARE(m_list->RowCount(), 3);
+}
+
+void TestTaskAdder::addingAskedForInTheMiddleAddsNothing()
+{
+    for (const char *name : {"folder/a.avi", "folder/b.avi", "other.avi"})
+        QVERIFY(TestFiles::Touch(path(QLatin1String(name))));
+    bool askedOnce = false;
+    TaskAdder *adder = m_adder.get();
+    // After the first file an event asks to add more, as a drop or a click
+    // queued before the adding began would.
+    connect(m_list->model(), &QAbstractItemModel::rowsInserted, this, [&] {
+        if (std::exchange(askedOnce, true))
+            return;
+        QTimer::singleShot(0, this, [&] {
+            QVERIFY(adder->IsAdding());
+            adder->AddTask(path(QStringLiteral("other.avi")));
+            adder->AddDroppedPaths({path(QStringLiteral("other.avi"))});
+            adder->AddDirectory(m_dir->path());
+        });
+    });
+
+    adder->AddDirectory(path(QStringLiteral("folder")));
+
+    QVERIFY(askedOnce);
+    QCOMPARE(captions(), (QStringList{path("folder/a.avi"), path("folder/b.avi")}));
 }
 
 QTEST_MAIN(TestTaskAdder)
