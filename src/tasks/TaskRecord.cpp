@@ -88,7 +88,6 @@ ConversionTask ForConversion(const ltvItemData &data)
     ConversionTask task;
     task.inputFile = data.InputFile;
     task.newName = data.NewName;
-    task.newExt = data.NewExt;
     task.startTime = data.StartTime;
     task.lengthSec = data.LengthSec;
     task.sourceStartSec = data.SourceStartSec;

@@ -7,6 +7,8 @@
 #include "ui/Desktop.h"
 #include "ui/ProgramWindows.h"
 
+#include <QRadioButton>
+
 #include <QComboBox>
 #include <QDir>
 #include <QJsonObject>
@@ -55,6 +57,8 @@ private Q_SLOTS:
 
     void convertWithInstalledProfile_data();
     void convertWithInstalledProfile();
+    void numberedNameTakesTheProfilesExtension_data();
+    void numberedNameTakesTheProfilesExtension();
 };
 
 void TestConversionEndToEnd::initTestCase()
@@ -155,6 +159,76 @@ void TestConversionEndToEnd::convertWithInstalledProfile()
         QVERIFY2(
             qAbs(TestClips::Duration(probe) - expected) < 0.2,
             qPrintable(QStringLiteral("%1: %2 s").arg(output).arg(TestClips::Duration(probe))));
+    }
+    main.close();
+}
+
+void TestConversionEndToEnd::numberedNameTakesTheProfilesExtension_data()
+{
+    QTest::addColumn<bool>("fromCommandLine");
+    QTest::addColumn<bool>("inPlace"); // the output folder is the input's own
+    QTest::addColumn<QString>("inputName");
+    // Added before any profile was loaded: the task recorded no extension.
+    QTest::newRow("named on the command line, converted into its own folder")
+        << true << true << "clip.avi";
+    // Added under MP4, converted with AVI next to an older AVI output.
+    QTest::newRow("added under another profile") << false << false << "clip.mov";
+}
+
+void TestConversionEndToEnd::numberedNameTakesTheProfilesExtension()
+{
+    QFETCH(bool, fromCommandLine);
+    QFETCH(bool, inPlace);
+    QFETCH(QString, inputName);
+    const QString base = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()));
+    const QString inputDir = base + QStringLiteral("/in");
+    const QString outputDir = inPlace ? inputDir : base + QStringLiteral("/out");
+    QVERIFY(QDir().mkpath(inputDir) && QDir().mkpath(outputDir));
+    const QString input = QDir(inputDir).filePath(inputName);
+    QString log;
+    QVERIFY2(TestClips::Make(input, 2, QStringLiteral("320x240"), {}, &log), qPrintable(log));
+    const QString older = QDir(outputDir).filePath(QStringLiteral("clip.avi"));
+    if (!inPlace) {
+        QFile file(older);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("older") == 5);
+    }
+
+    ProgramWindows windows(fromCommandLine ? QStringList{input} : QStringList(), m_programDir);
+    TMainForm &main = windows.MainForm;
+    windows.SettingForm.rdbRename->setChecked(true);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    const auto selectProfile = [&main](const QString &name) {
+        main.cmbProfile->setCurrentIndex(main.cmbProfile->findText(name));
+        main.cmbProfileChange();
+    };
+    if (!fromCommandLine) {
+        selectProfile(QStringLiteral("MP4 - H.264 Video and AAC Audio"));
+        main.AddTask(input);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(main.ltvTask->RowCount(), 1, 30000);
+    selectProfile(QStringLiteral("AVI - MPEG-4 Video and MP3 Audio"));
+    QCOMPARE(main.OutputExt, QStringLiteral(".avi"));
+    main.edtOutputdir->setText(outputDir);
+
+    main.tbtnStartClick();
+
+    QCOMPARE(m_desktop.messages, QStringList{"Complete|The coversion is completed successfully."});
+    QCOMPARE(main.ltvTask->topLevelItem(0)->text(3), QStringLiteral("Complete"));
+    const QJsonObject probe =
+        TestClips::Probe(QDir(outputDir).filePath(QStringLiteral("clip_1.avi")));
+    QCOMPARE(probe.value(QStringLiteral("format"))
+                 .toObject()
+                 .value(QStringLiteral("format_name"))
+                 .toString(),
+             QStringLiteral("avi"));
+    QCOMPARE(TestClips::CodecNames(probe, QStringLiteral("video")), QStringList{"mpeg4"});
+    QVERIFY(!QFileInfo::exists(QDir(outputDir).filePath(QStringLiteral("clip_1"))));
+    QVERIFY(!QFileInfo::exists(QDir(outputDir).filePath(QStringLiteral("clip_1.mp4"))));
+    if (!inPlace) {
+        QFile file(older);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("older"));
     }
     main.close();
 }
