@@ -57,11 +57,8 @@ TaskListView::TaskListView(QWidget *parent) : QTreeWidget(parent)
     QPalette headerPalette = head->palette();
     headerPalette.setColor(QPalette::Button, HeaderColor);
     headerPalette.setColor(QPalette::Window, HeaderColor);
+    // The program's skin draws the sections flat in this colour.
     head->setPalette(headerPalette);
-    head->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: %1;"
-                                       " border: none; border-right: 1px solid palette(mid);"
-                                       " padding: 0 4px; }")
-                            .arg(HeaderColor.name()));
 
     CreateMenu();
 }

@@ -44,6 +44,14 @@ using OpenFilesHandler = std::function<QStringList(QWidget *owner, const QString
 QStringList GetOpenFileNames(QWidget *owner, const QStringList &nameFilters);
 void SetOpenFilesHandler(OpenFilesHandler handler);
 
+// The save dialog for one name filter ("Profiles (*.apf)"); a name typed
+// without extension gets defaultSuffix, and an existing file is chosen
+// without asking. The chosen name, empty when cancelled.
+using SaveFileHandler =
+    std::function<QString(QWidget *owner, const QString &nameFilter, const QString &defaultSuffix)>;
+QString GetSaveFileName(QWidget *owner, const QString &nameFilter, const QString &defaultSuffix);
+void SetSaveFileHandler(SaveFileHandler handler);
+
 // Asks the system to power the computer off (systemd-logind over D-Bus,
 // else `systemctl poweroff`); false when the request could not be made.
 // Whether the system then complies is not known here.

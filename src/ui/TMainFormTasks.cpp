@@ -146,9 +146,6 @@ void TMainForm::ltvTaskClick()
     SetEditorValue(0, OutputOptions::EndTimeKey, task.EndTime);
 }
 
-// The preview pane has no player yet; a double click plays nothing.
-void TMainForm::PreviewSelectedTask() {}
-
 void TMainForm::SetEditorValue(int editor, const QString &key, const QString &value)
 {
     ValueListEditor *const editors[] = {vleOutput, vleVideo, vleAudio, vleAdvanced};

@@ -11,8 +11,10 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -59,6 +61,7 @@ private Q_SLOTS:
     void convertWithInstalledProfile();
     void numberedNameTakesTheProfilesExtension_data();
     void numberedNameTakesTheProfilesExtension();
+    void customSizeReachesTheOutput();
 };
 
 void TestConversionEndToEnd::initTestCase()
@@ -230,6 +233,58 @@ void TestConversionEndToEnd::numberedNameTakesTheProfilesExtension()
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("older"));
     }
+    main.close();
+}
+
+// "Custom Size" chosen in the video editor, 480 by 270 typed into the size
+// dialog: the output has that frame size.
+void TestConversionEndToEnd::customSizeReachesTheOutput()
+{
+    const QString outputDir = m_dir.filePath(QStringLiteral("out custom size"));
+    QVERIFY(QDir().mkpath(outputDir));
+    ProgramWindows windows({}, m_programDir);
+    TMainForm &main = windows.MainForm;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    main.cmbProfile->setCurrentIndex(main.cmbProfile->findText("MP4 - H.264 Video and AAC Audio"));
+    main.cmbProfileChange();
+    main.edtOutputdir->setText(outputDir);
+    main.AddTask(m_inputs[0]);
+
+    ValueListEditor *video = main.vleVideo;
+    video->setFocus();
+    video->setCurrentCell(video->findRow(QStringLiteral("Video Size")), 1);
+    QTest::keyClick(video, Qt::Key_F2);
+    auto *list = video->findChild<QComboBox *>();
+    QVERIFY(list);
+    const int custom = list->findText(QStringLiteral("Custom Size"));
+    QVERIFY(custom >= 0);
+    list->setCurrentIndex(custom);
+    Q_EMIT list->activated(custom);
+    TSizeForm &size = windows.SizeForm;
+    QTRY_VERIFY(size.isVisible());
+    QTest::keyClicks(size.edtWidth, QStringLiteral("480"));
+    QTest::keyClicks(size.edtHeight, QStringLiteral("270"));
+    QTest::mouseClick(size.btnOK, Qt::LeftButton);
+    QVERIFY(!size.isVisible());
+    QCOMPARE(video->valueOf(QStringLiteral("Video Size")), QStringLiteral("480x270"));
+
+    main.tbtnStartClick();
+
+    QCOMPARE(m_desktop.messages, QStringList{"Complete|The coversion is completed successfully."});
+    const QString output =
+        QDir(outputDir).filePath(QFileInfo(m_inputs[0]).completeBaseName() + ".mp4");
+    const QJsonObject probe = TestClips::Probe(output);
+    QVERIFY2(!probe.isEmpty(), qPrintable(output));
+    QStringList sizes;
+    for (const QJsonValue &stream : probe.value(QStringLiteral("streams")).toArray()) {
+        const QJsonObject s = stream.toObject();
+        if (s.value(QStringLiteral("codec_type")).toString() == QLatin1String("video"))
+            sizes << QStringLiteral("%1x%2")
+                         .arg(s.value(QStringLiteral("width")).toInt())
+                         .arg(s.value(QStringLiteral("height")).toInt());
+    }
+    QCOMPARE(sizes, QStringList{"480x270"});
     main.close();
 }
 
