@@ -191,10 +191,8 @@ bool BatchTool::AddTasks(const BatchArguments &arguments, const QString &outputE
             Warn(probe.failure);
             probeFailureShown = true;
         }
-        tasks.SetItemData(
-            row, TaskRecord::WholeRow,
-            TaskRecord::ForNewTask(file, {probe.duration, probe.frameSize, probe.start, probe.end},
-                                   outputExt));
+        tasks.SetItemData(row, TaskRecord::WholeRow,
+                          TaskRecord::ForNewTask(file, probe, outputExt));
         if (arguments.startTime.isEmpty() && arguments.endTime.isEmpty())
             continue;
         // The window's output editor checks typed times by the same rule.
