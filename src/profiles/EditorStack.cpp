@@ -69,6 +69,9 @@ ValueListEditor *EditorStack::Add(const char *panelName, const QString &title,
         auto *button = new QToolButton(header);
         button->setObjectName(QStringLiteral("btn") + title);
         button->setGeometry(5, 3, 12, 12);
+        // A style that pads buttons would leave the caption no room in 12
+        // pixels; the skin gives these their own small rule.
+        button->setProperty("collapseButton", true);
         QFont buttonFont(QStringLiteral("MS Sans Serif"));
         buttonFont.setPixelSize(16);
         buttonFont.setBold(true);

@@ -44,6 +44,9 @@ private Q_SLOTS:
             m_opened << target;
             return true;
         });
+        // The program folder has no encoder: adding a file says so in a box
+        // that must not wait for a click.
+        Desktop::SetMessageHandler([](QWidget *, const QString &, const QString &) {});
         m_windows = std::make_unique<ProgramWindows>(QStringList(), m_programDir.path());
     }
     void cleanup()

@@ -45,10 +45,15 @@ QStringList textsThatDoNotFit(QWidget *window)
     for (const QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
         if (button->text().isEmpty() || !button->isVisibleTo(window))
             continue;
-        if (button->sizeHint().width() > button->width())
+        // The editors' "-" and "+" are drawn in 12 pixels without the
+        // margins a button's size hint asks for: the glyph itself must fit.
+        const int needed = button->property("collapseButton").toBool()
+                               ? button->fontMetrics().horizontalAdvance(button->text()) + 2
+                               : button->sizeHint().width();
+        if (needed > button->width())
             failures << QStringLiteral("%1 \"%2\" needs %3 in %4")
                             .arg(button->objectName(), button->text())
-                            .arg(button->sizeHint().width())
+                            .arg(needed)
                             .arg(button->width());
     }
     return failures;
