@@ -10,7 +10,7 @@ build_dir=${KORVEL_BUILD_DIR:-$root/build}
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-svg-dev libgl-dev
-    ffmpeg clang-format xvfb xauth hyperfine
+    ffmpeg clang-format xvfb xauth hyperfine parallel dbus-daemon
     # the help compiler (chmcmd), the windows' fonts, xprop for the title
     # test, and what opens the help file from the program
     fp-utils fonts-liberation2 fonts-dejavu-core x11-utils xdg-utils xchm

@@ -4,6 +4,7 @@
 #include "ConversionFrontEnd.h"
 #include "ConversionRules.h"
 #include "EncoderOutputTail.h"
+#include "SleepInhibitor.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -71,6 +72,8 @@ ConversionBatch::Outcome ConversionBatch::Run(const QString &encoderPath,
 {
     if (m_runState != Idle)
         return Outcome::NotStarted;
+    // Held until Run returns, whichever way the batch ends.
+    const std::unique_ptr<SleepLock> awake = SleepInhibitor::Acquire();
     m_frontEnd.ShowRunDisplay();
     m_runState = Running;
     m_quietCancel = false;
@@ -110,23 +113,40 @@ ConversionBatch::Outcome ConversionBatch::Run(const QString &encoderPath,
     return Outcome::Completed;
 }
 
+ConversionBatch::TaskPlan ConversionBatch::PlanTask(int row, const QString &argumentText) const
+{
+    return PlanTask(row, m_frontEnd.ReadTask(row), argumentText);
+}
+
+ConversionBatch::TaskPlan ConversionBatch::PlanTask(int row, const ConversionTask &task,
+                                                    const QString &argumentText) const
+{
+    TaskPlan plan;
+    plan.outputPath = ConversionRules::OutputPath(task, row, m_frontEnd.OutputDirectory(),
+                                                  m_frontEnd.OutputExt(), m_frontEnd.Overwrite());
+    if (m_commandBuilder) {
+        plan.command = m_commandBuilder(task.inputFile, argumentText,
+                                        ConversionRules::TrimArguments(task), plan.outputPath);
+    }
+    return plan;
+}
+
 ConversionBatch::TaskEnd ConversionBatch::RunTask(int row, const QString &encoderPath,
                                                   const QString &argumentText,
                                                   BatchProgress &progress)
 {
     const ConversionTask task = m_frontEnd.ReadTask(row);
+    const TaskPlan plan = PlanTask(row, task, argumentText);
+    const QString &outputPath = plan.outputPath;
+    m_frontEnd.SetTaskOutput(row, outputPath);
     m_frontEnd.SetTaskStatus(row, TaskStatus::Converting, QString());
     m_frontEnd.ShowConvertingFile(fileNameOf(task.inputFile));
-    const QString outputPath = ConversionRules::OutputPath(
-        task, row, m_frontEnd.OutputDirectory(), m_frontEnd.OutputExt(), m_frontEnd.Overwrite());
-    const QString trimText = ConversionRules::TrimArguments(task);
 
     m_process = m_processFactory ? m_processFactory() : nullptr;
     EncoderProcess::StartResult started = EncoderProcess::StartResult::ProcessFailed;
     QString startError = QStringLiteral("No encoder process layer is available.");
     if (m_process && m_commandBuilder) {
-        started = m_process->Start(
-            encoderPath, m_commandBuilder(task.inputFile, argumentText, trimText, outputPath));
+        started = m_process->Start(encoderPath, plan.command);
         startError = m_process->ErrorString();
     }
     if (started != EncoderProcess::StartResult::Started) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConversionTask.h"
 #include "EncoderProcess.h"
 
 #include <QString>
@@ -48,12 +49,23 @@ public:
     // As Stop, without the cancel message: the program is closing.
     void StopQuietly();
 
+    // What the batch would run for the task at row now: where its output
+    // goes and the encoder's command line. Numbered names are chosen against
+    // the output folder as it is at the moment of the call.
+    struct TaskPlan
+    {
+        QString outputPath;
+        EncoderCommand command;
+    };
+    TaskPlan PlanTask(int row, const QString &argumentText) const;
+
     static QString CompletedText();
     static QString CanceledText();
 
 private:
     enum class TaskEnd { Done, Cancelled, StartFailed };
 
+    TaskPlan PlanTask(int row, const ConversionTask &task, const QString &argumentText) const;
     TaskEnd RunTask(int row, const QString &encoderPath, const QString &argumentText,
                     BatchProgress &progress);
     void CancelEnd(int row);

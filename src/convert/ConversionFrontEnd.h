@@ -26,6 +26,13 @@ public:
     // detail: why a "Failed" task failed, with the encoder's last lines;
     // empty for every other status.
     virtual void SetTaskStatus(int row, const QString &status, const QString &detail) = 0;
+    // Where the task's output goes, told when the task starts, before its
+    // "Converting" status.
+    virtual void SetTaskOutput(int row, const QString &outputPath)
+    {
+        Q_UNUSED(row);
+        Q_UNUSED(outputPath);
+    }
 
     // Options, read at the moment they are needed.
     virtual QString OutputDirectory() = 0;

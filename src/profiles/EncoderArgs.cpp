@@ -1,5 +1,13 @@
 #include "EncoderArgs.h"
 
+EditorValues EditorValues::ShownAfterLoad(const Profile &profile)
+{
+    EditorValues values;
+    for (const ProfileParameter &p : profile.parameters)
+        values.Add(p.sort, p.name, p.shownValue());
+    return values;
+}
+
 void EditorValues::Add(int sort, const QString &key, const QString &value)
 {
     m_rows.append({sort, key, value});
@@ -7,22 +15,31 @@ void EditorValues::Add(int sort, const QString &key, const QString &value)
 
 QString EditorValues::Value(int sort, const QString &key) const
 {
-    const Row *row = find(sort, key);
-    return row ? row->value : QString();
+    const qsizetype row = Find(sort, key);
+    return row < 0 ? QString() : m_rows[row].value;
 }
 
 bool EditorValues::Contains(int sort, const QString &key) const
 {
-    return find(sort, key) != nullptr;
+    return Find(sort, key) >= 0;
 }
 
-const EditorValues::Row *EditorValues::find(int sort, const QString &key) const
+bool EditorValues::Set(int sort, const QString &key, const QString &value)
 {
-    for (const Row &row : m_rows) {
-        if (row.sort == sort && row.key.compare(key, Qt::CaseInsensitive) == 0)
-            return &row;
+    const qsizetype row = Find(sort, key);
+    if (row < 0)
+        return false;
+    m_rows[row].value = value;
+    return true;
+}
+
+qsizetype EditorValues::Find(int sort, const QString &key) const
+{
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].sort == sort && m_rows[i].key.compare(key, Qt::CaseInsensitive) == 0)
+            return i;
     }
-    return nullptr;
+    return -1;
 }
 
 namespace {

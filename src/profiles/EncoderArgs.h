@@ -10,7 +10,15 @@
 class EditorValues
 {
 public:
+    // What the editors show right after the profile is loaded: for each
+    // parameter in order, the caption at its index for a pick parameter, its
+    // caption text otherwise.
+    static EditorValues ShownAfterLoad(const Profile &profile);
+
     void Add(int sort, const QString &key, const QString &value);
+    // Replaces the value of the row Value() would read; false when there is
+    // no such row.
+    bool Set(int sort, const QString &key, const QString &value);
     // The value of the first row of that editor whose key equals key with
     // letter case ignored; empty when there is none.
     QString Value(int sort, const QString &key) const;
@@ -18,13 +26,14 @@ public:
     bool Contains(int sort, const QString &key) const;
 
 private:
+    qsizetype Find(int sort, const QString &key) const;
+
     struct Row
     {
         int sort;
         QString key;
         QString value;
     };
-    const Row *find(int sort, const QString &key) const;
 
     QList<Row> m_rows;
 };

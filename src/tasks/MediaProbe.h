@@ -18,14 +18,14 @@ struct ProbeResult
 
     // Started unless the encoder could not be run; errorString says why.
     EncoderProcess::StartResult startResult = EncoderProcess::StartResult::Started;
-    QString errorString;
+    QString errorString = {};
 
     // Set when the encoder program could not do its work at all: it could
     // not be started, or it could not run ffmpeg. Every other file would
     // fail the same way, so the user hears of it, once, in these words,
     // which name the program and the reason. A file the encoder ran on but
     // could not read is no failure here: its row shows what was found.
-    QString failure;
+    QString failure = {};
 };
 
 // Runs the encoder with nothing but an input file and reads the length and

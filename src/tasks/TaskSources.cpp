@@ -1,6 +1,7 @@
 #include "TaskSources.h"
 
 #include "app/InputTypes.h"
+#include "app/Paths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -33,6 +34,28 @@ PathKind Classify(const QString &path, const QStringList &inputExts)
     if (info.isFile() && InputTypes::IsSupportedFile(path, inputExts))
         return PathKind::SupportedFile;
     return PathKind::Skipped;
+}
+
+QStringList ExpandPaths(const QStringList &paths, const QStringList &inputExts)
+{
+    const QString inputMask = InputTypes::InputMask(inputExts);
+    QStringList files;
+    for (const QString &path : paths) {
+        switch (Classify(path, inputExts)) {
+        case PathKind::Folder: {
+            const QString folder = EnsureTrailingSeparator(QFileInfo(path).absoluteFilePath());
+            for (const QString &name : ListInputFiles(folder, inputMask))
+                files << folder + name;
+            break;
+        }
+        case PathKind::SupportedFile:
+            files << QFileInfo(path).absoluteFilePath();
+            break;
+        case PathKind::Skipped:
+            break;
+        }
+    }
+    return files;
 }
 
 } // namespace TaskSources

@@ -21,4 +21,10 @@ enum class PathKind { Folder, SupportedFile, Skipped };
 // rest is skipped without a word.
 PathKind Classify(const QString &path, const QStringList &inputExts);
 
+// The files that dropped or command-line paths add, in the order the list
+// takes them: a folder's files (as ListInputFiles lists them) where the
+// folder stands, a supported file itself; every path made absolute. The
+// same file may come twice; the task list's adding rule drops the second.
+QStringList ExpandPaths(const QStringList &paths, const QStringList &inputExts);
+
 } // namespace TaskSources

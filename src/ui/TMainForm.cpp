@@ -260,7 +260,7 @@ void TMainForm::ConnectRunHandlers()
 
 void TMainForm::imgStartClick()
 {
-    if (ltvTask->topLevelItemCount() > 0)
+    if (ltvTask->RowCount() > 0)
         tbtnStartClick();
 }
 
@@ -277,7 +277,7 @@ void TMainForm::tbtnStartClick()
         edtOutputdir->setFocus();
         return;
     }
-    if (ltvTask->topLevelItemCount() == 0)
+    if (ltvTask->RowCount() == 0)
         return;
     DisableRunControls();
     QString arguments;
@@ -350,9 +350,7 @@ bool TMainForm::BuildRunArguments(QString *arguments, QString *error)
 
 ConversionTask TMainForm::ConversionTaskAt(int row) const
 {
-    ltvItemData data;
-    ltvTask->GetItemData(row, TaskRecord::WholeRow, data);
-    return TaskRecord::ForConversion(data);
+    return ltvTask->Table().ConversionTaskAt(row);
 }
 
 // The detail of a failed task (why, and the encoder's last lines) is the

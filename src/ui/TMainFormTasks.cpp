@@ -40,7 +40,9 @@ void TMainForm::CreateTaskAdder()
         ltvTask, panbg, m_inputExts,
         [this](const QString &fileName) {
             ProbeMediaFile(fileName);
-            return ProbedMedia{ProbeDuration, ProbeFrameSize, ProbeStart, ProbeEnd, ProbeFailure};
+            ProbeResult probe{ProbeDuration, ProbeFrameSize, ProbeStart, ProbeEnd};
+            probe.failure = ProbeFailure;
+            return probe;
         },
         [this] { return OutputExt; });
     m_tasks->SetAddingHandler([this](bool adding) { SetAddingControlsEnabled(!adding); });

@@ -2,6 +2,7 @@
 #include "FakeEncoderProcess.h"
 #include "convert/ConversionBatch.h"
 #include "convert/ConversionFrontEnd.h"
+#include "convert/SleepInhibitor.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -151,6 +152,8 @@ private Q_SLOTS:
     void startWhileRunningDoesNothing();
     void completion_data();
     void completion();
+    void sleepLockHeldWhileRunning_data();
+    void sleepLockHeldWhileRunning();
 };
 
 void TestConversionBatch::trimArguments_data()
@@ -502,6 +505,53 @@ void TestConversionBatch::completion()
     const qsizetype clockOff = m_front.events.lastIndexOf(QStringLiteral("clock off"));
     QCOMPARE(m_front.events.mid(clockOff + 1), actions);
     QCOMPARE(batch.RunState(), int(ConversionBatch::Idle));
+}
+
+void TestConversionBatch::sleepLockHeldWhileRunning_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("completed") << "completed";
+    QTest::newRow("stopped") << "stopped";
+    QTest::newRow("encoder cannot start") << "start failure";
+}
+
+void TestConversionBatch::sleepLockHeldWhileRunning()
+{
+    QFETCH(QString, ending);
+    struct CountedLock : SleepLock
+    {
+        explicit CountedLock(int &held) : m_held(held) { ++m_held; }
+        ~CountedLock() override { --m_held; }
+        int &m_held;
+    };
+    int held = 0;
+    QStringList requests;
+    SleepInhibitor::SetHandler([&](const QString &what, const QString &who, const QString &why) {
+        requests << what + u'|' + who + u'|' + why;
+        return std::make_unique<CountedLock>(held);
+    });
+    m_front.tasks = {task(QStringLiteral("a"), 10), task(QStringLiteral("b"), 10)};
+    if (ending == QLatin1String("start failure")) {
+        FakeEncoderScript failing;
+        failing.startResult = EncoderProcess::StartResult::ProcessFailed;
+        m_encoder.scripts = {failing};
+    }
+    ConversionBatch batch(m_front);
+    prepare(batch);
+    QList<int> heldWhileRunning;
+    m_front.onProcessEvents = [&] {
+        heldWhileRunning << held;
+        if (ending == QLatin1String("stopped"))
+            batch.Stop();
+    };
+    batch.Run(Encoder, Args);
+    SleepInhibitor::SetHandler(nullptr);
+
+    QCOMPARE(requests, QStringList({"sleep:idle|Korvel WMV Video Converter|Converting videos"}));
+    QVERIFY(!heldWhileRunning.isEmpty());
+    QVERIFY(std::all_of(heldWhileRunning.begin(), heldWhileRunning.end(),
+                        [](int count) { return count == 1; }));
+    QCOMPARE(held, 0);
 }
 
 QTEST_GUILESS_MAIN(TestConversionBatch)

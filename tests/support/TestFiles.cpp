@@ -21,6 +21,10 @@ bool CopyProgramFolder(const QString &programDir, const QString &target)
     if (!to.mkpath(QStringLiteral("Profiles")))
         return false;
     QStringList names{QStringLiteral("wmaspi.dll"), QStringLiteral("Preferences.ini")};
+    // The command-line tool, where the build has made it, finds everything
+    // beside itself.
+    if (from.exists(QStringLiteral("korvel-batch")))
+        names << QStringLiteral("korvel-batch");
     const QStringList profiles = QDir(from.filePath(QStringLiteral("Profiles")))
                                      .entryList({QStringLiteral("*.apf")}, QDir::Files);
     for (const QString &profile : profiles)

@@ -433,7 +433,7 @@ void TestMainPreview::startingAConversionStopsThePreview()
     main().OutputExt = QStringLiteral(".mp4");
     main().edtOutputdir->setText(m_dir.path());
     const QString input = clip(QStringLiteral("three.mp4"));
-    const ProbedMedia probe{QStringLiteral("00:00:03.00"), QStringLiteral(" 320x240"),
+    const ProbeResult probe{QStringLiteral("00:00:03.00"), QStringLiteral(" 320x240"),
                             QStringLiteral("00:00:00.0"), QStringLiteral("00:00:03.00")};
     const int row = main().ltvTask->AppendRow(input);
     main().ltvTask->SetItemData(row, TaskRecord::WholeRow,

@@ -1,0 +1,117 @@
+#include "TaskTable.h"
+
+void TaskTable::GetItemData(int index, int selector, ltvItemData &data) const
+{
+    TaskRecord::ReadRow(m_rows[index], selector, data);
+}
+
+void TaskTable::SetItemData(int index, int selector, const ltvItemData &data)
+{
+    TaskRecord::RowTexts &row = m_rows[index];
+    const QString oldCaption = row[0];
+    TaskRecord::WriteRow(data, selector, row);
+    if (row[0] != oldCaption) {
+        CountCaption(oldCaption, -1);
+        CountCaption(row[0], +1);
+    }
+    if (m_observer)
+        m_observer->RowChanged(index);
+}
+
+ConversionTask TaskTable::ConversionTaskAt(int index) const
+{
+    ltvItemData data;
+    GetItemData(index, TaskRecord::WholeRow, data);
+    return TaskRecord::ForConversion(data);
+}
+
+int TaskTable::IndexOfCaption(const QString &caption) const
+{
+    if (!ContainsCaption(caption))
+        return -1;
+    for (int index = 0; index < Count(); ++index) {
+        if (m_rows[index][0] == caption)
+            return index;
+    }
+    return -1;
+}
+
+int TaskTable::Append(const QString &caption)
+{
+    TaskRecord::RowTexts row;
+    row[0] = caption;
+    m_rows.append(row);
+    CountCaption(caption, +1);
+    if (m_observer)
+        m_observer->RowAppended(Count() - 1);
+    return Count() - 1;
+}
+
+int TaskTable::AppendTask(const QString &fileName)
+{
+    return ContainsCaption(fileName) ? -1 : Append(fileName);
+}
+
+void TaskTable::Swap(int first, int second)
+{
+    // Whole records: the caption and all ten sub-items go with the row.
+    m_rows.swapItemsAt(first, second);
+    if (m_observer) {
+        m_observer->RowChanged(first);
+        m_observer->RowChanged(second);
+    }
+}
+
+void TaskTable::MoveSelectedUp(QList<bool> &selected)
+{
+    for (int index = 1; index < Count(); ++index) {
+        if (!selected.value(index))
+            continue;
+        Swap(index, index - 1);
+        selected[index - 1] = true;
+        selected[index] = false;
+    }
+}
+
+void TaskTable::MoveSelectedDown(QList<bool> &selected)
+{
+    for (int index = Count() - 2; index >= 0; --index) {
+        if (!selected.value(index))
+            continue;
+        Swap(index, index + 1);
+        selected[index + 1] = true;
+        selected[index] = false;
+    }
+}
+
+void TaskTable::RemoveSelected(const QList<bool> &selected)
+{
+    for (int index = Count() - 1; index >= 0; --index) {
+        if (selected.value(index))
+            RemoveAt(index);
+    }
+}
+
+void TaskTable::RemoveAt(int index)
+{
+    CountCaption(m_rows[index][0], -1);
+    m_rows.removeAt(index);
+    if (m_observer)
+        m_observer->RowRemoved(index);
+}
+
+void TaskTable::Clear()
+{
+    m_rows.clear();
+    m_captionCounts.clear();
+    if (m_observer)
+        m_observer->Cleared();
+}
+
+void TaskTable::CountCaption(const QString &caption, int change)
+{
+    int &count = m_captionCounts[caption];
+    count += change;
+    if (count <= 0)
+        m_captionCounts.remove(caption);
+}

@@ -1,0 +1,388 @@
+#include "RunningProcesses.h"
+#include "TestClips.h"
+#include "TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+// Everything in a folder, hidden entries included.
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+} // namespace
+
+// korvel-batch as a script runs it: a copy of the program folder, real clips
+// and the real encoder.
+class TestKorvelBatch : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_programDir;
+    QString m_clips;
+    QString m_out;
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString clip(const QString &name) const { return m_clips + u'/' + name; }
+    Run run(const QStringList &arguments, int timeoutMs = 120000)
+    {
+        QProcess batch;
+        batch.start(m_programDir + QStringLiteral("/korvel-batch"), arguments);
+        Run result;
+        if (!batch.waitForFinished(timeoutMs))
+            return result;
+        result.exitCode = batch.exitStatus() == QProcess::NormalExit ? batch.exitCode() : -1;
+        result.out = QString::fromUtf8(batch.readAllStandardOutput());
+        result.err = QString::fromUtf8(batch.readAllStandardError());
+        return result;
+    }
+    void emptyOutput()
+    {
+        QDir(m_out).removeRecursively();
+        QVERIFY(QDir().mkpath(m_out));
+    }
+
+private Q_SLOTS:
+    void initTestCase();
+    void init() { emptyOutput(); }
+    void informationAndUsage_data();
+    void informationAndUsage();
+    void commandLines_data();
+    void commandLines();
+    void convertsEveryFile();
+    void brokenFileFailsAloneWithJsonEvents();
+    void interruptStopsTheEncoder();
+    void shardsCoverEveryTaskOnce();
+    void linkInTheOutputFolder_data();
+    void linkInTheOutputFolder();
+};
+
+void TestKorvelBatch::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_programDir = path(QStringLiteral("program"));
+    QVERIFY(TestFiles::CopyProgramFolder(QStringLiteral(KORVEL_PROGRAM_DIR), m_programDir));
+    QVERIFY(QFileInfo(m_programDir + QStringLiteral("/korvel-batch")).isExecutable());
+    m_clips = path(QStringLiteral("clips"));
+    m_out = path(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(m_clips));
+    for (const QString &name : {QStringLiteral("a.mp4"), QStringLiteral("b \"two\".avi")}) {
+        QString log;
+        QVERIFY2(TestClips::Make(clip(name), 1, QStringLiteral("160x120"), {}, &log),
+                 qPrintable(log));
+    }
+    QFile broken(clip(QStringLiteral("broken.avi")));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("not a video");
+}
+
+void TestKorvelBatch::informationAndUsage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("expected"); // in standard output, or for status 2 in standard error
+
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: korvel-batch [options]";
+    QTest::newRow("version") << QStringList{"--version"} << 0
+                             << "korvel-batch (Korvel WMV Video Converter) 3.0";
+    QTest::newRow("list profiles") << QStringList{"--list-profiles"} << 0
+                                   << "AVI - MPEG-4 Video and MP3 Audio\nMKV - Matroska Video\n";
+    QTest::newRow("show a profile, name in any case")
+        << QStringList{"--show-profile", "mp3 - audio only"} << 0
+        << "MP3 - Audio Only (output .mp3)\nVideo:\n  Disable Video = Yes  (fixed)\n";
+    QTest::newRow("unknown option")
+        << QStringList{"--fast", "x.avi"} << 2 << "korvel-batch: unknown option --fast\n";
+    QTest::newRow("unknown profile")
+        << QStringList{"--profile", "Nope", "x.avi"} << 2
+        << "korvel-batch: --profile \"Nope\": no such profile; --list-profiles lists them\n";
+    QTest::newRow("show an unknown profile")
+        << QStringList{"--show-profile", "Nope"} << 2
+        << "korvel-batch: no profile \"Nope\"; --list-profiles lists them\n";
+    QTest::newRow("unknown parameter")
+        << QStringList{"--profile", "MP4 - H.264 Video and AAC Audio", "--set", "Colour=red",
+                       "x.avi"}
+        << 2 << "korvel-batch: --set \"Colour=red\": the profile has no parameter \"Colour\"\n";
+    QTest::newRow("unknown caption")
+        << QStringList{"--profile", "MP4 - H.264 Video and AAC Audio", "--set", "Audio Codec=FLAC",
+                       "x.avi"}
+        << 2
+        << "korvel-batch: --set \"Audio Codec=FLAC\": parameter \"Audio Codec\" has no choice "
+           "\"FLAC\"; its choices are \"AAC\", \"MP3\"\n";
+    QTest::newRow("fixed parameter")
+        << QStringList{"--profile", "MP4 - H.264 Video and AAC Audio", "--set",
+                       "Pixel Format=yuv444p", "x.avi"}
+        << 2
+        << "korvel-batch: --set \"Pixel Format=yuv444p\": parameter \"Pixel Format\" is fixed "
+           "by the profile\n";
+    QTest::newRow("output folder missing")
+        << QStringList{"--output", "/nonexistent/folder", "x.avi"} << 2
+        << "korvel-batch: the output folder \"/nonexistent/folder\" does not exist\n";
+    QTest::newRow("bad time") << QStringList{"--start", "later", "x.avi"} << 2
+                              << "korvel-batch: --start \"later\": not a time";
+}
+
+void TestKorvelBatch::informationAndUsage()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, expected);
+    const Run result = run(arguments);
+    QCOMPARE(result.exitCode, exitCode);
+    const QString &text = exitCode == 2 ? result.err : result.out;
+    QVERIFY2(text.startsWith(expected) || (exitCode == 0 && text.contains(expected)),
+             qPrintable(text));
+    // A usage error names its argument on one line, then points to the help.
+    if (exitCode == 2)
+        QCOMPARE(text.count(u'\n'), 2);
+}
+
+void TestKorvelBatch::commandLines_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("outputExists");
+    QTest::addColumn<QString>("expected"); // what the command line for a.mp4 contains
+
+    const QString mp4 = QStringLiteral("MP4 - H.264 Video and AAC Audio");
+    // The build's preferences select the first profile: AVI.
+    QTest::newRow("the preferences' profile") << QStringList{} << false << "-c:v mpeg4 ";
+    QTest::newRow("a profile by name")
+        << QStringList{"--profile", mp4} << false << "-c:v libx264 -b:v 2000k ";
+    QTest::newRow("a free parameter")
+        << QStringList{"--profile", mp4, "--set", "bit rate=1200k"} << false << "-b:v 1200k ";
+    QTest::newRow("a choice by its caption")
+        << QStringList{"--profile", mp4, "--set", "Video Size=640x360"} << false << "-s 640x360 ";
+    QTest::newRow("a start and an end")
+        << QStringList{"--profile", mp4, "--start", "00:00:00.2", "--end", "00:00:00.9"} << false
+        << "-ss 00:00:00.2 -t 1 ";
+    QTest::newRow("overwrite keeps the plain name")
+        << QStringList{"--profile", mp4, "--overwrite"} << true << "/out/a.mp4";
+    QTest::newRow("rename numbers the name")
+        << QStringList{"--profile", mp4, "--rename"} << true << "/out/a_1.mp4";
+}
+
+void TestKorvelBatch::commandLines()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, outputExists);
+    QFETCH(QString, expected);
+    if (outputExists)
+        QVERIFY(TestFiles::Touch(m_out + QStringLiteral("/a.mp4")));
+    const Run result = run(options << QStringLiteral("--output") << m_out
+                                   << QStringLiteral("--dry-run") << clip(QStringLiteral("a.mp4")));
+    QCOMPARE(result.exitCode, 0);
+    const QStringList lines = result.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].contains(expected), qPrintable(lines[0]));
+    // Nothing was converted.
+    QCOMPARE(QDir(m_out).entryList(QDir::Files).size(), outputExists ? 1 : 0);
+}
+
+void TestKorvelBatch::convertsEveryFile()
+{
+    const Run result = run({QStringLiteral("--profile"), QStringLiteral("MKV - Matroska Video"),
+                            QStringLiteral("--output"), m_out, clip(QStringLiteral("a.mp4")),
+                            clip(QStringLiteral("b \"two\".avi"))});
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.out.contains(QStringLiteral("[1/2] Complete: ")) &&
+                 result.out.contains(QStringLiteral("[2/2] Complete: ")) &&
+                 result.out.contains(QStringLiteral("2 converted, 0 failed in ")),
+             qPrintable(result.out));
+    for (const QString &name : {QStringLiteral("a.mkv"), QStringLiteral("b \"two\".mkv")}) {
+        const QJsonObject probe = TestClips::Probe(m_out + u'/' + name);
+        QCOMPARE(TestClips::CodecNames(probe, QStringLiteral("video")).size(), 1);
+        QCOMPARE(TestClips::CodecNames(probe, QStringLiteral("audio")).size(), 1);
+    }
+}
+
+void TestKorvelBatch::brokenFileFailsAloneWithJsonEvents()
+{
+    const Run result =
+        run({QStringLiteral("--profile"), QStringLiteral("AVI - MPEG-4 Video and MP3 Audio"),
+             QStringLiteral("--output"), m_out, QStringLiteral("--json"),
+             clip(QStringLiteral("broken.avi")), clip(QStringLiteral("a.mp4"))});
+    QCOMPARE(result.exitCode, 1);
+
+    QMap<QString, QString> statuses;
+    QMap<QString, QString> outputs;
+    QStringList order;
+    QJsonObject end;
+    for (const QString &line : result.out.split(u'\n', Qt::SkipEmptyParts)) {
+        QJsonParseError error;
+        const QJsonObject event = QJsonDocument::fromJson(line.toUtf8(), &error).object();
+        QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(line));
+        const QString kind = event.value(QStringLiteral("event")).toString();
+        order << kind;
+        const QString input = event.value(QStringLiteral("input")).toString();
+        if (kind == QLatin1String("task-ended")) {
+            statuses[input] = event.value(QStringLiteral("status")).toString();
+            outputs[input] = event.value(QStringLiteral("output")).toString();
+            if (statuses[input] == QLatin1String("Failed"))
+                QVERIFY(!event.value(QStringLiteral("reason")).toString().isEmpty());
+        } else if (kind == QLatin1String("batch-ended")) {
+            end = event;
+        }
+    }
+    QCOMPARE(order.first(), QStringLiteral("task-started"));
+    QCOMPARE(order.last(), QStringLiteral("batch-ended"));
+    QCOMPARE(statuses.value(clip(QStringLiteral("broken.avi"))), QStringLiteral("Failed"));
+    QCOMPARE(statuses.value(clip(QStringLiteral("a.mp4"))), QStringLiteral("Complete"));
+    QCOMPARE(end.value(QStringLiteral("converted")).toInt(), 1);
+    QCOMPARE(end.value(QStringLiteral("failed")).toInt(), 1);
+    // The good file converted where its event said, the broken one left
+    // nothing behind.
+    const QString converted = outputs.value(clip(QStringLiteral("a.mp4")));
+    QCOMPARE(converted, m_out + QStringLiteral("/a.avi"));
+    QCOMPARE(TestClips::CodecNames(TestClips::Probe(converted), QStringLiteral("video")),
+             QStringList{"mpeg4"});
+    QVERIFY(!QFileInfo::exists(outputs.value(clip(QStringLiteral("broken.avi")))));
+}
+
+void TestKorvelBatch::interruptStopsTheEncoder()
+{
+    // A profile that converts no faster than the clip plays.
+    QFile profile(m_programDir + QStringLiteral("/Profiles/Slow.apf"));
+    QVERIFY(profile.open(QIODevice::WriteOnly));
+    profile.write("[Main]\nType=avi\nPara=1\n0=Pace\n\n[Pace]\nSort=3\nReadOnly=1\ncmd=-vf\n"
+                  "List=0\nCaption=realtime\nValue=realtime\n");
+    profile.close();
+    const QString input = path(QStringLiteral("long.avi"));
+    QString log;
+    QVERIFY2(TestClips::Make(input, 60, QStringLiteral("160x120"), {}, &log), qPrintable(log));
+
+    QProcess batch;
+    batch.start(m_programDir + QStringLiteral("/korvel-batch"),
+                {QStringLiteral("--profile"), QStringLiteral("Slow"), QStringLiteral("--output"),
+                 m_out, QStringLiteral("--json"), input, clip(QStringLiteral("a.mp4"))});
+    QVERIFY(batch.waitForStarted());
+    QByteArray output;
+    QTRY_VERIFY_WITH_TIMEOUT((output += batch.readAllStandardOutput()).contains("\"task-started\""),
+                             30000);
+    // The tool, the encoder program and its ffmpeg (and the encoder's
+    // watcher) at work on the file.
+    QTRY_VERIFY2_WITH_TIMEOUT(RunningProcesses::WithArgumentContaining(input).size() >= 3,
+                              (output += batch.readAllStandardOutput()).constData(), 30000);
+
+    kill(pid_t(batch.processId()), SIGINT);
+
+    QVERIFY(batch.waitForFinished(30000));
+    QCOMPARE(batch.exitCode(), 130);
+    output += batch.readAllStandardOutput();
+    QVERIFY2(output.contains("\"status\":\"Stop\"") && output.contains("\"interrupted\":true"),
+             output.constData());
+    QVERIFY2(RunningProcesses::GoneWithin(input, 5000), "the encoder outlived the batch");
+    // Neither the interrupted task's partial output nor the next task's.
+    QCOMPARE(entries(m_out), QStringList());
+}
+
+void TestKorvelBatch::shardsCoverEveryTaskOnce()
+{
+    // A folder of seven files and a list that names one of them again.
+    const QString folder = path(QStringLiteral("many"));
+    QStringList all;
+    for (int n = 1; n <= 7; ++n) {
+        all << folder + QStringLiteral("/clip%1.avi").arg(n);
+        QVERIFY(TestFiles::Touch(all.last()));
+    }
+    QMap<QString, QString> owner;
+    for (int k = 1; k <= 3; ++k) {
+        const QString shard = QStringLiteral("%1/3").arg(k);
+        const Run result = run({QStringLiteral("--output"), m_out, QStringLiteral("--dry-run"),
+                                QStringLiteral("--shard"), shard, folder, all.first()});
+        QCOMPARE(result.exitCode, 0);
+        for (const QString &line : result.out.split(u'\n', Qt::SkipEmptyParts)) {
+            const QString input = all.value(
+                int(std::find_if(all.begin(), all.end(),
+                                 [&](const QString &file) { return line.contains(file + u' '); }) -
+                    all.begin()));
+            QVERIFY2(!input.isEmpty(), qPrintable(line));
+            QVERIFY2(!owner.contains(input), qPrintable(input + QStringLiteral(" twice")));
+            owner[input] = shard;
+        }
+    }
+    QCOMPARE(owner.keys(), all);
+    // Every third task of the list as the program orders it.
+    QCOMPARE(owner.value(all[0]), QStringLiteral("1/3"));
+    QCOMPARE(owner.value(all[1]), QStringLiteral("2/3"));
+    QCOMPARE(owner.value(all[2]), QStringLiteral("3/3"));
+    QCOMPARE(owner.value(all[3]), QStringLiteral("1/3"));
+}
+
+void TestKorvelBatch::linkInTheOutputFolder_data()
+{
+    QTest::addColumn<bool>("overwrite");
+    QTest::addColumn<bool>("dangling");
+    QTest::addColumn<QString>("output"); // where the conversion lands
+    QTest::newRow("overwrite, link to a file") << true << false << "clip.avi";
+    QTest::newRow("overwrite, dangling link") << true << true << "clip.avi";
+    QTest::newRow("rename, link to a file") << false << false << "clip_1.avi";
+    QTest::newRow("rename, dangling link") << false << true << "clip_1.avi";
+}
+
+void TestKorvelBatch::linkInTheOutputFolder()
+{
+    QFETCH(bool, overwrite);
+    QFETCH(bool, dangling);
+    QFETCH(QString, output);
+    const QString base = path(QString::fromLatin1(QTest::currentDataTag()));
+    const QString outputDir = base + QStringLiteral("/out");
+    const QString elsewhere = base + QStringLiteral("/elsewhere");
+    QVERIFY(QDir().mkpath(outputDir) && QDir().mkpath(elsewhere));
+    const QString victim = base + QStringLiteral("/victim.txt");
+    QFile victimFile(victim);
+    QVERIFY(victimFile.open(QIODevice::WriteOnly) && victimFile.write("precious") == 8);
+    victimFile.close();
+    const QString target = dangling ? elsewhere + QStringLiteral("/clip.avi") : victim;
+    const QString link = outputDir + QStringLiteral("/clip.avi");
+    QVERIFY(QFile::link(target, link));
+    const QString input = base + QStringLiteral("/clip.mp4");
+    QString log;
+    QVERIFY2(TestClips::Make(input, 1, QStringLiteral("160x120"), {}, &log), qPrintable(log));
+
+    const Run result =
+        run({QStringLiteral("--output"), outputDir, QStringLiteral("--profile"),
+             QStringLiteral("AVI - MPEG-4 Video and MP3 Audio"),
+             overwrite ? QStringLiteral("--overwrite") : QStringLiteral("--rename"), input});
+
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    // Nothing was written through the link, wherever it points.
+    QCOMPARE(contents(victim), QByteArray("precious"));
+    QVERIFY(entries(elsewhere).isEmpty());
+    const QString converted = outputDir + u'/' + output;
+    QVERIFY(!QFileInfo(converted).isSymLink());
+    QCOMPARE(TestClips::CodecNames(TestClips::Probe(converted), QStringLiteral("video")),
+             QStringList{"mpeg4"});
+    // With overwrite the link itself was replaced; without it, it stays.
+    QCOMPARE(QFileInfo(link).isSymLink(), !overwrite);
+    QCOMPARE(entries(outputDir),
+             overwrite ? QStringList{"clip.avi"} : QStringList({"clip.avi", "clip_1.avi"}));
+}
+
+QTEST_GUILESS_MAIN(TestKorvelBatch)
+#include "test_korvel_batch.moc"
