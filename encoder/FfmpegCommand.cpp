@@ -61,8 +61,13 @@ FfmpegCommand::FromEncoderArguments(const std::vector<std::string> &args)
         *inputPath = FfmpegFileArgument(*inputPath);
         // The output is the last argument, unless that is the input itself
         // (a command line with no output, which ffmpeg then reports).
-        if (inputPath + 1 != passed.end())
+        if (inputPath + 1 != passed.end()) {
+            command.outputPath = passed.back();
+            command.outputIndex = command.arguments.size() + passed.size() - 1;
             passed.back() = FfmpegFileArgument(passed.back());
+            command.replace = std::find(passed.begin(), input, "-y") != input ||
+                              std::find(inputPath + 1, passed.end() - 1, "-y") != passed.end() - 1;
+        }
     }
     command.arguments.insert(command.arguments.end(), passed.begin(), passed.end());
     return command;

@@ -12,6 +12,12 @@ struct FfmpegCommand
     Mode mode = Mode::Probe;
     // ffmpeg's arguments, without the program name.
     std::vector<std::string> arguments;
+    // A conversion's output file as the caller named it, and the place of
+    // that file in arguments; empty when the command line names none.
+    std::string outputPath;
+    std::size_t outputIndex = 0;
+    // The caller gave "-y": an output file that exists may be replaced.
+    bool replace = false;
 
     // The probe is "-i file" and nothing else; every other command line is a
     // conversion whose first "-i" names the input and whose last argument is

@@ -30,6 +30,8 @@ public:
     bool Start(const std::string &program, const std::vector<std::string> &arguments,
                Output output);
     const std::string &Error() const { return m_error; }
+    // ffmpeg's process id until Wait has seen it end; -1 otherwise.
+    pid_t Pid() const { return m_pid; }
 
     // Streamed: blocks for ffmpeg's next output; 0 once ffmpeg has ended.
     long Read(char *buffer, std::size_t size);

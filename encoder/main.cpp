@@ -1,12 +1,16 @@
 // wmaspi.dll: the converter's encoder program. It takes the converter's two
 // command lines (probe: -i "file"; conversion: -y -i "in" ... "out"), runs
 // ffmpeg on them without a shell and prints ffmpeg's output in the form the
-// converter reads.
+// converter reads. A conversion's output is written under a temporary name
+// and takes its own name only when ffmpeg succeeded; without -y an existing
+// output is never replaced.
 
+#include "CleanupWatcher.h"
 #include "FfmpegCommand.h"
 #include "FfmpegProcess.h"
 #include "ProbeSummary.h"
 #include "ProgressRewriter.h"
+#include "TemporaryOutput.h"
 
 #include <cerrno>
 #include <string>
@@ -19,6 +23,7 @@ namespace {
 
 // Exit codes of the encoder program itself; otherwise it exits as ffmpeg did.
 constexpr int UsageError = 2;
+constexpr int OutputError = 1;
 constexpr int FfmpegNotRun = 127;
 
 void WriteAll(int fd, std::string_view text)
@@ -46,7 +51,18 @@ int Probe(FfmpegProcess &ffmpeg)
     return status != 0 ? status : 1;
 }
 
-int Convert(FfmpegProcess &ffmpeg)
+// ffmpeg names the file it writes; the reader is shown the name the file
+// will have, not the temporary one.
+std::string ReplaceAll(std::string line, const std::string &from, const std::string &to)
+{
+    if (from.empty())
+        return line;
+    for (std::size_t at = 0; (at = line.find(from, at)) != std::string::npos; at += to.size())
+        line.replace(at, from.size(), to);
+    return line;
+}
+
+int Convert(FfmpegProcess &ffmpeg, const std::string &writtenAs, const std::string &shownAs)
 {
     ProgressRewriter rewriter;
     char buffer[16384];
@@ -55,10 +71,16 @@ int Convert(FfmpegProcess &ffmpeg)
         // report and never half of one.
         for (const std::string &line :
              rewriter.Feed(std::string_view(buffer, static_cast<std::size_t>(got))))
-            WriteAll(STDOUT_FILENO, line);
+            WriteAll(STDOUT_FILENO, ReplaceAll(line, writtenAs, shownAs));
     }
-    WriteAll(STDOUT_FILENO, rewriter.Finish());
+    WriteAll(STDOUT_FILENO, ReplaceAll(rewriter.Finish(), writtenAs, shownAs));
     return ffmpeg.Wait();
+}
+
+int Fail(const std::string &why, int exitCode)
+{
+    WriteAll(STDERR_FILENO, "wmaspi: " + why + "\n");
+    return exitCode;
 }
 
 } // namespace
@@ -66,19 +88,48 @@ int Convert(FfmpegProcess &ffmpeg)
 int main(int argc, char **argv)
 {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    const std::optional<FfmpegCommand> command = FfmpegCommand::FromEncoderArguments(arguments);
+    std::optional<FfmpegCommand> command = FfmpegCommand::FromEncoderArguments(arguments);
     if (!command) {
         WriteAll(STDERR_FILENO, "usage: wmaspi.dll -i INPUT\n"
                                 "       wmaspi.dll -y -i INPUT [ffmpeg options] OUTPUT\n");
         return UsageError;
     }
 
-    FfmpegProcess ffmpeg;
-    const bool probe = command->mode == FfmpegCommand::Mode::Probe;
-    if (!ffmpeg.Start(FfmpegProgram(), command->arguments,
-                      probe ? FfmpegProcess::Output::Collected : FfmpegProcess::Output::Streamed)) {
-        WriteAll(STDERR_FILENO, "wmaspi: " + ffmpeg.Error() + "\n");
-        return FfmpegNotRun;
+    if (command->mode == FfmpegCommand::Mode::Probe) {
+        FfmpegProcess ffmpeg;
+        if (!ffmpeg.Start(FfmpegProgram(), command->arguments, FfmpegProcess::Output::Collected))
+            return Fail(ffmpeg.Error(), FfmpegNotRun);
+        return Probe(ffmpeg);
     }
-    return probe ? Probe(ffmpeg) : Convert(ffmpeg);
+
+    // The output appears under its name only when it is complete: a failed
+    // or stopped conversion leaves what stood there before, and nothing
+    // half-written.
+    TemporaryOutput output;
+    std::string writtenAs;
+    if (!command->outputPath.empty()) {
+        if (!command->replace && TemporaryOutput::Taken(command->outputPath))
+            return Fail("\"" + command->outputPath + "\" already exists (-y replaces it)",
+                        OutputError);
+        if (!output.Create(command->outputPath))
+            return Fail(output.Error(), OutputError);
+        writtenAs = FfmpegFileArgument(output.Path());
+        command->arguments[command->outputIndex] = writtenAs;
+    }
+
+    FfmpegProcess ffmpeg;
+    if (!ffmpeg.Start(FfmpegProgram(), command->arguments, FfmpegProcess::Output::Streamed))
+        return Fail(ffmpeg.Error(), FfmpegNotRun);
+    CleanupWatcher watcher;
+    if (!output.Folder().empty())
+        watcher.Start(ffmpeg.Pid(), output.Folder());
+
+    int status = Convert(ffmpeg, writtenAs, command->outputPath);
+    if (!output.Folder().empty()) {
+        if (status == 0 && !output.Commit(command->replace))
+            status = Fail(output.Error(), OutputError);
+        output.Discard();
+    }
+    watcher.Dismiss();
+    return status;
 }

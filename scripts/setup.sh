@@ -11,6 +11,16 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-svg-dev libgl-dev
     ffmpeg clang-format xvfb xauth hyperfine parallel dbus-daemon
+    # the help compiler (chmcmd), the windows' fonts, xprop for the title
+    # test, and what opens the help file from the program
+    fp-utils fonts-liberation2 fonts-dejavu-core x11-utils xdg-utils xchm
+    # The preview plays through Qt Multimedia's GStreamer backend: base and
+    # good for the common containers, bad, ugly (ASF/WMV) and libav for the
+    # rest of the formats the program converts; ALSA and GL for output;
+    # base-apps brings gst-play-1.0, which the preview benchmark compares with.
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
+    gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-alsa gstreamer1.0-gl
+    gstreamer1.0-plugins-base-apps
 )
 
 source "$root/scripts/packages.sh"

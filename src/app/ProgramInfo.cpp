@@ -29,3 +29,13 @@ QString ProgramInfo::WelcomeName() const
     const qsizetype blank = programName.indexOf(u' ');
     return blank < 0 ? programName : programName.mid(blank + 1);
 }
+
+QString ProgramInfo::VersionLine(const QString &versionText)
+{
+    return QStringLiteral("Version ") + versionText;
+}
+
+QString ProgramInfo::RightsNotice() const
+{
+    return QStringLiteral("Copyright \u00a9 ") + companyName + u' ' + year;
+}

@@ -27,4 +27,9 @@ struct ProgramInfo
     // The welcome label: the program name without its first word, or the
     // whole name when it has no blank.
     QString WelcomeName() const;
+    // The about dialog's version line: "Version " and the version text.
+    static QString VersionLine(const QString &versionText);
+    // The about dialog's rights notice: the prefix, the company name, a
+    // blank and the year.
+    QString RightsNotice() const;
 };

@@ -1,10 +1,14 @@
 #include "ui/ProgramWindows.h"
+#include "ui/Skin.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    // The skin is in force before the first window exists, so every window
+    // and every standard dialog is created with it.
+    Skin::Apply();
     ProgramWindows windows(QApplication::arguments().mid(1), QApplication::applicationDirPath());
     windows.MainForm.show();
     return QApplication::exec();

@@ -181,6 +181,8 @@ void BatchConsole::ReportBatchEnd(bool interrupted)
         summary += QStringLiteral(", interrupted (%1 stopped, %2 not started)")
                        .arg(m_counts.stopped)
                        .arg(notRun);
+    else if (notRun > 0)
+        summary += QStringLiteral(", %1 not started").arg(notRun);
     Print(m_out, summary + u'.');
 }
 

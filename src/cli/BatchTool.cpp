@@ -186,15 +186,13 @@ bool BatchTool::AddTasks(const BatchArguments &arguments, const QString &outputE
             return false;
         const QString file = tasks.Row(row)[0];
         const ProbeResult probe = MediaProbe::Run(*probeProcess, m_encoderPath, file);
-        if (probe.startResult != EncoderProcess::StartResult::Started && !probeFailureShown) {
-            Warn(QStringLiteral("cannot run the encoder program %1: %2")
-                     .arg(quoted(m_encoderPath), probe.errorString));
+        // Every file would fail the same way: said once.
+        if (!probe.failure.isEmpty() && !probeFailureShown) {
+            Warn(probe.failure);
             probeFailureShown = true;
         }
-        tasks.SetItemData(
-            row, TaskRecord::WholeRow,
-            TaskRecord::ForNewTask(file, {probe.duration, probe.frameSize, probe.start, probe.end},
-                                   outputExt));
+        tasks.SetItemData(row, TaskRecord::WholeRow,
+                          TaskRecord::ForNewTask(file, probe, outputExt));
         if (arguments.startTime.isEmpty() && arguments.endTime.isEmpty())
             continue;
         // The window's output editor checks typed times by the same rule.

@@ -13,7 +13,9 @@ public:
     void StartTask(double clipLengthSec);
     // A chunk of encoder output: a larger reported time moves the current
     // task on. Both percentages are recomputed even when the chunk reports
-    // nothing new; a percentage that cannot be shown keeps its last value.
+    // nothing new; a length of 0 leaves its percentage alone, and a
+    // percentage that cannot be shown ends the update, so it and the ones
+    // after it keep their last values.
     void Update(const QByteArray &chunk);
     void FinishTask();
     // The current task's bar goes back to 0 between tasks.

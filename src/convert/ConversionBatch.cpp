@@ -6,6 +6,7 @@
 #include "EncoderOutputTail.h"
 #include "SleepInhibitor.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 namespace {
@@ -18,6 +19,8 @@ constexpr int DetailLines = 10;
 // While the encoder is silent (starting, or finishing its last frames) the
 // front end handles events at least this often.
 constexpr int SilentWaitMs = 25;
+// How long an encoder may still run once its output has ended.
+constexpr int LingerLimitMs = 10000;
 
 QString fileNameOf(const QString &path)
 {
@@ -180,6 +183,20 @@ ConversionBatch::TaskEnd ConversionBatch::RunTask(int row, const QString &encode
             m_frontEnd.ShowProgress(progress.CurrentPercent(), progress.TotalPercent());
         }
     }
+    // The output has ended; the encoder exits a moment later. One that
+    // lingers is waited for with events handled, so Stop still acts, and is
+    // stopped once it has lingered too long.
+    bool lingered = false;
+    QElapsedTimer sinceOutputEnded;
+    sinceOutputEnded.start();
+    while (!m_process->WaitForExit(SilentWaitMs)) {
+        m_frontEnd.ProcessEvents();
+        if (!lingered && m_runState != CancelRequested &&
+            sinceOutputEnded.hasExpired(LingerLimitMs)) {
+            lingered = true;
+            m_process->Terminate();
+        }
+    }
     const EncoderProcess::ExitStatus status = m_process->Wait();
     m_process->Terminate();
     m_process.reset();
@@ -187,7 +204,11 @@ ConversionBatch::TaskEnd ConversionBatch::RunTask(int row, const QString &encode
         return TaskEnd::Cancelled;
 
     progress.FinishTask();
-    const QString reason = failureReason(status, outputPath);
+    const QString reason =
+        lingered ? QStringLiteral("The encoder was still running %1 seconds after its output "
+                                  "ended and was stopped.")
+                       .arg(LingerLimitMs / 1000)
+                 : failureReason(status, outputPath);
     if (reason.isEmpty()) {
         m_frontEnd.SetTaskStatus(row, TaskStatus::Complete, QString());
     } else {

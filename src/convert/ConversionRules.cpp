@@ -9,6 +9,14 @@
 namespace ConversionRules {
 namespace {
 
+// A name is taken when anything stands there, a link included whether or
+// not its target exists: writing under a link's name would write through it.
+bool taken(const QString &path)
+{
+    const QFileInfo entry(path);
+    return entry.exists() || entry.isSymLink();
+}
+
 bool sameFile(const QString &a, const QString &b)
 {
     if (a == b)
@@ -26,15 +34,16 @@ QString OutputPath(const ConversionTask &task, int row, const QString &outputDir
 {
     const QString folder = EnsureTrailingSeparator(outputDir);
     const QString plain = folder + task.newName + outputExt;
-    const bool exists = QFileInfo::exists(plain);
-    if (!(exists && !overwrite) && !sameFile(plain, task.inputFile))
+    if ((overwrite || !taken(plain)) && !sameFile(plain, task.inputFile))
         return plain;
+    // The numbered name takes the extension of the profile that converts:
+    // the encoder picks the container from it.
     const QString numberedBase = folder + task.newName + u'_' + QString::number(row + 1);
-    QString numbered = numberedBase + task.newExt;
+    QString numbered = numberedBase + outputExt;
     if (overwrite && !sameFile(numbered, task.inputFile))
         return numbered;
-    for (int extra = 2; QFileInfo::exists(numbered) || sameFile(numbered, task.inputFile); ++extra)
-        numbered = numberedBase + u'_' + QString::number(extra) + task.newExt;
+    for (int extra = 2; taken(numbered) || sameFile(numbered, task.inputFile); ++extra)
+        numbered = numberedBase + u'_' + QString::number(extra) + outputExt;
     return numbered;
 }
 

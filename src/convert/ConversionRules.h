@@ -12,10 +12,11 @@ namespace ConversionRules {
 
 // Where the task's output goes. The plain name is outputDir + newName +
 // outputExt. The numbered name outputDir + newName + "_" + (row + 1) +
-// newExt takes its place when the plain name exists and overwrite is off,
-// and always when the plain name is the input file itself. With overwrite
-// off no existing file is ever chosen: when the numbered name exists too,
-// "_2", "_3", ... is appended to it until the name is free.
+// outputExt takes its place when the plain name is taken and overwrite is
+// off, and always when the plain name is the input file itself. With
+// overwrite off no taken name is ever chosen: when the numbered name is
+// taken too, "_2", "_3", ... is appended to it until the name is free. A
+// symbolic link takes its name whether or not its target exists.
 QString OutputPath(const ConversionTask &task, int row, const QString &outputDir,
                    const QString &outputExt, bool overwrite);
 

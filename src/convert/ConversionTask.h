@@ -9,7 +9,6 @@ struct ConversionTask
 {
     QString inputFile;
     QString newName;   // output name without folder and extension
-    QString newExt;    // the extension recorded with the task, with its dot
     QString startTime; // where the conversion starts, as a time text
     double lengthSec = 0;
     double sourceStartSec = 0;

@@ -51,6 +51,15 @@ public:
         Q_UNUSED(timeoutMs);
         return true;
     }
+    // Waits at most timeoutMs for the child to end; false when it still
+    // runs. Lets a caller handle events while a child that has ended its
+    // output lingers. A process that cannot tell answers true, and its Wait
+    // blocks as before.
+    virtual bool WaitForExit(int timeoutMs)
+    {
+        Q_UNUSED(timeoutMs);
+        return true;
+    }
     // Kills the child if it still runs; the next Read then fails. Call it
     // from the thread that reads (between reads), as the batch's Stop does.
     virtual void Terminate() = 0;

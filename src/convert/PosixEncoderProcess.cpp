@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -152,6 +154,30 @@ void PosixEncoderProcess::Terminate()
     CloseOutput();
 }
 
+bool PosixEncoderProcess::WaitForExit(int timeoutMs)
+{
+    // The child's end is looked for a few times within the time given; a
+    // lingering child costs a handful of system calls per wait, no thread.
+    constexpr auto Step = std::chrono::milliseconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (m_pid > 0) {
+        int status = 0;
+        const pid_t done = waitpid(m_pid, &status, WNOHANG);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done != 0) {
+            Reaped(done, status);
+            break;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
+            return false;
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(Step, deadline - now));
+    }
+    return true;
+}
+
 EncoderProcess::ExitStatus PosixEncoderProcess::Wait()
 {
     if (m_pid <= 0)
@@ -161,13 +187,18 @@ EncoderProcess::ExitStatus PosixEncoderProcess::Wait()
     do {
         done = waitpid(m_pid, &status, 0);
     } while (done < 0 && errno == EINTR);
+    Reaped(done, status);
+    return m_exit;
+}
+
+void PosixEncoderProcess::Reaped(pid_t done, int status)
+{
     m_pid = -1;
     m_exit = ExitStatus{};
     if (done < 0 || !WIFEXITED(status))
         m_exit.crashed = true;
     else
         m_exit.exitCode = WEXITSTATUS(status);
-    return m_exit;
 }
 
 void PosixEncoderProcess::CloseOutput()

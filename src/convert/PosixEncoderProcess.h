@@ -20,11 +20,14 @@ public:
     StartResult Start(const QString &program, const EncoderCommand &command) override;
     qint64 Read(char *buffer, qint64 maxBytes) override;
     bool WaitForOutput(int timeoutMs) override;
+    bool WaitForExit(int timeoutMs) override;
     void Terminate() override;
     ExitStatus Wait() override;
     QString ErrorString() const override { return m_error; }
 
 private:
+    // Records how the child ended once waitpid has answered for it.
+    void Reaped(pid_t done, int status);
     void CloseOutput();
     void Release();
 

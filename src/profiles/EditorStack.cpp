@@ -1,12 +1,13 @@
 #include "EditorStack.h"
 
+#include "EditorFamily.h"
+#include "EditorHeights.h"
 #include "ValueListEditor.h"
 
 #include <QLabel>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace {
 
@@ -17,6 +18,11 @@ constexpr int PanelHeight = 18;
 EditorStack::Style EditorStack::MainWindowStyle()
 {
     return {216, 95, QColor(91, 172, 242)};
+}
+
+EditorStack::Style EditorStack::SettingsDialogStyle()
+{
+    return {362, 160, QColor()};
 }
 
 EditorStack::EditorStack(QScrollArea *scrollBox, const Style &style) : m_style(style)
@@ -32,14 +38,18 @@ EditorStack::EditorStack(QScrollArea *scrollBox, const Style &style) : m_style(s
 }
 
 ValueListEditor *EditorStack::Add(const char *panelName, const QString &title,
-                                  const char *editorName, const QStringList &rows, QLabel **panel)
+                                  const char *editorName, const QStringList &rows, QLabel **panel,
+                                  QToolButton **collapseButton)
 {
     auto *header = new QLabel(QStringLiteral("      ") + title);
     header->setObjectName(QLatin1String(panelName));
     header->setFixedHeight(PanelHeight);
     header->setAutoFillBackground(true);
     QPalette colors = header->palette();
-    colors.setColor(QPalette::Window, m_style.panelColor);
+    if (m_style.panelColor.isValid())
+        colors.setColor(QPalette::Window, m_style.panelColor);
+    else
+        header->setBackgroundRole(QPalette::Dark);
     colors.setColor(QPalette::WindowText, Qt::black);
     header->setPalette(colors);
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -53,7 +63,22 @@ ValueListEditor *EditorStack::Add(const char *panelName, const QString &title,
     editor->setColumnWidth(0, m_style.keyWidth);
     for (const QString &row : rows)
         editor->appendRow(row, QString());
-    editor->setFixedHeight(std::max(editor->count(), 1) * ValueListEditor::RowPitch);
+    editor->setFixedHeight(EditorHeights::Loaded(editor->count()));
+
+    if (collapseButton) {
+        auto *button = new QToolButton(header);
+        button->setObjectName(QStringLiteral("btn") + title);
+        button->setGeometry(5, 3, 12, 12);
+        // A style that pads buttons would leave the caption no room in 12
+        // pixels; the skin gives these their own small rule.
+        button->setProperty("collapseButton", true);
+        QFont buttonFont(QStringLiteral("MS Sans Serif"));
+        buttonFont.setPixelSize(16);
+        buttonFont.setBold(true);
+        button->setFont(buttonFont);
+        EditorFamily::ShowCollapseCaption(button, QStringLiteral("-"), title);
+        *collapseButton = button;
+    }
 
     // Before the closing stretch, which keeps the stack at the top.
     const int at = m_layout->count() - 1;

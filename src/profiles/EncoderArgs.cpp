@@ -19,6 +19,11 @@ QString EditorValues::Value(int sort, const QString &key) const
     return row < 0 ? QString() : m_rows[row].value;
 }
 
+bool EditorValues::Contains(int sort, const QString &key) const
+{
+    return Find(sort, key) >= 0;
+}
+
 bool EditorValues::Set(int sort, const QString &key, const QString &value)
 {
     const qsizetype row = Find(sort, key);

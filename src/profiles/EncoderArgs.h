@@ -22,6 +22,8 @@ public:
     // The value of the first row of that editor whose key equals key with
     // letter case ignored; empty when there is none.
     QString Value(int sort, const QString &key) const;
+    // Whether that editor has a row with that key, letter case ignored.
+    bool Contains(int sort, const QString &key) const;
 
 private:
     qsizetype Find(int sort, const QString &key) const;
@@ -32,6 +34,7 @@ private:
         QString key;
         QString value;
     };
+
     QList<Row> m_rows;
 };
 

@@ -1,8 +1,7 @@
 #include "ParameterEditors.h"
 
+#include "EditorHeights.h"
 #include "ValueListEditor.h"
-
-#include <algorithm>
 
 ValueListEditor *ParameterEditors::ForSort(int sort) const
 {
@@ -57,8 +56,14 @@ void ParameterEditors::Fill(const Profile &profile) const
     }
     for (int sort = 1; sort <= 3; ++sort) {
         ValueListEditor *editor = ForSort(sort);
-        editor->setFixedHeight(std::max(editor->count(), 1) * ValueListEditor::RowPitch);
+        editor->setFixedHeight(EditorHeights::Loaded(editor->count()));
     }
+}
+
+void ParameterEditors::CommitEdits() const
+{
+    for (int sort = 1; sort <= 3; ++sort)
+        ForSort(sort)->commitPendingEdit();
 }
 
 EditorValues ParameterEditors::ShownValues() const

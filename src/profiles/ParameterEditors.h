@@ -24,6 +24,9 @@ struct ParameterEditors
     // one is read-only, a free one is typed. Each editor then gets the height
     // of its rows, an empty one that of its one empty row.
     void Fill(const Profile &profile) const;
-    // What the editors show now, for the argument assembly.
+    // Takes over what is being typed or chosen in an editor's cell, as
+    // leaving the cell would, so that a save sees it.
+    void CommitEdits() const;
+    // What the editors show now, for the argument assembly and for saving.
     EditorValues ShownValues() const;
 };

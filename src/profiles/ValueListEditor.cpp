@@ -210,6 +210,17 @@ bool ValueListEditor::ownsWidget(const QWidget *widget) const
     return false;
 }
 
+void ValueListEditor::commitPendingEdit()
+{
+    if (state() != EditingState)
+        return;
+    QWidget *edit = indexWidget(currentIndex());
+    if (!edit)
+        return;
+    commitData(edit);
+    closeEditor(edit, QAbstractItemDelegate::NoHint);
+}
+
 void ValueListEditor::setDrawCellHandler(DrawCellHandler handler)
 {
     m_drawCell = std::move(handler);

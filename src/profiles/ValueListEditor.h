@@ -77,6 +77,10 @@ public:
     // the editor's drop-down list.
     bool ownsWidget(const QWidget *widget) const;
 
+    // Ends an edit in place as leaving the cell does: what was typed or
+    // chosen becomes the row's value. Nothing happens when no cell is edited.
+    void commitPendingEdit();
+
     // Replaces the default drawing of every cell; an empty handler restores it.
     void setDrawCellHandler(DrawCellHandler handler);
 

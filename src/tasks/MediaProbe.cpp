@@ -1,5 +1,9 @@
 #include "MediaProbe.h"
 
+#include "convert/EncoderOutputTail.h"
+
+#include <QDir>
+
 #include <algorithm>
 
 namespace {
@@ -31,6 +35,18 @@ QString TakeField(QString &text)
     const QString field = comma > 0 ? text.left(comma - 1) : QString();
     text = From(text, comma + 1);
     return field;
+}
+
+// The message of a probe that could not run: what went wrong, then the
+// reason in the words of whoever gave it.
+QString FailureText(const QString &encoderPath, const QString &what, const QString &reason)
+{
+    QString text = QStringLiteral("The added files show no length or size: the encoder program "
+                                  "\"%1\" %2.")
+                       .arg(QDir::toNativeSeparators(encoderPath), what);
+    if (!reason.isEmpty())
+        text += QStringLiteral("\n\n") + reason;
+    return text;
 }
 
 } // namespace
@@ -73,20 +89,29 @@ ProbeResult MediaProbe::Run(EncoderProcess &process, const QString &encoderPath,
         result.start = StartOfEverySource;
         result.startResult = started;
         result.errorString = process.ErrorString();
+        result.failure =
+            FailureText(encoderPath, QStringLiteral("could not be started"), result.errorString);
         return result;
     }
 
     // Only the bytes each read returned are kept, and all of them: the
     // encoder's lines may arrive in any number of pieces.
     QByteArray output;
+    EncoderOutputTail tail;
     char chunk[ChunkSize];
     for (qint64 got; (got = process.Read(chunk, ChunkSize)) > 0;) {
         if (output.size() < MaxOutputBytes)
             output.append(chunk, got);
+        tail.Append(QByteArray(chunk, got));
     }
     // The pipe closes when the encoder ends, unless it handed the pipe on to
-    // something that lives on; nothing of it is left running.
+    // something that lives on; nothing of it is left running. An encoder
+    // that has ended keeps its exit status through the kill.
     process.Terminate();
-    process.Wait();
-    return Parse(QString::fromUtf8(output), fileName);
+    const EncoderProcess::ExitStatus exit = process.Wait();
+    ProbeResult result = Parse(QString::fromUtf8(output), fileName);
+    if (!exit.crashed && exit.exitCode == EncoderCannotRunFfmpeg)
+        result.failure =
+            FailureText(encoderPath, QStringLiteral("could not run ffmpeg"), tail.LastLines(5));
+    return result;
 }

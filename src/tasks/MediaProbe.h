@@ -18,7 +18,14 @@ struct ProbeResult
 
     // Started unless the encoder could not be run; errorString says why.
     EncoderProcess::StartResult startResult = EncoderProcess::StartResult::Started;
-    QString errorString;
+    QString errorString = {};
+
+    // Set when the encoder program could not do its work at all: it could
+    // not be started, or it could not run ffmpeg. Every other file would
+    // fail the same way, so the user hears of it, once, in these words,
+    // which name the program and the reason. A file the encoder ran on but
+    // could not read is no failure here: its row shows what was found.
+    QString failure = {};
 };
 
 // Runs the encoder with nothing but an input file and reads the length and
@@ -43,4 +50,7 @@ public:
 
     // The encoder's output is read in chunks of at most this many bytes.
     static constexpr qint64 ChunkSize = 4095;
+    // The encoder program's exit status when it could not run ffmpeg; it
+    // says why in its own last lines.
+    static constexpr int EncoderCannotRunFfmpeg = 127;
 };

@@ -20,8 +20,6 @@ constexpr int HeaderHeight = 13;
 constexpr int RowHeight = 13;
 // The header colour, stored by the form as 16769994 (blue, green, red).
 const QColor HeaderColor(202, 227, 255);
-// Sub-items beyond the shown columns live in the caption's item data.
-constexpr int HiddenTextRole = Qt::UserRole;
 
 class RowHeightDelegate : public QStyledItemDelegate
 {
@@ -57,13 +55,16 @@ TaskListView::TaskListView(QWidget *parent) : QTreeWidget(parent)
     QPalette headerPalette = head->palette();
     headerPalette.setColor(QPalette::Button, HeaderColor);
     headerPalette.setColor(QPalette::Window, HeaderColor);
+    // The program's skin draws the sections flat in this colour.
     head->setPalette(headerPalette);
-    head->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: %1;"
-                                       " border: none; border-right: 1px solid palette(mid);"
-                                       " padding: 0 4px; }")
-                            .arg(HeaderColor.name()));
 
     CreateMenu();
+    m_table.SetObserver(this);
+}
+
+TaskListView::~TaskListView()
+{
+    m_table.SetObserver(nullptr);
 }
 
 void TaskListView::CreateMenu()
@@ -89,41 +90,38 @@ void TaskListView::CreateMenu()
     connect(ppmTask, &QMenu::aboutToShow, this, &TaskListView::ppmTaskPopup);
 }
 
-TaskRecord::RowTexts TaskListView::RowTexts(int index) const
-{
-    const QTreeWidgetItem *row = topLevelItem(index);
-    TaskRecord::RowTexts texts;
-    for (int textIndex = 0; textIndex < TaskRecord::TextCount; ++textIndex) {
-        texts[textIndex] = textIndex < VisibleColumns
-                               ? row->text(textIndex)
-                               : row->data(0, HiddenTextRole + textIndex).toString();
-    }
-    return texts;
-}
-
-void TaskListView::SetRowTexts(int index, const TaskRecord::RowTexts &texts)
-{
-    QTreeWidgetItem *row = topLevelItem(index);
-    for (int textIndex = 0; textIndex < TaskRecord::TextCount; ++textIndex) {
-        if (textIndex < VisibleColumns)
-            row->setText(textIndex, texts[textIndex]);
-        else
-            row->setData(0, HiddenTextRole + textIndex, texts[textIndex]);
-    }
-}
-
 void TaskListView::GetItemData(int index, int selector, ltvItemData &data) const
 {
-    TaskRecord::ReadRow(RowTexts(index), selector, data);
+    m_table.GetItemData(index, selector, data);
 }
 
 void TaskListView::SetItemData(int index, int selector, const ltvItemData &data)
 {
-    TaskRecord::RowTexts texts = RowTexts(index);
-    TaskRecord::WriteRow(data, selector, texts);
-    // Texts the selector did not reach are written back as they were, which
-    // changes nothing.
-    SetRowTexts(index, texts);
+    m_table.SetItemData(index, selector, data);
+}
+
+void TaskListView::RowAppended(int index)
+{
+    insertTopLevelItem(index, new QTreeWidgetItem());
+    RowChanged(index);
+}
+
+void TaskListView::RowChanged(int index)
+{
+    QTreeWidgetItem *row = topLevelItem(index);
+    const TaskRecord::RowTexts &texts = m_table.Row(index);
+    for (int column = 0; column < VisibleColumns; ++column)
+        row->setText(column, texts[column]);
+}
+
+void TaskListView::RowRemoved(int index)
+{
+    delete takeTopLevelItem(index);
+}
+
+void TaskListView::Cleared()
+{
+    clear();
 }
 
 int TaskListView::CurrentRow() const
@@ -147,20 +145,12 @@ void TaskListView::SetRowSelected(int index, bool selected)
 
 int TaskListView::IndexOfCaption(const QString &caption) const
 {
-    for (int index = 0; index < RowCount(); ++index) {
-        if (topLevelItem(index)->text(0) == caption)
-            return index;
-    }
-    return -1;
+    return m_table.IndexOfCaption(caption);
 }
 
 int TaskListView::AppendRow(const QString &caption)
 {
-    addTopLevelItem(new QTreeWidgetItem());
-    TaskRecord::RowTexts texts;
-    texts[0] = caption;
-    SetRowTexts(RowCount() - 1, texts);
-    return RowCount() - 1;
+    return m_table.Append(caption);
 }
 
 bool TaskListView::SelectSoleRow()
@@ -172,54 +162,46 @@ bool TaskListView::SelectSoleRow()
     return true;
 }
 
-void TaskListView::SwapRows(int first, int second)
+QList<bool> TaskListView::SelectionFlags() const
 {
-    ltvItemData firstData;
-    ltvItemData secondData;
-    GetItemData(first, TaskRecord::WholeRow, firstData);
-    GetItemData(second, TaskRecord::WholeRow, secondData);
-    SetItemData(first, TaskRecord::WholeRow, secondData);
-    SetItemData(second, TaskRecord::WholeRow, firstData);
+    QList<bool> selected(RowCount());
+    for (int index = 0; index < RowCount(); ++index)
+        selected[index] = IsRowSelected(index);
+    return selected;
+}
+
+void TaskListView::ApplySelection(const QList<bool> &selected)
+{
+    for (int index = 0; index < RowCount(); ++index)
+        SetRowSelected(index, selected.value(index));
 }
 
 void TaskListView::MoveSelectedUp()
 {
     if (CurrentRow() < 0)
         return;
-    for (int index = 1; index < RowCount(); ++index) {
-        if (!IsRowSelected(index))
-            continue;
-        SwapRows(index, index - 1);
-        SetRowSelected(index - 1, true);
-        SetRowSelected(index, false);
-    }
+    QList<bool> selected = SelectionFlags();
+    m_table.MoveSelectedUp(selected);
+    ApplySelection(selected);
 }
 
 void TaskListView::MoveSelectedDown()
 {
     if (CurrentRow() < 0)
         return;
-    for (int index = RowCount() - 2; index >= 0; --index) {
-        if (!IsRowSelected(index))
-            continue;
-        SwapRows(index, index + 1);
-        SetRowSelected(index + 1, true);
-        SetRowSelected(index, false);
-    }
+    QList<bool> selected = SelectionFlags();
+    m_table.MoveSelectedDown(selected);
+    ApplySelection(selected);
 }
 
 void TaskListView::RemoveSelectedRows()
 {
-    for (int index = RowCount() - 1; index >= 0; --index) {
-        if (IsRowSelected(index))
-            delete takeTopLevelItem(index);
-    }
+    m_table.RemoveSelected(SelectionFlags());
 }
 
 void TaskListView::RemoveAllRows()
 {
-    for (int index = RowCount() - 1; index >= 0; --index)
-        delete takeTopLevelItem(index);
+    m_table.Clear();
 }
 
 void TaskListView::SetStartColumnWidths()

@@ -1,25 +1,32 @@
 #pragma once
 
 #include "TaskRecord.h"
+#include "TaskTable.h"
 
 #include <QTreeWidget>
 
 class QAction;
 class QMenu;
 
-// The task list: one row per task, in the order of conversion. A row keeps
-// the task's eleven texts (the caption and ten sub-items); the first three
-// sub-items show as the columns "Length", "Size" and "Status", the others
-// are hidden data of the row. The current row is the first selected one.
+// The task list: a view of the task table, one row per task in the order of
+// conversion. The table keeps each task's eleven texts; the caption and the
+// first three sub-items show as the columns "Input File", "Length", "Size"
+// and "Status". The selection is the view's: the current row is the first
+// selected one.
 //
 // Commands that concern more than the list (emptying the output editor,
 // adding files, the preview) are signalled for the main window to run.
-class TaskListView : public QTreeWidget
+class TaskListView : public QTreeWidget, private TaskTable::Observer
 {
     Q_OBJECT
 
 public:
     explicit TaskListView(QWidget *parent = nullptr);
+    ~TaskListView() override;
+
+    // The tasks themselves; every change to them shows in the list.
+    TaskTable &Table() { return m_table; }
+    const TaskTable &Table() const { return m_table; }
 
     // Record transfer with the selectors of TaskRecord: -2 the whole row
     // (a read also computes the six numbers), -1 the caption, n sub-item n.
@@ -27,7 +34,7 @@ public:
     void GetItemData(int index, int selector, ltvItemData &data) const;
     void SetItemData(int index, int selector, const ltvItemData &data);
 
-    int RowCount() const { return topLevelItemCount(); }
+    int RowCount() const { return m_table.Count(); }
     // The first selected row, -1 when none is selected.
     int CurrentRow() const;
     bool IsRowSelected(int index) const;
@@ -88,9 +95,14 @@ protected:
 private:
     void CreateMenu();
     void OpenCurrentRow();
-    void SwapRows(int first, int second);
-    TaskRecord::RowTexts RowTexts(int index) const;
-    void SetRowTexts(int index, const TaskRecord::RowTexts &texts);
+    QList<bool> SelectionFlags() const;
+    void ApplySelection(const QList<bool> &selected);
 
+    void RowAppended(int index) override;
+    void RowChanged(int index) override;
+    void RowRemoved(int index) override;
+    void Cleared() override;
+
+    TaskTable m_table;
     int m_tag = 562;
 };

@@ -66,20 +66,20 @@ void WriteRow(const ltvItemData &data, int selector, RowTexts &row)
         row[index] = data.*TextFields[index];
 }
 
-ltvItemData ForNewTask(const QString &fileName, const ProbedMedia &probe, const QString &outputExt)
+ltvItemData ForNewTask(const QString &fileName, const ProbeResult &probe, const QString &outputExt)
 {
     ltvItemData data;
     data.InputFile = fileName;
-    data.Length = probe.Duration;
-    data.Size = probe.FrameSize;
+    data.Length = probe.duration;
+    data.Size = probe.frameSize;
     data.Status = QStringLiteral("OK");
     data.NewName = StripFileExt(ExtractFileName(fileName));
     data.NewExt = outputExt;
-    data.SourceStart = probe.Start;
-    data.SourceEnd = probe.End;
-    data.ClipLength = probe.Duration;
-    data.StartTime = probe.Start;
-    data.EndTime = probe.End;
+    data.SourceStart = probe.start;
+    data.SourceEnd = probe.end;
+    data.ClipLength = probe.duration;
+    data.StartTime = probe.start;
+    data.EndTime = probe.end;
     return data;
 }
 
@@ -88,7 +88,6 @@ ConversionTask ForConversion(const ltvItemData &data)
     ConversionTask task;
     task.inputFile = data.InputFile;
     task.newName = data.NewName;
-    task.newExt = data.NewExt;
     task.startTime = data.StartTime;
     task.lengthSec = data.LengthSec;
     task.sourceStartSec = data.SourceStartSec;

@@ -1,20 +1,12 @@
 #pragma once
 
+#include "MediaProbe.h"
 #include "convert/ConversionTask.h"
 #include "ltvItemData.h"
 
 #include <QString>
 
 #include <array>
-
-// What the probe of a file left behind, as a new task takes it over.
-struct ProbedMedia
-{
-    QString Duration;
-    QString FrameSize;
-    QString Start;
-    QString End;
-};
 
 // How a record travels between a task list row and memory. A row holds
 // eleven texts: index 0 is the caption, index n + 1 is sub-item n.
@@ -37,7 +29,7 @@ void ReadRow(const RowTexts &row, int selector, ltvItemData &data);
 void WriteRow(const ltvItemData &data, int selector, RowTexts &row);
 
 // The record of a task just added for fileName.
-ltvItemData ForNewTask(const QString &fileName, const ProbedMedia &probe, const QString &outputExt);
+ltvItemData ForNewTask(const QString &fileName, const ProbeResult &probe, const QString &outputExt);
 
 // What the batch needs of a record read with its numbers (selector -2).
 ConversionTask ForConversion(const ltvItemData &data);

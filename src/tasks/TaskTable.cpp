@@ -14,6 +14,8 @@ void TaskTable::SetItemData(int index, int selector, const ltvItemData &data)
         CountCaption(oldCaption, -1);
         CountCaption(row[0], +1);
     }
+    if (m_observer)
+        m_observer->RowChanged(index);
 }
 
 ConversionTask TaskTable::ConversionTaskAt(int index) const
@@ -40,6 +42,8 @@ int TaskTable::Append(const QString &caption)
     row[0] = caption;
     m_rows.append(row);
     CountCaption(caption, +1);
+    if (m_observer)
+        m_observer->RowAppended(Count() - 1);
     return Count() - 1;
 }
 
@@ -52,6 +56,10 @@ void TaskTable::Swap(int first, int second)
 {
     // Whole records: the caption and all ten sub-items go with the row.
     m_rows.swapItemsAt(first, second);
+    if (m_observer) {
+        m_observer->RowChanged(first);
+        m_observer->RowChanged(second);
+    }
 }
 
 void TaskTable::MoveSelectedUp(QList<bool> &selected)
@@ -88,12 +96,16 @@ void TaskTable::RemoveAt(int index)
 {
     CountCaption(m_rows[index][0], -1);
     m_rows.removeAt(index);
+    if (m_observer)
+        m_observer->RowRemoved(index);
 }
 
 void TaskTable::Clear()
 {
     m_rows.clear();
     m_captionCounts.clear();
+    if (m_observer)
+        m_observer->Cleared();
 }
 
 void TaskTable::CountCaption(const QString &caption, int change)

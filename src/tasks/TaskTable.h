@@ -13,6 +13,19 @@
 class TaskTable
 {
 public:
+    // Told of every change after it is made, so that a view shows the table
+    // as it is.
+    class Observer
+    {
+    public:
+        virtual ~Observer() = default;
+        virtual void RowAppended(int index) = 0;
+        virtual void RowChanged(int index) = 0;
+        virtual void RowRemoved(int index) = 0;
+        virtual void Cleared() = 0;
+    };
+    void SetObserver(Observer *observer) { m_observer = observer; }
+
     int Count() const { return int(m_rows.size()); }
     const TaskRecord::RowTexts &Row(int index) const { return m_rows[index]; }
 
@@ -48,6 +61,7 @@ private:
     void CountCaption(const QString &caption, int change);
 
     QList<TaskRecord::RowTexts> m_rows;
+    Observer *m_observer = nullptr;
     // How many rows have each caption: adding a folder of thousands of files
     // tests each for a duplicate, which must not cost a pass over the list.
     QHash<QString, int> m_captionCounts;

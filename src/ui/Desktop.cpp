@@ -24,6 +24,7 @@ struct Handlers
     QuestionHandler question;
     FolderHandler folder;
     OpenFilesHandler openFiles;
+    SaveFileHandler saveFile;
     PowerOffHandler powerOff;
 };
 
@@ -70,6 +71,8 @@ bool AskQuestion(QWidget *owner, const QString &text, const QString &caption)
         return handlers().question(owner, caption, text);
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
                     owner);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
 
@@ -109,6 +112,23 @@ QStringList GetOpenFileNames(QWidget *owner, const QStringList &nameFilters)
 void SetOpenFilesHandler(OpenFilesHandler handler)
 {
     handlers().openFiles = std::move(handler);
+}
+
+QString GetSaveFileName(QWidget *owner, const QString &nameFilter, const QString &defaultSuffix)
+{
+    if (handlers().saveFile)
+        return handlers().saveFile(owner, nameFilter, defaultSuffix);
+    QFileDialog dialog(owner);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(nameFilter);
+    dialog.setDefaultSuffix(defaultSuffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
+
+void SetSaveFileHandler(SaveFileHandler handler)
+{
+    handlers().saveFile = std::move(handler);
 }
 
 bool PowerOff(QWidget *owner)

@@ -23,7 +23,9 @@ using OpenHandler = std::function<bool(QWidget *owner, const QString &target)>;
 bool ShellOpen(QWidget *owner, const QString &target);
 void SetShellOpenHandler(OpenHandler handler);
 
-// A question box with Yes and No; true when the user answers Yes.
+// A question box with Yes and No; true when the user answers Yes. No is
+// the default button: every question asks to confirm something that cannot
+// be undone, which Return alone must never do.
 using QuestionHandler =
     std::function<bool(QWidget *owner, const QString &caption, const QString &text)>;
 bool AskQuestion(QWidget *owner, const QString &text, const QString &caption);
@@ -41,6 +43,14 @@ void SetFolderHandler(FolderHandler handler);
 using OpenFilesHandler = std::function<QStringList(QWidget *owner, const QStringList &nameFilters)>;
 QStringList GetOpenFileNames(QWidget *owner, const QStringList &nameFilters);
 void SetOpenFilesHandler(OpenFilesHandler handler);
+
+// The save dialog for one name filter ("Profiles (*.apf)"); a name typed
+// without extension gets defaultSuffix, and an existing file is chosen
+// without asking. The chosen name, empty when cancelled.
+using SaveFileHandler =
+    std::function<QString(QWidget *owner, const QString &nameFilter, const QString &defaultSuffix)>;
+QString GetSaveFileName(QWidget *owner, const QString &nameFilter, const QString &defaultSuffix);
+void SetSaveFileHandler(SaveFileHandler handler);
 
 // Asks the system to power the computer off (systemd-logind over D-Bus,
 // else `systemctl poweroff`); false when the request could not be made.

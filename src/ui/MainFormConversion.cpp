@@ -15,7 +15,7 @@ MainFormConversion::MainFormConversion(TMainForm &mainForm) : m_mainForm(mainFor
 
 int MainFormConversion::TaskCount()
 {
-    return m_mainForm.ltvTask->topLevelItemCount();
+    return m_mainForm.ltvTask->RowCount();
 }
 
 ConversionTask MainFormConversion::ReadTask(int row)

@@ -1,5 +1,6 @@
 #include "PictureButton.h"
 
+#include <QChildEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,10 +16,21 @@ PictureButton::PictureButton(const std::array<QPixmap, 3> &pictures, QWidget *pa
 
 void PictureButton::WatchSurroundings(const QList<QWidget *> &widgets)
 {
-    for (QWidget *widget : widgets) {
-        widget->setMouseTracking(true);
-        widget->installEventFilter(this);
-    }
+    for (QWidget *widget : widgets)
+        Watch(widget);
+}
+
+// A region's controls are part of it: a move over the settings bar inside
+// panBottomRight is a move over panBottomRight. Picture buttons are not
+// surroundings; they keep their own state.
+void PictureButton::Watch(QWidget *widget)
+{
+    if (qobject_cast<PictureButton *>(widget))
+        return;
+    widget->setMouseTracking(true);
+    widget->installEventFilter(this);
+    for (QWidget *child : widget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        Watch(child);
 }
 
 void PictureButton::showState(int state)
@@ -59,6 +71,12 @@ bool PictureButton::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseMove && isVisible() && m_state != Normal)
         showState(Normal);
+    // Controls added to a watched region later are watched as well, once
+    // they are whole.
+    if (event->type() == QEvent::ChildPolished) {
+        if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()))
+            Watch(child);
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -19,11 +19,11 @@ public:
     PictureButton(const std::array<QPixmap, 3> &pictures, QWidget *parent = nullptr);
 
     int State() const { return m_state; }
-    // Mouse moves over these widgets show the normal picture again while
-    // this button is visible.
+    // Mouse moves over these widgets, or over any control inside them, show
+    // the normal picture again while this button is visible.
     void WatchSurroundings(const QList<QWidget *> &widgets);
 
-    // Plain generated pictures with a caption, until the chrome draws its own.
+    // Plain generated pictures with a caption, for buttons without drawn ones.
     static std::array<QPixmap, 3> MakePictures(const QString &caption, const QColor &base,
                                                const QSize &size);
 
@@ -40,6 +40,7 @@ protected:
 
 private:
     void showState(int state);
+    void Watch(QWidget *widget);
 
     std::array<QPixmap, 3> m_pictures;
     int m_state = Normal;

@@ -1,8 +1,11 @@
 #include "TMainForm.h"
 
+#include "ChromeParts.h"
 #include "Desktop.h"
 #include "MainFormConversion.h"
+#include "MainWindowLayout.h"
 #include "PictureButton.h"
+#include "PicturePanel.h"
 #include "TSettingForm.h"
 #include "app/CommandLinePaths.h"
 #include "app/InputTypes.h"
@@ -10,8 +13,10 @@
 #include "app/TNewInifile.h"
 #include "convert/ConversionBatch.h"
 #include "convert/EncoderProcess.h"
+#include "preview/PreviewPane.h"
 #include "profiles/EditorStack.h"
 #include "profiles/ProfileCatalogue.h"
+#include "profiles/TSizeForm.h"
 #include "profiles/ValueListEditor.h"
 #include "tasks/MediaProbe.h"
 #include "tasks/OutputOptions.h"
@@ -30,76 +35,16 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 
-namespace {
+#include <utility>
 
-constexpr int ClientWidth = 812;
-constexpr int ClientHeight = 547;
-constexpr int TopHeight = 15;
-constexpr int BottomHeight = 90;
-constexpr int ProfileWidth = 260;
-constexpr int MainWidth = ClientWidth - ProfileWidth;
-constexpr int MiddleHeight = ClientHeight - TopHeight - BottomHeight;
-constexpr int BottomPanelWidth = 637;
-
-// Text over the dark pictures of the tool bar and the bottom strip.
-const QColor LightGreyText(235, 235, 235);
-
-QWidget *makePanel(QWidget *parent, const char *name, const QRect &geometry)
-{
-    auto *panel = new QWidget(parent);
-    panel->setObjectName(QLatin1String(name));
-    panel->setGeometry(geometry);
-    return panel;
-}
-
-// The white margin strips between the regions.
-QWidget *makeStrip(QWidget *parent, const char *name, const QRect &geometry)
-{
-    QWidget *strip = makePanel(parent, name, geometry);
-    strip->setAutoFillBackground(true);
-    QPalette palette = strip->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    strip->setPalette(palette);
-    return strip;
-}
-
-QToolButton *makeFlatButton(QWidget *parent, const char *name, const QString &text,
-                            QStyle::StandardPixmap icon, const QRect &geometry, int iconSize)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setText(text);
-    button->setIcon(parent->style()->standardIcon(icon));
-    button->setIconSize(QSize(iconSize, iconSize));
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setAutoRaise(true);
-    button->setGeometry(geometry);
-    return button;
-}
-
-QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, const QRect &geometry)
-{
-    auto *label = new QLabel(text, parent);
-    if (name)
-        label->setObjectName(QLatin1String(name));
-    label->setGeometry(geometry);
-    return label;
-}
-
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &text,
-                        const QRect &geometry)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(geometry);
-    return button;
-}
-
-} // namespace
+using namespace MainWindowLayout;
+using ChromeParts::Label;
+using ChromeParts::Panel;
+using ChromeParts::Picture;
+using ChromeParts::Strip;
 
 TMainForm::TMainForm(const QStringList &arguments, const QString &executableDir, QWidget *parent)
     : QWidget(parent)
@@ -121,6 +66,8 @@ void TMainForm::AttachDialogs(TAboutForm *aboutForm, TSettingForm *settingForm, 
     m_aboutForm = aboutForm;
     m_settingForm = settingForm;
     m_sizeForm = sizeForm;
+    if (m_sizeForm)
+        m_sizeForm->Attach(vleVideo, &Desktop::ShowMessage);
 }
 
 QString TMainForm::PreferencesPath() const
@@ -156,7 +103,9 @@ void TMainForm::FormCreate(const QStringList &arguments, const QString &executab
         QTimer::singleShot(
             0, this, [this, error = commandLine.error] { Desktop::ShowMessage(this, error); });
     }
-    AddCommandLinePaths(commandLine.paths);
+    // Probing takes a while per file: they are added once the window shows,
+    // with the saved profile loaded (FormShow).
+    m_commandLinePaths = commandLine.paths;
 
     setAcceptDrops(true);
 
@@ -169,7 +118,10 @@ void TMainForm::FormCreate(const QStringList &arguments, const QString &executab
 void TMainForm::InitProgramInfo()
 {
     m_programInfo = ProgramInfo::ForProgramDir(m_programDir);
-    QApplication::setApplicationDisplayName(m_programInfo.programName);
+    // The application's title names message boxes that have no caption of
+    // their own. It is not the display name, which the window system would
+    // append to every window's title.
+    QApplication::setApplicationName(m_programInfo.programName);
     setWindowTitle(m_programInfo.MainTitle(m_versionText));
     labProgramName->setText(m_programInfo.WelcomeName());
 }
@@ -193,6 +145,7 @@ void TMainForm::ProbeMediaFile(const QString &fileName)
     ProbeFrameSize = probe.frameSize;
     ProbeStart = probe.start;
     ProbeEnd = probe.end;
+    ProbeFailure = probe.failure;
 }
 
 void TMainForm::TerminateEncoder()
@@ -304,31 +257,15 @@ void TMainForm::ConnectRunHandlers()
     connect(btnOpen, &QPushButton::clicked, this, &TMainForm::bbtnOpenClick);
 }
 
-void TMainForm::CreatePictureButtons()
-{
-    const QSize size(133, 65);
-    imgStart = new PictureButton(
-        PictureButton::MakePictures(QStringLiteral("Start"), QColor(47, 133, 74), size), Panel1);
-    imgStart->setObjectName(QStringLiteral("imgStart"));
-    imgStart->move(16, 16);
-    imgStop = new PictureButton(
-        PictureButton::MakePictures(QStringLiteral("Stop"), QColor(176, 52, 44), size), Panel1);
-    imgStop->setObjectName(QStringLiteral("imgStop"));
-    imgStop->move(16, 16);
-    imgStop->hide();
-    for (PictureButton *button : {imgStart, imgStop})
-        button->WatchSurroundings({panBottomRight, Image3});
-}
-
 void TMainForm::imgStartClick()
 {
-    if (ltvTask->topLevelItemCount() > 0)
+    if (ltvTask->RowCount() > 0)
         tbtnStartClick();
 }
 
 void TMainForm::tbtnStartClick()
 {
-    if (m_batch->IsRunning())
+    if (m_batch->IsRunning() || m_tasks->IsAdding())
         return;
     ltvTask->setFocus();
     if (!QFileInfo(edtOutputdir->text()).isDir()) {
@@ -339,7 +276,7 @@ void TMainForm::tbtnStartClick()
         edtOutputdir->setFocus();
         return;
     }
-    if (ltvTask->topLevelItemCount() == 0)
+    if (ltvTask->RowCount() == 0)
         return;
     DisableRunControls();
     QString arguments;
@@ -360,12 +297,16 @@ void TMainForm::imgStopClick()
 
 void TMainForm::tbtnStopClick()
 {
-    m_batch->Stop();
+    // Stop shows while files are being added too; it ends the adding then.
+    if (m_tasks->IsAdding())
+        m_tasks->Stop();
+    else
+        m_batch->Stop();
 }
 
 void TMainForm::DisableRunControls()
 {
-    // The preview is stopped here once the preview player exists.
+    panPreview->Stop();
     SetRunControlsEnabled(false);
 }
 
@@ -408,9 +349,7 @@ bool TMainForm::BuildRunArguments(QString *arguments, QString *error)
 
 ConversionTask TMainForm::ConversionTaskAt(int row) const
 {
-    ltvItemData data;
-    ltvTask->GetItemData(row, TaskRecord::WholeRow, data);
-    return TaskRecord::ForConversion(data);
+    return ltvTask->Table().ConversionTaskAt(row);
 }
 
 // The detail of a failed task (why, and the encoder's last lines) is the
@@ -426,6 +365,13 @@ void TMainForm::SetConversionStatus(int row, const QString &status, const QStrin
 void TMainForm::FormShow()
 {
     LoadPreferences();
+    // After the window has come up: the files are probed one by one with
+    // the window handling events between them.
+    if (!m_commandLinePaths.isEmpty()) {
+        QTimer::singleShot(0, this, [this] {
+            AddCommandLinePaths(std::exchange(m_commandLinePaths, QStringList()));
+        });
+    }
 }
 
 void TMainForm::FormClose()
@@ -448,113 +394,36 @@ void TMainForm::closeEvent(QCloseEvent *event)
 {
     // The batch runs nested inside the Start handler; the encoder must not
     // outlive the window. The batch then ends without its cancel message.
+    // Adding ends before its next file, reporting nothing either, and the
+    // command line's files not yet begun are not added.
+    m_commandLinePaths.clear();
+    m_tasks->StopQuietly();
     m_batch->StopQuietly();
     FormClose();
     event->accept();
 }
 
-void TMainForm::CreateControls()
-{
-    QFont formFont = font();
-    formFont.setPointSize(8);
-    setFont(formFont);
-
-    panTop = makeStrip(this, "panTop", QRect(0, 0, ClientWidth, TopHeight));
-    CreateMainRegion();
-    CreateProfileRegion();
-    CreateBottomRegion();
-}
-
-void TMainForm::CreateMainRegion()
-{
-    panMain = makePanel(this, "panMain", QRect(0, TopHeight, MainWidth, MiddleHeight));
-    panMain->setStyleSheet(
-        QStringLiteral("#panMain { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
-                       " stop:0 #f4f8fd, stop:1 #dfe9f5); }"));
-    Panel2 = makeStrip(panMain, "Panel2", QRect(0, 0, 10, MiddleHeight));
-
-    ltvTask = new TaskListView(panMain);
-    ltvTask->setObjectName(QStringLiteral("ltvTask"));
-    ltvTask->setGeometry(18, 12, 519, 323);
-
-    panSmallToolbar = makePanel(panMain, "panSmallToolbar", QRect(18, 334, 519, 35));
-    panSmallToolbar->setStyleSheet(
-        QStringLiteral("#panSmallToolbar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
-                       " stop:0 #e9f0f8, stop:1 #c9d8ea); }"
-                       // The buttons' widths are fixed; at the form's font
-                       // size "Move Down" would not fit beside its icon.
-                       "QToolButton { padding: 0px; font-size: 10px; }"));
-    sbtnDelete = makeFlatButton(panSmallToolbar, "sbtnDelete", QStringLiteral("Delete"),
-                                QStyle::SP_DialogDiscardButton, QRect(11, 6, 75, 22), 16);
-    sbtnClear = makeFlatButton(panSmallToolbar, "sbtnClear", QStringLiteral("Clear"),
-                               QStyle::SP_DialogResetButton, QRect(91, 6, 75, 22), 16);
-    sbtnUp = makeFlatButton(panSmallToolbar, "sbtnUp", QStringLiteral("Move Up"),
-                            QStyle::SP_ArrowUp, QRect(171, 6, 85, 22), 16);
-    sbtnDown = makeFlatButton(panSmallToolbar, "sbtnDown", QStringLiteral("Move Down"),
-                              QStyle::SP_ArrowDown, QRect(260, 6, 85, 22), 16);
-    sbtnAbout = makeFlatButton(panSmallToolbar, "sbtnAbout", QStringLiteral("About"),
-                               QStyle::SP_MessageBoxInformation, QRect(350, 6, 75, 22), 16);
-    sbtnHelp = makeFlatButton(panSmallToolbar, "sbtnHelp", QStringLiteral("Help"),
-                              QStyle::SP_DialogHelpButton, QRect(430, 6, 75, 22), 16);
-
-    // The welcome panel covers the list and its buttons until a file is added.
-    panbg = new QFrame(panMain);
-    panbg->setObjectName(QStringLiteral("panbg"));
-    panbg->setGeometry(18, 12, 519, 357);
-    panbg->setStyleSheet(
-        QStringLiteral("#panbg { background: qlineargradient(x1:0, y1:0, x2:1, y2:1,"
-                       " stop:0 #ffffff, stop:1 #cfe0f4); border: 1px solid #9fb7d3; }"));
-    labProgramName = makeLabel(panbg, "labProgramName", QString(), QRect(95, 21, 400, 24));
-    labProgramName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QFont welcomeFont(QStringLiteral("Verdana"));
-    welcomeFont.setPixelSize(17);
-    welcomeFont.setBold(true);
-    welcomeFont.setItalic(true);
-    labProgramName->setFont(welcomeFont);
-    labProgramName->setStyleSheet(QStringLiteral("color: #1f4f8f; background: transparent;"));
-    QLabel *welcomeHint =
-        makeLabel(panbg, nullptr,
-                  QStringLiteral("Add video files with \"Add File\", \"Add Dir\" or by dropping "
-                                 "them here,\npick a profile and press Start."),
-                  QRect(53, 150, 420, 60));
-    welcomeHint->setStyleSheet(QStringLiteral("color: #3a5a80; background: transparent;"));
-    panbg->raise();
-
-    const int toolbarTop = MiddleHeight - 62;
-    panToolbar = makePanel(panMain, "panToolbar", QRect(0, toolbarTop, MainWidth, 62));
-    panToolbar->setStyleSheet(
-        QStringLiteral("#panToolbar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
-                       " stop:0 #4b5d74, stop:1 #26303d); }"
-                       "QToolButton { color: %1; }")
-            .arg(LightGreyText.name()));
-    Panel3 = makeStrip(panToolbar, "Panel3", QRect(0, 0, 10, 62));
-    tbtnAddFile = makeFlatButton(panToolbar, "tbtnAddFile", QStringLiteral("Add File"),
-                                 QStyle::SP_FileIcon, QRect(19, 10, 99, 41), 32);
-    tbtnAddDir = makeFlatButton(panToolbar, "tbtnAddDir", QStringLiteral("Add Dir"),
-                                QStyle::SP_DirIcon, QRect(124, 10, 99, 41), 32);
-    tbtnSetting = makeFlatButton(panToolbar, "tbtnSetting", QStringLiteral("Settings"),
-                                 QStyle::SP_FileDialogDetailedView, QRect(229, 10, 100, 41), 32);
-    ConnectTaskList();
-}
-
 void TMainForm::CreateProfileRegion()
 {
-    panProfile =
-        makePanel(this, "panProfile", QRect(MainWidth, TopHeight, ProfileWidth, MiddleHeight));
-    panProfile->setStyleSheet(QStringLiteral("#panProfile { background: #dfe9f5; }"));
-    panPreview = makePanel(panProfile, "panPreview", QRect(0, 0, ProfileWidth - 10, 225));
-    panPreview->setStyleSheet(QStringLiteral("#panPreview { background: #26303d; }"));
-    labProfileCaption = makeLabel(panProfile, "labProfileCaption", QStringLiteral("  Profile"),
-                                  QRect(0, 225, ProfileWidth - 10, 20));
-    labProfileCaption->setStyleSheet(
-        QStringLiteral("background: #4b5d74; color: #ebebeb; font-weight: bold;"));
+    panProfile = Panel(this, "panProfile", QRect(MainWidth, TopHeight, ProfileWidth, MiddleHeight));
+    panPreview = new PreviewPane(panProfile);
+    panPreview->setGeometry(0, 0, ProfileWidth, PreviewHeight);
+    ConnectPreview();
+    // Below the preview, between the column's left edge and the white strip.
+    const int columnWidth = ProfileWidth - StripWidth;
+    imgProfileCaption = Picture(panProfile, "imgProfileCaption", QStringLiteral("profile_caption"),
+                                QRect(0, PreviewHeight, columnWidth, ProfileCaptionHeight));
+    labProfileCaption = Label(imgProfileCaption, "labProfileCaption", QStringLiteral("Profile"),
+                              QRect(26, 0, columnWidth - 26, ProfileCaptionHeight));
+    const int scrollTop = PreviewHeight + ProfileCaptionHeight;
     ScrollBox1 = new QScrollArea(panProfile);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
-    ScrollBox1->setGeometry(6, 245, 237, 196);
+    ScrollBox1->setGeometry(6, scrollTop + 2, columnWidth - 12, MiddleHeight - scrollTop - 4);
     ScrollBox1->setBackgroundRole(QPalette::Window);
     ScrollBox1->setFrameShape(QFrame::NoFrame);
     CreateParameterEditors();
-    panRight = makeStrip(panProfile, "panRight", QRect(ProfileWidth - 10, 0, 10, MiddleHeight));
+    panRight = Strip(panProfile, "panRight",
+                     QRect(columnWidth, PreviewHeight, StripWidth, MiddleHeight - PreviewHeight));
 }
 
 void TMainForm::CreateParameterEditors()
@@ -563,79 +432,13 @@ void TMainForm::CreateParameterEditors()
     vleOutput = stack.Add(
         "panOutput", QStringLiteral("Output"), "vleOutput",
         {OutputOptions::NewFilenameKey, OutputOptions::StartTimeKey, OutputOptions::EndTimeKey},
-        &panOutput);
+        &panOutput, &btnOutput);
     vleVideo = stack.Add("panVideo", QStringLiteral("Video"), "vleVideo",
-                         ParameterEditors::InitialRows(1), &panVideo);
+                         ParameterEditors::InitialRows(1), &panVideo, &btnVideo);
     vleAudio = stack.Add("panAudio", QStringLiteral("Audio"), "vleAudio",
-                         ParameterEditors::InitialRows(2), &panAudio);
+                         ParameterEditors::InitialRows(2), &panAudio, &btnAudio);
     vleAdvanced = stack.Add("panAdvanced", QStringLiteral("Advanced"), "vleAdvanced",
-                            ParameterEditors::InitialRows(3), &panAdvanced);
+                            ParameterEditors::InitialRows(3), &panAdvanced, &btnAdvanced);
+    ConnectParameterEditors();
     ConnectOutputEditor();
-}
-
-void TMainForm::CreateBottomRegion()
-{
-    panBottom = makePanel(this, "panBottom",
-                          QRect(0, ClientHeight - BottomHeight, ClientWidth, BottomHeight));
-    panBottom->setStyleSheet(
-        QStringLiteral("#panBottom { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
-                       " stop:0 #3d4b5e, stop:1 #1d242e); }"
-                       "QLabel { color: %1; background: transparent; }")
-            .arg(LightGreyText.name()));
-    panLeft = makeStrip(panBottom, "panLeft", QRect(0, 0, 10, BottomHeight));
-    panBottomRight =
-        makePanel(panBottom, "panBottomRight", QRect(10, 0, ClientWidth - 10, BottomHeight));
-
-    panBottomCenter =
-        makePanel(panBottomRight, "panBottomCenter", QRect(0, 0, BottomPanelWidth, BottomHeight));
-    makeLabel(panBottomCenter, nullptr, QStringLiteral("Profile:"), QRect(20, 14, 75, 22));
-    cmbProfile = new QComboBox(panBottomCenter);
-    cmbProfile->setObjectName(QStringLiteral("cmbProfile"));
-    cmbProfile->setGeometry(100, 14, 380, 22);
-    connect(cmbProfile, &QComboBox::activated, this, &TMainForm::cmbProfileChange);
-    btnDetail =
-        makeButton(panBottomCenter, "btnDetail", QStringLiteral("&Detail"), QRect(490, 13, 75, 24));
-    makeLabel(panBottomCenter, nullptr, QStringLiteral("Output Path:"), QRect(20, 50, 75, 22));
-    edtOutputdir = new QLineEdit(panBottomCenter);
-    edtOutputdir->setObjectName(QStringLiteral("edtOutputdir"));
-    edtOutputdir->setGeometry(100, 50, 300, 22);
-    btnBrowse =
-        makeButton(panBottomCenter, "btnBrowse", QStringLiteral("&Browse"), QRect(410, 49, 75, 24));
-    btnOpen =
-        makeButton(panBottomCenter, "btnOpen", QStringLiteral("&Open"), QRect(490, 49, 75, 24));
-
-    panBottomLeft =
-        makePanel(panBottomRight, "panBottomLeft", QRect(0, 0, BottomPanelWidth, BottomHeight));
-    makeLabel(panBottomLeft, nullptr, QStringLiteral("Converting:"), QRect(20, 6, 90, 16));
-    labConvertingFile =
-        makeLabel(panBottomLeft, "labConvertingFile", QString(), QRect(110, 6, 510, 16));
-    makeLabel(panBottomLeft, nullptr, QStringLiteral("Time Elapsed:"), QRect(20, 25, 90, 16));
-    labElapsed =
-        makeLabel(panBottomLeft, "labElapsed", QStringLiteral("00:00:00"), QRect(110, 25, 100, 16));
-    makeLabel(panBottomLeft, nullptr, QStringLiteral("Time Remaining:"), QRect(260, 25, 100, 16));
-    labRemaining = makeLabel(panBottomLeft, "labRemaining", QStringLiteral("00:00:00"),
-                             QRect(360, 25, 100, 16));
-    makeLabel(panBottomLeft, nullptr, QStringLiteral("Current:"), QRect(20, 46, 90, 16));
-    pgbCurrent = new QProgressBar(panBottomLeft);
-    pgbCurrent->setObjectName(QStringLiteral("pgbCurrent"));
-    pgbCurrent->setGeometry(110, 47, 450, 14);
-    pgbCurrent->setRange(0, 100);
-    pgbCurrent->setTextVisible(false);
-    labCurProgress =
-        makeLabel(panBottomLeft, "labCurProgress", QStringLiteral("0%"), QRect(570, 46, 50, 16));
-    makeLabel(panBottomLeft, nullptr, QStringLiteral("Total:"), QRect(20, 66, 90, 16));
-    pgbTotal = new QProgressBar(panBottomLeft);
-    pgbTotal->setObjectName(QStringLiteral("pgbTotal"));
-    pgbTotal->setGeometry(110, 67, 450, 14);
-    pgbTotal->setRange(0, 100);
-    pgbTotal->setTextVisible(false);
-    labTotalProgress =
-        makeLabel(panBottomLeft, "labTotalProgress", QStringLiteral("0%"), QRect(570, 66, 50, 16));
-
-    Panel1 = makePanel(panBottomRight, "Panel1", QRect(BottomPanelWidth, 0, 165, BottomHeight));
-    Image3 = makeLabel(Panel1, "Image3", QString(), QRect(0, 0, 165, BottomHeight));
-    Image3->setStyleSheet(
-        QStringLiteral("#Image3 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
-                       " stop:0 #56687f, stop:1 #2a3441); }"));
-    CreatePictureButtons();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PicturePanel.h"
 #include "app/Preferences.h"
 #include "app/ProgramInfo.h"
 #include "convert/ConversionTask.h"
@@ -28,6 +29,7 @@ class ConversionBatch;
 class EncoderProcess;
 class MainFormConversion;
 class PictureButton;
+class PreviewPane;
 class TAboutForm;
 class TSettingForm;
 class TSizeForm;
@@ -55,6 +57,8 @@ public:
     const QString &EncoderPath() const { return m_encoderPath; }
     const QString &VersionText() const { return m_versionText; }
     const ProgramInfo &Info() const { return m_programInfo; }
+    // The help file: the program folder's Velunor.chm.
+    const QString &HelpFile() const { return m_programInfo.helpFile; }
     const QStringList &InputExts() const { return m_inputExts; }
     const QString &InputMask() const { return m_inputMask; }
     const QString &OpenDialogFilter() const { return m_openDialogFilter; }
@@ -69,7 +73,10 @@ public:
     QString ProbeFrameSize;
     QString ProbeStart;
     QString ProbeEnd;
-    // Runs the encoder on the file and sets the four probe results.
+    // Why the last probe could not run at all (MediaProbe decides), for the
+    // adding to report once; empty when the encoder ran.
+    QString ProbeFailure;
+    // Runs the encoder on the file and sets the probe results.
     void ProbeMediaFile(const QString &fileName);
     // Kills the probe's encoder if it still runs. The batch owns the
     // encoder it starts and kills it through ConversionBatch::Stop.
@@ -96,8 +103,14 @@ public:
     // Loads the current task's output options into the output editor, or
     // empties it when no task is selected.
     void ltvTaskClick();
-    // Plays the current task's input file in the preview.
+    // Plays the current task's input file in the preview, from its
+    // beginning.
     void PreviewSelectedTask();
+    // The preview pane's buttons. Play with no selection plays the first
+    // task; Pause / Resume acts only on a paused or playing preview.
+    void sbtnPlayClick();
+    void sbtnPauseClick();
+    void sbtnStopClick();
     // Sets the value of the row named key (letter case ignored) in editor 0
     // vleOutput, 1 vleVideo, 2 vleAudio or 3 vleAdvanced; a missing row is
     // appended, any other editor number does nothing.
@@ -113,42 +126,59 @@ public:
     void vleOutputClick();
     void vleOutputDrawCell(ValueListEditor::Cell &cell) const;
 
+    // The parameter editors: a click on a collapse button, or a double click
+    // on its header panel, collapses or expands the editor under it; a
+    // change of the video editor may ask for a custom video size.
+    void btnOutputClick();
+    void btnVideoClick();
+    void btnAudioClick();
+    void btnAdvancedClick();
+    void vleVideoStringsChange();
+
     // Regions and controls, under the names the rest of the program and its
     // tests know them by.
     QWidget *panTop = nullptr;
     QWidget *panMain = nullptr;
     QWidget *Panel2 = nullptr;
+    PicturePanel *imgMainBackground = nullptr;
     TaskListView *ltvTask = nullptr;
-    QFrame *panbg = nullptr;
+    PicturePanel *panbg = nullptr;
     QLabel *labProgramName = nullptr;
-    QWidget *panSmallToolbar = nullptr;
+    PicturePanel *imgWelcome = nullptr;
+    QLabel *labWelcomeHint = nullptr;
+    PicturePanel *panSmallToolbar = nullptr;
     QToolButton *sbtnDelete = nullptr;
     QToolButton *sbtnClear = nullptr;
     QToolButton *sbtnUp = nullptr;
     QToolButton *sbtnDown = nullptr;
     QToolButton *sbtnAbout = nullptr;
     QToolButton *sbtnHelp = nullptr;
-    QWidget *panToolbar = nullptr;
+    PicturePanel *panToolbar = nullptr;
     QWidget *Panel3 = nullptr;
     QToolButton *tbtnAddFile = nullptr;
     QToolButton *tbtnAddDir = nullptr;
     QToolButton *tbtnSetting = nullptr;
 
     QWidget *panProfile = nullptr;
-    QWidget *panPreview = nullptr;
+    PreviewPane *panPreview = nullptr;
+    PicturePanel *imgProfileCaption = nullptr;
     QLabel *labProfileCaption = nullptr;
     QScrollArea *ScrollBox1 = nullptr;
     QLabel *panOutput = nullptr;
+    QToolButton *btnOutput = nullptr;
     ValueListEditor *vleOutput = nullptr;
     QLabel *panVideo = nullptr;
+    QToolButton *btnVideo = nullptr;
     ValueListEditor *vleVideo = nullptr;
     QLabel *panAudio = nullptr;
+    QToolButton *btnAudio = nullptr;
     ValueListEditor *vleAudio = nullptr;
     QLabel *panAdvanced = nullptr;
+    QToolButton *btnAdvanced = nullptr;
     ValueListEditor *vleAdvanced = nullptr;
     QWidget *panRight = nullptr;
 
-    QWidget *panBottom = nullptr;
+    PicturePanel *panBottom = nullptr;
     QWidget *panLeft = nullptr;
     QWidget *panBottomRight = nullptr;
     QWidget *panBottomCenter = nullptr;
@@ -166,7 +196,7 @@ public:
     QLabel *labCurProgress = nullptr;
     QLabel *labTotalProgress = nullptr;
     QWidget *Panel1 = nullptr;
-    QLabel *Image3 = nullptr;
+    PicturePanel *Image3 = nullptr;
     PictureButton *imgStart = nullptr;
     PictureButton *imgStop = nullptr;
     QTimer *timerTime = nullptr;
@@ -178,6 +208,10 @@ public:
     void tbtnStopClick();
     void timerTimeTimer();
     ConversionBatch &Batch() { return *m_batch; }
+
+    // The about dialog and the help file.
+    void tbtnAboutClick();
+    void tbtnHelpClick();
 
     // The settings dialog and the output directory's buttons.
     void tbtnSettingClick();
@@ -201,9 +235,11 @@ private:
     void InitProgramInfo();
     void CreateControls();
     void CreateMainRegion();
+    void CreateWelcomePanel();
     void CreateProfileRegion();
     void CreateBottomRegion();
     void CreateParameterEditors();
+    void ConnectParameterEditors();
     ParameterEditors Editors() const { return {vleVideo, vleAudio, vleAdvanced}; }
     // False, with a message, when the profile is malformed; the editors and
     // OutputExt then keep the profile loaded before.
@@ -213,7 +249,11 @@ private:
     void FillProfileList();
     void AddCommandLinePaths(const QStringList &paths);
     void CreateTaskAdder();
+    // While an add action hands events to the window, the commands that
+    // would start something else are out of reach, as during a batch.
+    void SetAddingControlsEnabled(bool enabled);
     void ConnectTaskList();
+    void ConnectPreview();
     void EmptyOutputEditor();
     void ConnectOutputEditor();
     bool OutputEditorShowsTask() const;
@@ -244,6 +284,8 @@ private:
     QString m_inputMask;
     QString m_openDialogFilter;
     bool m_shown = false;
+    // Named on the command line; added once the window shows.
+    QStringList m_commandLinePaths;
     // The catalogue entry whose profile the editors show, or -1.
     int m_loadedProfileIndex = -1;
     // How the output editor starts editing while it shows a task.

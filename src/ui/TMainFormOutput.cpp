@@ -5,9 +5,9 @@
 
 #include "BalloonTip.h"
 #include "TMainForm.h"
+#include "profiles/EditorFamily.h"
 #include "tasks/OutputOptions.h"
 
-#include <QApplication>
 #include <QMouseEvent>
 
 #include <functional>
@@ -17,10 +17,6 @@ namespace {
 using OutputOptions::EndTimeKey;
 using OutputOptions::NewFilenameKey;
 using OutputOptions::StartTimeKey;
-
-// The form's colour 12937777 behind the current row's key while the editor
-// has the focus.
-const QColor CurrentKeyColor(49, 106, 197);
 
 // Hands every mouse press on a widget to a handler before the widget sees
 // it.
@@ -60,12 +56,6 @@ void TMainForm::ConnectOutputEditor()
         vleOutputMouseDown(target, globalPos);
     });
     vleOutput->setDrawCellHandler([this](ValueListEditor::Cell &cell) { vleOutputDrawCell(cell); });
-    // The key's colour follows the focus, and the focus can leave from the
-    // in-place editor, which repaints no key.
-    connect(qApp, &QApplication::focusChanged, vleOutput, [this](QWidget *old, QWidget *now) {
-        if (vleOutput->ownsWidget(old) != vleOutput->ownsWidget(now))
-            vleOutput->viewport()->update();
-    });
 }
 
 bool TMainForm::OutputEditorShowsTask() const
@@ -117,18 +107,5 @@ void TMainForm::vleOutputClick()
 
 void TMainForm::vleOutputDrawCell(ValueListEditor::Cell &cell) const
 {
-    const QColor window = vleOutput->palette().color(QPalette::Base);
-    if (cell.current && cell.column == 1) {
-        cell.textColor = Qt::black;
-        cell.brushColor = window;
-    }
-    if (cell.column == 0 && cell.row == vleOutput->currentRow()) {
-        if (vleOutput->hasInputFocus()) {
-            cell.brushColor = CurrentKeyColor;
-        } else {
-            cell.textColor = Qt::black;
-            cell.brushColor = window;
-        }
-    }
-    cell.drawDefault();
+    EditorFamily::DrawCell(vleOutput, cell);
 }

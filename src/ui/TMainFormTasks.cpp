@@ -12,6 +12,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -39,9 +40,21 @@ void TMainForm::CreateTaskAdder()
         ltvTask, panbg, m_inputExts,
         [this](const QString &fileName) {
             ProbeMediaFile(fileName);
-            return ProbedMedia{ProbeDuration, ProbeFrameSize, ProbeStart, ProbeEnd};
+            ProbeResult probe{ProbeDuration, ProbeFrameSize, ProbeStart, ProbeEnd};
+            probe.failure = ProbeFailure;
+            return probe;
         },
         [this] { return OutputExt; });
+    m_tasks->SetAddingHandler([this](bool adding) { SetAddingControlsEnabled(!adding); });
+    m_tasks->SetFailureHandler(
+        [this](const QString &message) { Desktop::ShowMessage(this, message); });
+}
+
+void TMainForm::SetAddingControlsEnabled(bool enabled)
+{
+    SetRunControlsEnabled(enabled);
+    // The batch hides the profile's bar; adding leaves it in view.
+    btnDetail->setEnabled(enabled);
 }
 
 void TMainForm::ConnectTaskList()
@@ -134,9 +147,6 @@ void TMainForm::ltvTaskClick()
     SetEditorValue(0, OutputOptions::StartTimeKey, task.StartTime);
     SetEditorValue(0, OutputOptions::EndTimeKey, task.EndTime);
 }
-
-// The preview pane has no player yet; a double click plays nothing.
-void TMainForm::PreviewSelectedTask() {}
 
 void TMainForm::SetEditorValue(int editor, const QString &key, const QString &value)
 {

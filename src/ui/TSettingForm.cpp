@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,8 +43,11 @@ TSettingForm::TSettingForm(TMainForm *mainForm) : QDialog(mainForm), m_mainForm(
     formFont.setPointSize(8);
     setFont(formFont);
     CreateControls();
-    // The profile list of the Profiles tab is copied here once profile
-    // editing comes to the dialog, before the general options are read.
+    // The tab's selector lists the main window's profiles in the same order,
+    // so an index means the same profile in both.
+    for (int i = 0; i < m_mainForm->cmbProfile->count(); ++i)
+        cmbProfile->addItem(m_mainForm->cmbProfile->itemText(i));
+    cmbProfile->setCurrentIndex(-1);
     LoadGeneralSettings();
 }
 
@@ -51,7 +55,8 @@ void TSettingForm::CreateControls()
 {
     pgcSetting = new QTabWidget(this);
     pgcSetting->setObjectName(QStringLiteral("pgcSetting"));
-    pgcSetting->setGeometry(8, 8, ClientWidth - 16, 444);
+    // Wide enough for the Profiles tab, whose scroll box ends 374 pixels in.
+    pgcSetting->setGeometry(4, 8, ClientWidth - 8, 444);
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
     TabSheet2 = new QWidget;
@@ -59,6 +64,7 @@ void TSettingForm::CreateControls()
     pgcSetting->addTab(TabSheet1, QStringLiteral("     General     "));
     pgcSetting->addTab(TabSheet2, QStringLiteral("     Profiles     "));
     CreateGeneralTab();
+    CreateProfilesTab();
 
     btnDefault = new QPushButton(QStringLiteral("&Load Default"), this);
     btnDefault->setObjectName(QStringLiteral("btnDefault"));
@@ -69,6 +75,9 @@ void TSettingForm::CreateControls()
     btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setGeometry(ClientWidth - 8 - 85, 462, 85, 26);
+    // Return in any field confirms the dialog. Without a default the first
+    // button would take it, and that one resets every preference.
+    btnOK->setDefault(true);
 
     connect(btnDefault, &QPushButton::clicked, this, &TSettingForm::btnDefaultClick);
     connect(btnOK, &QPushButton::clicked, this, &TSettingForm::btnOKClick);
@@ -174,15 +183,21 @@ void TSettingForm::ShowProfiles(int profileIndex)
 {
     show();
     pgcSetting->setCurrentIndex(1);
-    // Profile editing selects profileIndex in the tab's own profile selector
-    // and loads that profile when it comes to this dialog.
-    Q_UNUSED(profileIndex);
+    cmbProfile->setCurrentIndex(profileIndex);
+    cmbProfileChange();
 }
 
 void TSettingForm::btnOKClick()
 {
     m_mainForm->edtOutputdir->setText(edtOutputDir->text());
     SaveGeneralSettings();
+    // A profile that could not be written keeps the dialog open with the
+    // user's values, so nothing typed is lost.
+    const QString path = SelectedProfilePath();
+    if (QFileInfo(path).isFile() && !SaveProfile(path))
+        return;
+    if (m_mainForm->cmbProfile->currentText() == cmbProfile->currentText())
+        m_mainForm->cmbProfileChange();
     close();
 }
 

@@ -1,18 +1,24 @@
 #pragma once
 
 #include "app/Preferences.h"
+#include "profiles/ParameterEditors.h"
 
 #include <QDialog>
 
 class QCheckBox;
 class QComboBox;
+class QFrame;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QTabWidget;
 class QToolButton;
 class TMainForm;
+class ValueListEditor;
 
 // The settings dialog. Created once at start-up after the main window and
 // only hidden when closed, so its controls hold the live general options
@@ -45,6 +51,25 @@ public:
     // into edit with a trailing separator; a cancel changes nothing.
     static void BrowseOutputDirectory(QWidget *owner, QLineEdit *edit);
 
+    // The Profiles tab: the profile chosen in its selector, edited in its
+    // own editors and saved into the profile's file. The editors keep what
+    // the user changed, saved or not, until a profile is loaded again.
+    // Fills the editors from the profile file at path; a malformed profile is
+    // refused whole, with a message, and the editors keep what they held.
+    bool LoadProfile(const QString &path);
+    // Writes the editors' values into the profile file at path; false, with
+    // the reason shown, when it could not be written (the old file stays).
+    bool SaveProfile(const QString &path);
+    // A copy of source saved under target with the editors' values.
+    bool SaveProfileAs(const QString &source, const QString &target);
+    void cmbProfileChange();
+    void btnSaveAsClick();
+    void btnVideoClick();
+    void btnAudioClick();
+    void btnAdvancedClick();
+    // The file of the profile chosen in the tab's selector.
+    QString SelectedProfilePath() const;
+
     QTabWidget *pgcSetting = nullptr;
     QWidget *TabSheet1 = nullptr;
     QWidget *TabSheet2 = nullptr;
@@ -57,6 +82,20 @@ public:
     QGroupBox *gpbOverWrite = nullptr;
     QRadioButton *rdbOverWrite = nullptr;
     QRadioButton *rdbRename = nullptr;
+    QComboBox *cmbProfile = nullptr;
+    QPushButton *btnSaveAs = nullptr;
+    QScrollArea *ScrollBox1 = nullptr;
+    QLabel *panVideo = nullptr;
+    QToolButton *btnVideo = nullptr;
+    ValueListEditor *vleVideo = nullptr;
+    QLabel *panAudio = nullptr;
+    QToolButton *btnAudio = nullptr;
+    ValueListEditor *vleAudio = nullptr;
+    QLabel *panAdvanced = nullptr;
+    QToolButton *btnAdvanced = nullptr;
+    ValueListEditor *vleAdvanced = nullptr;
+    QPlainTextEdit *memDescription = nullptr;
+    QFrame *Bevel1 = nullptr;
     QPushButton *btnDefault = nullptr;
     QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;
@@ -70,7 +109,11 @@ protected:
 private:
     void CreateControls();
     void CreateGeneralTab();
+    void CreateProfilesTab();
     void FormShow();
+    ParameterEditors Editors() const { return {vleVideo, vleAudio, vleAdvanced}; }
 
     TMainForm *m_mainForm;
+    // The selector entry whose profile the editors show, or -1.
+    int m_loadedProfileIndex = -1;
 };

@@ -15,6 +15,19 @@
 
 namespace {
 
+// Everything in a folder, hidden entries included.
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
 struct Run
 {
     int exitCode = -1;
@@ -67,6 +80,8 @@ private Q_SLOTS:
     void brokenFileFailsAloneWithJsonEvents();
     void interruptStopsTheEncoder();
     void shardsCoverEveryTaskOnce();
+    void linkInTheOutputFolder_data();
+    void linkInTheOutputFolder();
 };
 
 void TestKorvelBatch::initTestCase()
@@ -269,8 +284,9 @@ void TestKorvelBatch::interruptStopsTheEncoder()
     QByteArray output;
     QTRY_VERIFY_WITH_TIMEOUT((output += batch.readAllStandardOutput()).contains("\"task-started\""),
                              30000);
-    // The tool, the encoder program and its ffmpeg at work on the file.
-    QTRY_VERIFY2_WITH_TIMEOUT(RunningProcesses::WithArgumentContaining(input).size() == 3,
+    // The tool, the encoder program and its ffmpeg (and the encoder's
+    // watcher) at work on the file.
+    QTRY_VERIFY2_WITH_TIMEOUT(RunningProcesses::WithArgumentContaining(input).size() >= 3,
                               (output += batch.readAllStandardOutput()).constData(), 30000);
 
     kill(pid_t(batch.processId()), SIGINT);
@@ -282,7 +298,7 @@ void TestKorvelBatch::interruptStopsTheEncoder()
              output.constData());
     QVERIFY2(RunningProcesses::GoneWithin(input, 5000), "the encoder outlived the batch");
     // Neither the interrupted task's partial output nor the next task's.
-    QCOMPARE(QDir(m_out).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(entries(m_out), QStringList());
 }
 
 void TestKorvelBatch::shardsCoverEveryTaskOnce()
@@ -316,6 +332,56 @@ void TestKorvelBatch::shardsCoverEveryTaskOnce()
     QCOMPARE(owner.value(all[1]), QStringLiteral("2/3"));
     QCOMPARE(owner.value(all[2]), QStringLiteral("3/3"));
     QCOMPARE(owner.value(all[3]), QStringLiteral("1/3"));
+}
+
+void TestKorvelBatch::linkInTheOutputFolder_data()
+{
+    QTest::addColumn<bool>("overwrite");
+    QTest::addColumn<bool>("dangling");
+    QTest::addColumn<QString>("output"); // where the conversion lands
+    QTest::newRow("overwrite, link to a file") << true << false << "clip.avi";
+    QTest::newRow("overwrite, dangling link") << true << true << "clip.avi";
+    QTest::newRow("rename, link to a file") << false << false << "clip_1.avi";
+    QTest::newRow("rename, dangling link") << false << true << "clip_1.avi";
+}
+
+void TestKorvelBatch::linkInTheOutputFolder()
+{
+    QFETCH(bool, overwrite);
+    QFETCH(bool, dangling);
+    QFETCH(QString, output);
+    const QString base = path(QString::fromLatin1(QTest::currentDataTag()));
+    const QString outputDir = base + QStringLiteral("/out");
+    const QString elsewhere = base + QStringLiteral("/elsewhere");
+    QVERIFY(QDir().mkpath(outputDir) && QDir().mkpath(elsewhere));
+    const QString victim = base + QStringLiteral("/victim.txt");
+    QFile victimFile(victim);
+    QVERIFY(victimFile.open(QIODevice::WriteOnly) && victimFile.write("precious") == 8);
+    victimFile.close();
+    const QString target = dangling ? elsewhere + QStringLiteral("/clip.avi") : victim;
+    const QString link = outputDir + QStringLiteral("/clip.avi");
+    QVERIFY(QFile::link(target, link));
+    const QString input = base + QStringLiteral("/clip.mp4");
+    QString log;
+    QVERIFY2(TestClips::Make(input, 1, QStringLiteral("160x120"), {}, &log), qPrintable(log));
+
+    const Run result =
+        run({QStringLiteral("--output"), outputDir, QStringLiteral("--profile"),
+             QStringLiteral("AVI - MPEG-4 Video and MP3 Audio"),
+             overwrite ? QStringLiteral("--overwrite") : QStringLiteral("--rename"), input});
+
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    // Nothing was written through the link, wherever it points.
+    QCOMPARE(contents(victim), QByteArray("precious"));
+    QVERIFY(entries(elsewhere).isEmpty());
+    const QString converted = outputDir + u'/' + output;
+    QVERIFY(!QFileInfo(converted).isSymLink());
+    QCOMPARE(TestClips::CodecNames(TestClips::Probe(converted), QStringLiteral("video")),
+             QStringList{"mpeg4"});
+    // With overwrite the link itself was replaced; without it, it stays.
+    QCOMPARE(QFileInfo(link).isSymLink(), !overwrite);
+    QCOMPARE(entries(outputDir),
+             overwrite ? QStringList{"clip.avi"} : QStringList({"clip.avi", "clip_1.avi"}));
 }
 
 QTEST_GUILESS_MAIN(TestKorvelBatch)

@@ -5,6 +5,7 @@
 #include "convert/SleepInhibitor.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
@@ -106,7 +107,6 @@ private:
         ConversionTask result;
         result.inputFile = QStringLiteral("/src/") + name + QStringLiteral(".mov");
         result.newName = name;
-        result.newExt = QStringLiteral(".mp4");
         result.startTime = startTime.isEmpty() ? QStringLiteral("00:00:00.0") : startTime;
         result.lengthSec = lengthSec;
         result.sourceStartSec = 0;
@@ -142,6 +142,9 @@ private Q_SLOTS:
     void stopDuringTheSecondOfThree();
     void stopBetweenTasksStartsNoFurtherTask();
     void stopWhileTheEncoderIsSilent();
+    void encoderThatLingersAfterItsOutput_data();
+    void encoderThatLingersAfterItsOutput();
+    void refusedTaskPositionEndsTheUpdate();
     void failingEncoder_data();
     void failingEncoder();
     void startFailures_data();
@@ -285,6 +288,65 @@ void TestConversionBatch::stopWhileTheEncoderIsSilent()
     };
     QCOMPARE(batch.Run(encoder, Args), ConversionBatch::Outcome::Cancelled);
     QCOMPARE(m_front.statuses.value(0), TaskStatus::Stop);
+}
+
+void TestConversionBatch::encoderThatLingersAfterItsOutput_data()
+{
+    QTest::addColumn<int>("stopAfterMs"); // -1: no Stop
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("Stop at 2 s") << 2000 << int(ConversionBatch::Outcome::Cancelled)
+                                 << TaskStatus::Stop << QString();
+    QTest::newRow("stopped after 10 s")
+        << -1 << int(ConversionBatch::Outcome::Completed) << TaskStatus::Failed
+        << "The encoder was still running 10 seconds after its output ended and was stopped.";
+}
+
+void TestConversionBatch::encoderThatLingersAfterItsOutput()
+{
+    QFETCH(int, stopAfterMs);
+    QFETCH(int, outcome);
+    QFETCH(QString, status);
+    QFETCH(QString, detail);
+    // A real encoder process that closes its output and then stays for a
+    // minute: the batch has read the end of the output and waits for the exit.
+    const QString encoder = EncoderScripts::Write(m_dir.path(), QStringLiteral("lingering"),
+                                                  "echo banner; exec >&- 2>&-; exec sleep 60");
+    QVERIFY(!encoder.isEmpty());
+    m_front.tasks = {task(QStringLiteral("a"), 10)};
+    ConversionBatch batch(m_front);
+    batch.SetProcessFactory(&EncoderProcess::Create);
+    batch.SetCommandBuilder(&EncoderCommand::Conversion);
+    QElapsedTimer running;
+    m_front.onProcessEvents = [&] {
+        if (stopAfterMs >= 0 && running.hasExpired(stopAfterMs))
+            batch.Stop();
+    };
+    running.start();
+
+    QCOMPARE(int(batch.Run(encoder, Args)), outcome);
+
+    // Neither case waited for the encoder to end by itself.
+    QVERIFY2(running.elapsed() < 40000, qPrintable(QString::number(running.elapsed())));
+    QCOMPARE(m_front.statuses.value(0), status);
+    QVERIFY2(m_front.details.value(0).startsWith(detail), qPrintable(m_front.details.value(0)));
+    QCOMPARE(batch.RunState(), int(ConversionBatch::Idle));
+}
+
+void TestConversionBatch::refusedTaskPositionEndsTheUpdate()
+{
+    // The first source's length is unknown (-1): its position is negative,
+    // the bar refuses it, and the total is left alone with it.
+    m_front.tasks = {task(QStringLiteral("a"), -1), task(QStringLiteral("b"), 10)};
+    m_encoder.scripts = {script({"banner", "input", "time=3.00 "})};
+    m_encoder.defaultScript = script({"banner", "input", "time=5.00 "});
+    ConversionBatch batch(m_front);
+    prepare(batch);
+    batch.Run(Encoder, Args);
+    // The second task: 5 of its 10 s, (-1 + 5) of the 9 s in all.
+    QCOMPARE(m_front.Events(QStringLiteral("progress")),
+             QStringList({"progress 0 0", "progress 0 0", "progress 50 44"}));
 }
 
 void TestConversionBatch::stopBetweenTasksStartsNoFurtherTask()

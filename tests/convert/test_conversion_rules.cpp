@@ -16,9 +16,16 @@ private:
     QTemporaryDir m_dir;
     QString m_out;
 
-    void touch(const QString &name)
+    // "name" makes a file, "name -> target" a symbolic link to target.
+    void touch(const QString &entry)
     {
-        QFile file(m_out + name);
+        const QStringList link = entry.split(QStringLiteral(" -> "));
+        if (link.size() == 2) {
+            if (!QFile::link(link[1], m_out + link[0]))
+                qFatal("cannot create a fixture link");
+            return;
+        }
+        QFile file(m_out + entry);
         if (!file.open(QIODevice::WriteOnly))
             qFatal("cannot create a fixture file");
         file.write("old");
@@ -43,30 +50,47 @@ private Q_SLOTS:
 
 void TestConversionRules::outputPath_data()
 {
-    QTest::addColumn<QStringList>("existing"); // files already in the output folder
+    QTest::addColumn<QStringList>("existing"); // entries already in the output folder
     QTest::addColumn<QString>("input");        // "<out>" stands for the output folder
     QTest::addColumn<bool>("overwrite");
     QTest::addColumn<QString>("expected");
 
-    // Third row, NewName clip, NewExt .avi, profile type .mp4.
+    // Third row, NewName clip, profile type .mp4. The numbered name takes the
+    // profile's extension whatever the task recorded when it was added.
     QTest::newRow("free name") << QStringList() << "/src/clip.mov" << false << "clip.mp4";
-    QTest::newRow("existing, rename: numbered with the task's extension")
-        << QStringList{"clip.mp4"} << "/src/clip.mov" << false << "clip_3.avi";
+    QTest::newRow("existing, rename: numbered with the profile's extension")
+        << QStringList{"clip.mp4"} << "/src/clip.mov" << false << "clip_3.mp4";
     QTest::newRow("existing, overwrite: replaced")
         << QStringList{"clip.mp4"} << "/src/clip.mov" << true << "clip.mp4";
     QTest::newRow("output is the input, overwrite: numbered")
-        << QStringList{"clip.mp4"} << "<out>clip.mp4" << true << "clip_3.avi";
+        << QStringList{"clip.mp4"} << "<out>clip.mp4" << true << "clip_3.mp4";
     QTest::newRow("output is the input under another spelling")
-        << QStringList{"clip.mp4"} << "<out>./clip.mp4" << true << "clip_3.avi";
+        << QStringList{"clip.mp4"} << "<out>./clip.mp4" << true << "clip_3.mp4";
     QTest::newRow("numbered exists too, overwrite: the numbered file is replaced")
-        << QStringList{"clip.mp4", "clip_3.avi"} << "<out>clip.mp4" << true << "clip_3.avi";
+        << QStringList{"clip.mp4", "clip_3.mp4"} << "<out>clip.mp4" << true << "clip_3.mp4";
     QTest::newRow("numbered exists too, rename: a free name")
-        << QStringList{"clip.mp4", "clip_3.avi"} << "/src/clip.mov" << false << "clip_3_2.avi";
+        << QStringList{"clip.mp4", "clip_3.mp4"} << "/src/clip.mov" << false << "clip_3_2.mp4";
     QTest::newRow("several taken, rename: the first free one")
-        << QStringList{"clip.mp4", "clip_3.avi", "clip_3_2.avi", "clip_3_3.avi"} << "/src/clip.mov"
-        << false << "clip_3_4.avi";
+        << QStringList{"clip.mp4", "clip_3.mp4", "clip_3_2.mp4", "clip_3_3.mp4"} << "/src/clip.mov"
+        << false << "clip_3_4.mp4";
     QTest::newRow("the numbered name is the input, rename")
-        << QStringList{"clip.mp4", "clip_3.avi"} << "<out>clip_3.avi" << false << "clip_3_2.avi";
+        << QStringList{"clip.mp4", "clip_3.mp4"} << "<out>clip_3.mp4" << false << "clip_3_2.mp4";
+    // A link is never written through: with overwrite the encoder replaces
+    // the link itself; without it the link's name is taken.
+    QTest::newRow("link, rename: numbered")
+        << QStringList{"../victim.txt", "clip.mp4 -> ../victim.txt"} << "/src/clip.mov" << false
+        << "clip_3.mp4";
+    QTest::newRow("dangling link, rename: numbered")
+        << QStringList{"clip.mp4 -> ../nowhere/new.mp4"} << "/src/clip.mov" << false
+        << "clip_3.mp4";
+    QTest::newRow("dangling numbered link, rename: a free name")
+        << QStringList{"clip.mp4", "clip_3.mp4 -> ../nowhere/new.mp4"} << "/src/clip.mov" << false
+        << "clip_3_2.mp4";
+    QTest::newRow("link, overwrite: the link's own name")
+        << QStringList{"clip.mp4 -> ../nowhere/new.mp4"} << "/src/clip.mov" << true << "clip.mp4";
+    QTest::newRow("link to the input, overwrite: numbered")
+        << QStringList{"../in.mp4", "clip.mp4 -> ../in.mp4"} << "<out>../in.mp4" << true
+        << "clip_3.mp4";
 }
 
 void TestConversionRules::outputPath()
@@ -80,7 +104,6 @@ void TestConversionRules::outputPath()
     ConversionTask task;
     task.inputFile = input.replace(QLatin1String("<out>"), m_out);
     task.newName = QStringLiteral("clip");
-    task.newExt = QStringLiteral(".avi");
     // The folder as typed, without its separator.
     const QString folder = m_out.chopped(1);
     QCOMPARE(ConversionRules::OutputPath(task, 2, folder, QStringLiteral(".mp4"), overwrite),

@@ -55,35 +55,53 @@ void TestEncoderOutput::ffmpegArguments_data()
 {
     QTest::addColumn<QStringList>("encoderArguments");
     QTest::addColumn<QStringList>("ffmpegArguments");
+    QTest::addColumn<QString>("outputPath"); // as the caller named it
+    QTest::addColumn<bool>("replace");
 
     const QStringList common{QStringLiteral("-nostdin"), QStringLiteral("-hide_banner")};
     const QStringList progress{QStringLiteral("-stats"), QStringLiteral("-stats_period"),
                                QStringLiteral("0.05")};
     QTest::newRow("probe") << QStringList{QStringLiteral("-i"), QStringLiteral("/v/a b.avi")}
                            << common +
-                                  QStringList{QStringLiteral("-i"), QStringLiteral("/v/a b.avi")};
+                                  QStringList{QStringLiteral("-i"), QStringLiteral("/v/a b.avi")}
+                           << QString() << false;
     QTest::newRow("conversion with trim")
         << QStringList{"-y",  "-i",       "/v/in.avi", "-vcodec", "mpeg4",
                        "-ss", "00:00:01", "-t",        "2",       "/o/out \"x\".mp4"}
         << common + progress +
                QStringList{"-y",  "-i",       "/v/in.avi", "-vcodec", "mpeg4",
-                           "-ss", "00:00:01", "-t",        "2",       "/o/out \"x\".mp4"};
+                           "-ss", "00:00:01", "-t",        "2",       "/o/out \"x\".mp4"}
+        << "/o/out \"x\".mp4" << true;
     // Paths ffmpeg would read as an option, as standard input or output, or
     // as a protocol are marked as plain files.
     QTest::newRow("relative paths that look like options or protocols")
         << QStringList{"-y", "-i", "-in.avi", "-an", "http:out.mp4"}
-        << common + progress + QStringList{"-y", "-i", "file:-in.avi", "-an", "file:http:out.mp4"};
+        << common + progress + QStringList{"-y", "-i", "file:-in.avi", "-an", "file:http:out.mp4"}
+        << "http:out.mp4" << true;
     QTest::newRow("probe of standard input's name")
         << QStringList{QStringLiteral("-i"), QStringLiteral("-")}
-        << common + QStringList{QStringLiteral("-i"), QStringLiteral("file:-")};
+        << common + QStringList{QStringLiteral("-i"), QStringLiteral("file:-")} << QString()
+        << false;
     QTest::newRow("colon after a slash is a plain path")
         << QStringList{QStringLiteral("-i"), QStringLiteral("dir/a:b.avi")}
-        << common + QStringList{QStringLiteral("-i"), QStringLiteral("dir/a:b.avi")};
+        << common + QStringList{QStringLiteral("-i"), QStringLiteral("dir/a:b.avi")} << QString()
+        << false;
+    // Only the caller's own "-y" allows replacing, not a file of that name.
+    QTest::newRow("no -y; input and output named -y")
+        << QStringList{"-i", "-y", "-an", "-y"}
+        << common + progress + QStringList{"-i", "file:-y", "-an", "file:-y"} << "-y" << false;
+    QTest::newRow("-y among the options after the input")
+        << QStringList{"-i", "in.avi", "-y", "out.avi"}
+        << common + progress + QStringList{"-i", "in.avi", "-y", "out.avi"} << "out.avi" << true;
+    QTest::newRow("no output") << QStringList{"-y", "-i", "in.avi"}
+                               << common + progress + QStringList{"-y", "-i", "in.avi"} << QString()
+                               << false;
 }
 
 void TestEncoderOutput::ffmpegArguments()
 {
     QFETCH(QStringList, encoderArguments);
+    QFETCH(QString, outputPath);
 
     const auto command = FfmpegCommand::FromEncoderArguments(S(encoderArguments));
 
@@ -91,6 +109,11 @@ void TestEncoderOutput::ffmpegArguments()
     QTEST(Q(command->arguments), "ffmpegArguments");
     QCOMPARE(command->mode, encoderArguments.size() == 2 ? FfmpegCommand::Mode::Probe
                                                          : FfmpegCommand::Mode::Conversion);
+    QCOMPARE(Q(command->outputPath), outputPath);
+    if (!outputPath.isEmpty())
+        QCOMPARE(Q(command->arguments.at(command->outputIndex)),
+                 Q(FfmpegFileArgument(command->outputPath)));
+    QTEST(command->replace, "replace");
 }
 
 void TestEncoderOutput::videoStream_data()

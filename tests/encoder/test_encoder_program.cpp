@@ -3,6 +3,8 @@
 #include "RunningProcesses.h"
 #include "TestClips.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -39,12 +41,38 @@ Run RunEncoder(const QStringList &arguments,
 
 // Waits until the encoder has printed a progress report, so that ffmpeg is
 // known to run.
-bool WaitForProgress(QProcess &encoder)
+bool WaitForProgress(QProcess &encoder, QByteArray *printed = nullptr)
 {
     QByteArray seen;
     while (!seen.contains("time=") && encoder.waitForReadyRead(30000))
         seen += encoder.readAll();
+    if (printed)
+        *printed += seen;
     return seen.contains("time=");
+}
+
+// Everything in a folder, hidden entries included.
+QStringList Entries(const QString &folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QByteArray Contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+bool WriteFile(const QString &path, const QByteArray &contents)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+}
+
+bool HasVideo(const QString &path)
+{
+    return !TestClips::CodecNames(TestClips::Probe(path), QStringLiteral("video")).isEmpty();
 }
 
 // A locale whose decimal point is a comma, built into dir when the system
@@ -82,6 +110,16 @@ private:
     QString m_avi;
     QString m_mp4;
 
+    // A new folder for one test's outputs, holding an older output that a
+    // conversion must keep unless it completes.
+    QString outputFolder(const QString &name, const QString &output = QStringLiteral("out.avi"))
+    {
+        const QString folder = m_dir.filePath(name);
+        if (!QDir().mkpath(folder) || !WriteFile(QDir(folder).filePath(output), "older"))
+            qFatal("cannot make an output folder");
+        return folder;
+    }
+
 private Q_SLOTS:
     void initTestCase();
     void probeComesInOneRead_data();
@@ -93,6 +131,11 @@ private Q_SLOTS:
     void missingFfmpeg();
     void politeStopReachesFfmpeg();
     void hardKillTakesFfmpegAlong();
+    void outputReplacedOnlyWhenComplete();
+    void failedRunKeepsTheOlderOutput_data();
+    void failedRunKeepsTheOlderOutput();
+    void linkInTheOutputFolder_data();
+    void linkInTheOutputFolder();
 };
 
 void TestEncoderProgram::initTestCase()
@@ -241,7 +284,8 @@ void TestEncoderProgram::missingFfmpeg()
 
 void TestEncoderProgram::politeStopReachesFfmpeg()
 {
-    const QString output = m_dir.filePath(QStringLiteral("stopped politely.avi"));
+    const QString folder = outputFolder(QStringLiteral("stopped politely"));
+    const QString output = QDir(folder).filePath(QStringLiteral("out.avi"));
     QProcess encoder;
     encoder.setProcessChannelMode(QProcess::MergedChannels);
     // The realtime filter holds the conversion to the clip's own pace.
@@ -252,15 +296,18 @@ void TestEncoderProgram::politeStopReachesFfmpeg()
     encoder.terminate();
 
     QVERIFY(encoder.waitForFinished(30000));
-    // ffmpeg ends with 255 on a termination signal and finishes its file.
+    // ffmpeg ends with 255 on a termination signal; the output it finished
+    // is not the whole conversion, so it does not take the output's name.
     QCOMPARE(encoder.exitCode(), 255);
-    QVERIFY(!TestClips::CodecNames(TestClips::Probe(output), QStringLiteral("video")).isEmpty());
-    QVERIFY(RunningProcesses::GoneWithin(output, 5000));
+    QCOMPARE(Contents(output), QByteArray("older"));
+    QCOMPARE(Entries(folder), QStringList{"out.avi"});
+    QVERIFY(RunningProcesses::GoneWithin(folder, 5000));
 }
 
 void TestEncoderProgram::hardKillTakesFfmpegAlong()
 {
-    const QString output = m_dir.filePath(QStringLiteral("killed.avi"));
+    const QString folder = outputFolder(QStringLiteral("killed"));
+    const QString output = QDir(folder).filePath(QStringLiteral("out.avi"));
     QProcess encoder;
     encoder.setProcessChannelMode(QProcess::MergedChannels);
     // A silent ffmpeg at a tenth of the clip's pace: it would neither end by
@@ -270,12 +317,128 @@ void TestEncoderProgram::hardKillTakesFfmpegAlong()
                    QStringLiteral("quiet"), QStringLiteral("-nostats"), QStringLiteral("-vf"),
                    QStringLiteral("realtime=speed=0.1"), output});
     QVERIFY(encoder.waitForStarted());
-    QTRY_COMPARE_WITH_TIMEOUT(RunningProcesses::WithArgumentContaining(output).size(), 2, 10000);
+    // The encoder program, and once ffmpeg runs, the process that cleans up
+    // after it: every process of this run names the output folder.
+    QTRY_VERIFY_WITH_TIMEOUT(RunningProcesses::WithArgumentContaining(folder).size() >= 2, 10000);
 
     encoder.kill();
 
     QVERIFY(encoder.waitForFinished(10000));
-    QVERIFY2(RunningProcesses::GoneWithin(output, 5000), "ffmpeg outlived the encoder program");
+    QVERIFY2(RunningProcesses::GoneWithin(folder, 5000), "ffmpeg outlived the encoder program");
+    // What the killed run had written is gone; the older output stays.
+    QCOMPARE(Entries(folder), QStringList{"out.avi"});
+    QCOMPARE(Contents(output), QByteArray("older"));
+}
+
+void TestEncoderProgram::outputReplacedOnlyWhenComplete()
+{
+    const QString folder = outputFolder(QStringLiteral("replaced"));
+    const QString output = QDir(folder).filePath(QStringLiteral("out.avi"));
+    QProcess encoder;
+    encoder.setProcessChannelMode(QProcess::MergedChannels);
+    encoder.start(EncoderPath, {QStringLiteral("-y"), QStringLiteral("-i"), m_avi,
+                                QStringLiteral("-vf"), QStringLiteral("realtime"), output});
+    QByteArray printed;
+    QVERIFY(WaitForProgress(encoder, &printed));
+
+    // Half-way the older output is still whole under its name.
+    QCOMPARE(Contents(output), QByteArray("older"));
+
+    QVERIFY(encoder.waitForFinished(60000));
+    printed += encoder.readAll();
+    QCOMPARE(encoder.exitCode(), 0);
+    QVERIFY(HasVideo(output));
+    QCOMPARE(Entries(folder), QStringList{"out.avi"});
+    // ffmpeg's lines name the output by the name it is given, not by the
+    // temporary one.
+    QVERIFY2(printed.contains("to '" + output.toUtf8() + "'"), printed.constData());
+}
+
+void TestEncoderProgram::failedRunKeepsTheOlderOutput_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("outputName");
+    QTest::addColumn<bool>("kill"); // killed once it has written, else it fails by itself
+    // ffmpeg alone leaves an empty file here: it opens the output before it
+    // finds that the container cannot hold the codec.
+    QTest::newRow("ffmpeg fails after opening its output")
+        << QStringList{"-vn", "-acodec", "pcm_s16le"} << "out.mp4" << false;
+    QTest::newRow("killed half-way") << QStringList{"-vf", "realtime"} << "out.avi" << true;
+}
+
+void TestEncoderProgram::failedRunKeepsTheOlderOutput()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, outputName);
+    QFETCH(bool, kill);
+    const QString folder = outputFolder(
+        QStringLiteral("failed ") + QString::fromLatin1(QTest::currentDataTag()), outputName);
+    const QString output = QDir(folder).filePath(outputName);
+    const QStringList arguments = QStringList{QStringLiteral("-y"), QStringLiteral("-i"), m_avi} +
+                                  options + QStringList{output};
+
+    if (kill) {
+        QProcess encoder;
+        encoder.setProcessChannelMode(QProcess::MergedChannels);
+        encoder.start(EncoderPath, arguments);
+        QVERIFY(WaitForProgress(encoder));
+        encoder.kill();
+        QVERIFY(encoder.waitForFinished(10000));
+        QVERIFY(RunningProcesses::GoneWithin(folder, 5000));
+    } else {
+        const Run run = RunEncoder(arguments);
+        QVERIFY2(run.exitCode != 0, qPrintable(run.output));
+    }
+
+    // Nothing of the failed run is left, and the older output is whole.
+    QCOMPARE(Entries(folder), QStringList{outputName});
+    QCOMPARE(Contents(output), QByteArray("older"));
+}
+
+void TestEncoderProgram::linkInTheOutputFolder_data()
+{
+    QTest::addColumn<bool>("replace"); // -y given
+    QTest::addColumn<bool>("dangling");
+    QTest::newRow("-y, link to a file") << true << false;
+    QTest::newRow("-y, dangling link") << true << true;
+    QTest::newRow("no -y, link to a file") << false << false;
+    QTest::newRow("no -y, dangling link") << false << true;
+}
+
+void TestEncoderProgram::linkInTheOutputFolder()
+{
+    QFETCH(bool, replace);
+    QFETCH(bool, dangling);
+    const QString base = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()));
+    const QString folder = base + QStringLiteral("/out");
+    QVERIFY(QDir().mkpath(folder) && QDir().mkpath(base + QStringLiteral("/elsewhere")));
+    const QString victim = base + QStringLiteral("/victim.txt");
+    QVERIFY(WriteFile(victim, "precious"));
+    const QString target =
+        dangling ? base + QStringLiteral("/elsewhere/new.avi") : QStringLiteral("../victim.txt");
+    const QString output = QDir(folder).filePath(QStringLiteral("a.avi"));
+    QVERIFY(QFile::link(target, output));
+
+    QStringList arguments{QStringLiteral("-i"), m_avi, output};
+    if (replace)
+        arguments.prepend(QStringLiteral("-y"));
+    const Run run = RunEncoder(arguments);
+
+    // Nothing is written through the link, wherever it points.
+    QCOMPARE(Contents(victim), QByteArray("precious"));
+    QVERIFY(Entries(base + QStringLiteral("/elsewhere")).isEmpty());
+    QCOMPARE(Entries(folder), QStringList{"a.avi"});
+    if (replace) {
+        // The link itself is replaced by the output.
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+        QVERIFY(!QFileInfo(output).isSymLink());
+        QVERIFY(HasVideo(output));
+    } else {
+        // Without -y, a link is an output that exists.
+        QVERIFY(run.exitCode != 0);
+        QVERIFY2(run.output.contains(QStringLiteral("already exists")), qPrintable(run.output));
+        QCOMPARE(QFileInfo(output).symLinkTarget(), dangling ? target : victim);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestEncoderProgram)

@@ -54,6 +54,8 @@ private Q_SLOTS:
     void outputSplitOverSeveralReads();
     void shortOutputAfterLongerOne();
     void encoderThatCannotStartLeavesResultsEmpty();
+    void encoderProgramThatCannotWork_data();
+    void encoderProgramThatCannotWork();
 };
 
 void TestMediaProbe::parse_data()
@@ -272,6 +274,77 @@ void TestMediaProbe::encoderThatCannotStartLeavesResultsEmpty()
         QCOMPARE(result.frameSize, QString());
         QCOMPARE(result.end, QString());
     }
+}
+
+void TestMediaProbe::encoderProgramThatCannotWork_data()
+{
+    QTest::addColumn<QString>("encoder");   // a name in the test folder, or "<real>"
+    QTest::addColumn<QByteArray>("script"); // its body; empty: it is not written
+    QTest::addColumn<bool>("executable");
+    QTest::addColumn<QString>("ffmpeg"); // KORVEL_FFMPEG for the run; empty: as it is
+    // What the failure must say; none: the probe counts as having run.
+    QTest::addColumn<QStringList>("failureSays");
+
+    QTest::newRow("missing") << "missing" << QByteArray() << false << QString()
+                             << QStringList{"could not be started", "No such file or directory"};
+    QTest::newRow("not executable")
+        << "not-executable" << QByteArray("exit 0") << false << QString()
+        << QStringList{"could not be started", "Permission denied"};
+    QTest::newRow("cannot run ffmpeg")
+        << "no-ffmpeg-encoder"
+        << QByteArray("echo 'starting'; echo 'wmaspi: cannot run ffmpeg \"ffmpeg\": "
+                      "No such file or directory' >&2; exit 127")
+        << true << QString()
+        << QStringList{"could not run ffmpeg",
+                       "wmaspi: cannot run ffmpeg \"ffmpeg\": No such file or directory"};
+    QTest::newRow("real encoder without its ffmpeg")
+        << "<real>" << QByteArray() << true << m_dir.filePath(QStringLiteral("no/ffmpeg"))
+        << QStringList{"could not run ffmpeg", m_dir.filePath(QStringLiteral("no/ffmpeg")),
+                       "No such file or directory"};
+    // A file the encoder cannot read is the file's matter, not the program's.
+    QTest::newRow("unreadable file")
+        << "reading-encoder"
+        << QByteArray("echo '/v/a.avi: Invalid data found when processing input'; exit 1") << true
+        << QString() << QStringList();
+    QTest::newRow("killed") << "killed-encoder" << QByteArray("kill -9 $$") << true << QString()
+                            << QStringList();
+}
+
+void TestMediaProbe::encoderProgramThatCannotWork()
+{
+    QFETCH(QString, encoder);
+    QFETCH(QByteArray, script);
+    QFETCH(bool, executable);
+    QFETCH(QString, ffmpeg);
+    QFETCH(QStringList, failureSays);
+    QString path = encoder == QLatin1String("<real>") ? EncoderPath : m_dir.filePath(encoder);
+    if (!script.isEmpty()) {
+        QVERIFY(!EncoderScripts::Write(m_dir.path(), encoder, script).isEmpty());
+        if (!executable)
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    }
+    const QByteArray ffmpegBefore = qgetenv("KORVEL_FFMPEG");
+    const bool hadFfmpeg = qEnvironmentVariableIsSet("KORVEL_FFMPEG");
+    if (!ffmpeg.isEmpty())
+        qputenv("KORVEL_FFMPEG", ffmpeg.toLocal8Bit());
+
+    const auto process = EncoderProcess::Create();
+    const ProbeResult result = MediaProbe::Run(*process, path, QStringLiteral("/v/a.avi"));
+
+    if (hadFfmpeg)
+        qputenv("KORVEL_FFMPEG", ffmpegBefore);
+    else
+        qunsetenv("KORVEL_FFMPEG");
+    QCOMPARE(result.duration, QString());
+    QCOMPARE(result.frameSize, QString());
+    if (failureSays.isEmpty()) {
+        QCOMPARE(result.failure, QString());
+        return;
+    }
+    // It names the program, then what went wrong and why.
+    QVERIFY2(result.failure.contains(u'"' + path + u'"'), qPrintable(result.failure));
+    for (const QString &words : failureSays)
+        QVERIFY2(result.failure.contains(words), qPrintable(result.failure));
 }
 
 QTEST_GUILESS_MAIN(TestMediaProbe)

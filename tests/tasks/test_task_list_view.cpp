@@ -1,52 +1,19 @@
+#include "TaskRows.h"
+#include "TestFiles.h"
+#include "tasks/TaskAdder.h"
 #include "tasks/TaskListView.h"
 
 #include <QHeaderView>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 
-// Row n of a test list: eleven texts, each naming its row, times where the
-// record has numbers.
-ltvItemData rowRecord(int n)
-{
-    const QString tag = QString::number(n);
-    ltvItemData data;
-    data.InputFile = QStringLiteral("/videos/clip") + tag + QStringLiteral(".avi");
-    data.Length = QStringLiteral("00:00:1") + tag + QStringLiteral(".00");
-    data.Size = QStringLiteral(" 32") + tag + QStringLiteral("x240");
-    data.Status = QStringLiteral("Status ") + tag;
-    data.NewName = QStringLiteral("name") + tag;
-    data.NewExt = QStringLiteral(".ext") + tag;
-    data.SourceStart = QStringLiteral("00:00:00.") + tag;
-    data.SourceEnd = QStringLiteral("00:00:2") + tag;
-    data.ClipLength = QStringLiteral("00:00:3") + tag;
-    data.StartTime = QStringLiteral("00:00:0") + tag;
-    data.EndTime = QStringLiteral("00:00:4") + tag;
-    return data;
-}
-
-QStringList texts(const ltvItemData &data)
-{
-    return {data.InputFile,  data.Length,    data.Size,        data.Status,
-            data.NewName,    data.NewExt,    data.SourceStart, data.SourceEnd,
-            data.ClipLength, data.StartTime, data.EndTime};
-}
-
-QStringList rowTexts(const TaskListView &list, int index)
-{
-    ltvItemData data;
-    list.GetItemData(index, -2, data);
-    return texts(data);
-}
-
 void fill(TaskListView &list, int rows)
 {
-    for (int n = 0; n < rows; ++n) {
-        const int index = list.AppendRow(QString());
-        list.SetItemData(index, -2, rowRecord(n));
-    }
+    TaskRows::Fill(list.Table(), rows);
 }
 
 QList<int> selectedRows(const TaskListView &list)
@@ -62,17 +29,7 @@ QList<int> selectedRows(const TaskListView &list)
 // Which original row each row now holds, by its whole record.
 QList<int> order(const TaskListView &list)
 {
-    QList<int> rows;
-    for (int index = 0; index < list.RowCount(); ++index) {
-        const QStringList now = rowTexts(list, index);
-        int original = -1;
-        for (int n = 0; n < 10 && original < 0; ++n) {
-            if (texts(rowRecord(n)) == now)
-                original = n;
-        }
-        rows.append(original);
-    }
-    return rows;
+    return TaskRows::Order(list.Table());
 }
 
 } // namespace
@@ -83,7 +40,6 @@ class TestTaskListView : public QObject
 
 private Q_SLOTS:
     void layout();
-    void wholeRecordTravels();
     void rowsShowThreeSubItems();
     void moves_data();
     void moves();
@@ -98,6 +54,7 @@ private Q_SLOTS:
     void columnResizing_data();
     void columnResizing();
     void pendingResizeAtStartKeepsTheWidths();
+    void windowAdding();
 };
 
 void TestTaskListView::layout()
@@ -131,40 +88,12 @@ void TestTaskListView::layout()
     QCOMPARE(list.topLevelItem(0)->text(0), QStringLiteral("z"));
 }
 
-void TestTaskListView::wholeRecordTravels()
-{
-    TaskListView list;
-    const int index = list.AppendRow(QStringLiteral("/videos/a.avi"));
-    QCOMPARE(rowTexts(list, index),
-             (QStringList{"/videos/a.avi", "", "", "", "", "", "", "", "", "", ""}));
-    ltvItemData written = rowRecord(3);
-    written.Length = QStringLiteral("N/A");
-    list.SetItemData(index, -2, written);
-
-    ltvItemData read;
-    list.GetItemData(index, -2, read);
-    QCOMPARE(texts(read), texts(written));
-    QCOMPARE(read.LengthSec, -1.0);
-    QCOMPARE(read.SourceStartSec, 0.3);
-    QCOMPARE(read.EndSec, 43.0);
-
-    // A whole read written back whole leaves the row as it was.
-    list.SetItemData(index, -2, read);
-    QCOMPARE(rowTexts(list, index), texts(written));
-    // A single text goes alone.
-    ltvItemData status;
-    status.Status = QStringLiteral("Complete");
-    list.SetItemData(index, 2, status);
-    written.Status = status.Status;
-    QCOMPARE(rowTexts(list, index), texts(written));
-}
-
 void TestTaskListView::rowsShowThreeSubItems()
 {
     TaskListView list;
     fill(list, 1);
     const QTreeWidgetItem *row = list.topLevelItem(0);
-    const ltvItemData data = rowRecord(0);
+    const ltvItemData data = TaskRows::Record(0);
     QCOMPARE(row->text(0), data.InputFile);
     QCOMPARE(row->text(1), data.Length);
     QCOMPARE(row->text(2), data.Size);
@@ -429,6 +358,38 @@ void TestTaskListView::pendingResizeAtStartKeepsTheWidths()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(list->columnWidth(0), 230);
     QCOMPARE(list->columnWidth(3), 100);
+}
+
+// The window's adder: the welcome panel goes at the first attempt, and drops
+// change nothing while the list is disabled (a conversion runs).
+void TestTaskListView::windowAdding()
+{
+    QTemporaryDir dir;
+    const QString movie = dir.filePath(QStringLiteral("movie.avi"));
+    QVERIFY(TestFiles::Touch(movie));
+    TaskListView list;
+    QWidget welcome;
+    welcome.show();
+    TaskAdder adder(
+        &list, &welcome, {QStringLiteral(".avi")},
+        [](const QString &) {
+            ProbeResult probe;
+            probe.duration = QStringLiteral("00:00:01.00");
+            return probe;
+        },
+        [] { return QStringLiteral(".mp4"); });
+
+    list.setEnabled(false);
+    adder.AddDroppedPaths({movie, dir.path()});
+    QCOMPARE(list.RowCount(), 0);
+    QVERIFY(welcome.isVisible());
+
+    list.setEnabled(true);
+    adder.AddDroppedPaths({movie});
+    QVERIFY(!welcome.isVisible());
+    QCOMPARE(list.topLevelItemCount(), 1);
+    QCOMPARE(list.topLevelItem(0)->text(0), movie);
+    QCOMPARE(list.topLevelItem(0)->text(1), QStringLiteral("00:00:01.00"));
 }
 
 QTEST_MAIN(TestTaskListView)

@@ -142,7 +142,7 @@ void TestTaskRecord::newTaskRecord()
     QFETCH(QString, fileName);
     QFETCH(QString, newName);
 
-    const ProbedMedia probe{QStringLiteral("00:01:23.45"), QStringLiteral(" 320x240"),
+    const ProbeResult probe{QStringLiteral("00:01:23.45"), QStringLiteral(" 320x240"),
                             QStringLiteral("00:00:00.0"), QStringLiteral("00:01:23.45")};
     const ltvItemData data = TaskRecord::ForNewTask(fileName, probe, QStringLiteral(".wmv"));
     const RowTexts expected = {fileName,

@@ -7,10 +7,14 @@
 #include "ui/Desktop.h"
 #include "ui/ProgramWindows.h"
 
+#include <QRadioButton>
+
 #include <QComboBox>
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -55,6 +59,9 @@ private Q_SLOTS:
 
     void convertWithInstalledProfile_data();
     void convertWithInstalledProfile();
+    void numberedNameTakesTheProfilesExtension_data();
+    void numberedNameTakesTheProfilesExtension();
+    void customSizeReachesTheOutput();
 };
 
 void TestConversionEndToEnd::initTestCase()
@@ -156,6 +163,128 @@ void TestConversionEndToEnd::convertWithInstalledProfile()
             qAbs(TestClips::Duration(probe) - expected) < 0.2,
             qPrintable(QStringLiteral("%1: %2 s").arg(output).arg(TestClips::Duration(probe))));
     }
+    main.close();
+}
+
+void TestConversionEndToEnd::numberedNameTakesTheProfilesExtension_data()
+{
+    QTest::addColumn<bool>("fromCommandLine");
+    QTest::addColumn<bool>("inPlace"); // the output folder is the input's own
+    QTest::addColumn<QString>("inputName");
+    // Added before any profile was loaded: the task recorded no extension.
+    QTest::newRow("named on the command line, converted into its own folder")
+        << true << true << "clip.avi";
+    // Added under MP4, converted with AVI next to an older AVI output.
+    QTest::newRow("added under another profile") << false << false << "clip.mov";
+}
+
+void TestConversionEndToEnd::numberedNameTakesTheProfilesExtension()
+{
+    QFETCH(bool, fromCommandLine);
+    QFETCH(bool, inPlace);
+    QFETCH(QString, inputName);
+    const QString base = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()));
+    const QString inputDir = base + QStringLiteral("/in");
+    const QString outputDir = inPlace ? inputDir : base + QStringLiteral("/out");
+    QVERIFY(QDir().mkpath(inputDir) && QDir().mkpath(outputDir));
+    const QString input = QDir(inputDir).filePath(inputName);
+    QString log;
+    QVERIFY2(TestClips::Make(input, 2, QStringLiteral("320x240"), {}, &log), qPrintable(log));
+    const QString older = QDir(outputDir).filePath(QStringLiteral("clip.avi"));
+    if (!inPlace) {
+        QFile file(older);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("older") == 5);
+    }
+
+    ProgramWindows windows(fromCommandLine ? QStringList{input} : QStringList(), m_programDir);
+    TMainForm &main = windows.MainForm;
+    windows.SettingForm.rdbRename->setChecked(true);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    const auto selectProfile = [&main](const QString &name) {
+        main.cmbProfile->setCurrentIndex(main.cmbProfile->findText(name));
+        main.cmbProfileChange();
+    };
+    if (!fromCommandLine) {
+        selectProfile(QStringLiteral("MP4 - H.264 Video and AAC Audio"));
+        main.AddTask(input);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(main.ltvTask->RowCount(), 1, 30000);
+    selectProfile(QStringLiteral("AVI - MPEG-4 Video and MP3 Audio"));
+    QCOMPARE(main.OutputExt, QStringLiteral(".avi"));
+    main.edtOutputdir->setText(outputDir);
+
+    main.tbtnStartClick();
+
+    QCOMPARE(m_desktop.messages, QStringList{"Complete|The coversion is completed successfully."});
+    QCOMPARE(main.ltvTask->topLevelItem(0)->text(3), QStringLiteral("Complete"));
+    const QJsonObject probe =
+        TestClips::Probe(QDir(outputDir).filePath(QStringLiteral("clip_1.avi")));
+    QCOMPARE(probe.value(QStringLiteral("format"))
+                 .toObject()
+                 .value(QStringLiteral("format_name"))
+                 .toString(),
+             QStringLiteral("avi"));
+    QCOMPARE(TestClips::CodecNames(probe, QStringLiteral("video")), QStringList{"mpeg4"});
+    QVERIFY(!QFileInfo::exists(QDir(outputDir).filePath(QStringLiteral("clip_1"))));
+    QVERIFY(!QFileInfo::exists(QDir(outputDir).filePath(QStringLiteral("clip_1.mp4"))));
+    if (!inPlace) {
+        QFile file(older);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("older"));
+    }
+    main.close();
+}
+
+// "Custom Size" chosen in the video editor, 480 by 270 typed into the size
+// dialog: the output has that frame size.
+void TestConversionEndToEnd::customSizeReachesTheOutput()
+{
+    const QString outputDir = m_dir.filePath(QStringLiteral("out custom size"));
+    QVERIFY(QDir().mkpath(outputDir));
+    ProgramWindows windows({}, m_programDir);
+    TMainForm &main = windows.MainForm;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    main.cmbProfile->setCurrentIndex(main.cmbProfile->findText("MP4 - H.264 Video and AAC Audio"));
+    main.cmbProfileChange();
+    main.edtOutputdir->setText(outputDir);
+    main.AddTask(m_inputs[0]);
+
+    ValueListEditor *video = main.vleVideo;
+    video->setFocus();
+    video->setCurrentCell(video->findRow(QStringLiteral("Video Size")), 1);
+    QTest::keyClick(video, Qt::Key_F2);
+    auto *list = video->findChild<QComboBox *>();
+    QVERIFY(list);
+    const int custom = list->findText(QStringLiteral("Custom Size"));
+    QVERIFY(custom >= 0);
+    list->setCurrentIndex(custom);
+    Q_EMIT list->activated(custom);
+    TSizeForm &size = windows.SizeForm;
+    QTRY_VERIFY(size.isVisible());
+    QTest::keyClicks(size.edtWidth, QStringLiteral("480"));
+    QTest::keyClicks(size.edtHeight, QStringLiteral("270"));
+    QTest::mouseClick(size.btnOK, Qt::LeftButton);
+    QVERIFY(!size.isVisible());
+    QCOMPARE(video->valueOf(QStringLiteral("Video Size")), QStringLiteral("480x270"));
+
+    main.tbtnStartClick();
+
+    QCOMPARE(m_desktop.messages, QStringList{"Complete|The coversion is completed successfully."});
+    const QString output =
+        QDir(outputDir).filePath(QFileInfo(m_inputs[0]).completeBaseName() + ".mp4");
+    const QJsonObject probe = TestClips::Probe(output);
+    QVERIFY2(!probe.isEmpty(), qPrintable(output));
+    QStringList sizes;
+    for (const QJsonValue &stream : probe.value(QStringLiteral("streams")).toArray()) {
+        const QJsonObject s = stream.toObject();
+        if (s.value(QStringLiteral("codec_type")).toString() == QLatin1String("video"))
+            sizes << QStringLiteral("%1x%2")
+                         .arg(s.value(QStringLiteral("width")).toInt())
+                         .arg(s.value(QStringLiteral("height")).toInt());
+    }
+    QCOMPARE(sizes, QStringList{"480x270"});
     main.close();
 }
 

@@ -39,7 +39,7 @@ private:
     {
         for (int row = 0; row < count; ++row) {
             const QString input = m_dir->filePath(QStringLiteral("clip%1.mov").arg(row));
-            const ProbedMedia probe{QStringLiteral("00:00:10.00"), QStringLiteral(" 320x240"),
+            const ProbeResult probe{QStringLiteral("00:00:10.00"), QStringLiteral(" 320x240"),
                                     QStringLiteral("00:00:00.0"), QStringLiteral("00:00:10.00")};
             const int index = main().ltvTask->AppendRow(input);
             main().ltvTask->SetItemData(index, TaskRecord::WholeRow,

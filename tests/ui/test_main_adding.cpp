@@ -1,16 +1,29 @@
 #include "EncoderScripts.h"
 #include "TestClips.h"
 #include "TestFiles.h"
+#include "convert/ConversionBatch.h"
 #include "tasks/TaskListView.h"
 #include "tasks/TimeText.h"
 #include "ui/Desktop.h"
+#include "ui/PictureButton.h"
 #include "ui/ProgramWindows.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QtTest>
+
+#include <utility>
 
 namespace {
 
@@ -47,7 +60,49 @@ private Q_SLOTS:
     void folderInNameOrderWithLengths();
     void probeAsTheEncoderReports_data();
     void probeAsTheEncoderReports();
+    void encoderThatCannotWorkIsReportedOncePerAdding_data();
+    void encoderThatCannotWorkIsReportedOncePerAdding();
+    void commandsWhileAFolderIsAdded_data();
+    void commandsWhileAFolderIsAdded();
+    void commandLineFolderAddedOnceTheWindowShows();
 };
+
+namespace {
+
+// A stand-in encoder that notes each file it probes in log and describes
+// every file alike.
+QByteArray LoggingEncoder(const QString &log)
+{
+    return "printf '%s\\n' \"$2\" >> '" + log.toUtf8() +
+           "'\n"
+           "printf \"Input #0, avi, from '%s':\\n  Duration: 00:00:08.00, start: 0.000000\\n"
+           "  Stream #0:0: Video: mpeg4, yuv420p, 320x240, 25 fps\\n\" \"$2\"";
+}
+
+QStringList LinesOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+QStringList Captions(const TaskListView *list)
+{
+    QStringList rows;
+    for (int row = 0; row < list->RowCount(); ++row)
+        rows << list->topLevelItem(row)->text(0);
+    return rows;
+}
+
+// The commands that must keep away while files are being added.
+QList<QWidget *> CommandsKeptAway(const TMainForm &main)
+{
+    return {main.tbtnAddFile, main.tbtnAddDir, main.tbtnSetting, main.btnDetail, main.ltvTask,
+            main.sbtnDelete,  main.sbtnClear,  main.sbtnUp,      main.sbtnDown};
+}
+
+} // namespace
 
 void TestMainAdding::compareLength(const QString &shown, const QString &file)
 {
@@ -142,7 +197,7 @@ void TestMainAdding::folderInNameOrderWithLengths()
 
 void TestMainAdding::probeAsTheEncoderReports_data()
 {
-    QTest::addColumn<QByteArray>("encoder"); // the script's body; empty: no encoder
+    QTest::addColumn<QByteArray>("encoder"); // the script's body
     QTest::addColumn<QString>("length");
     QTest::addColumn<QString>("size");
     // The script echoes the file name as ffmpeg does, then its description.
@@ -161,8 +216,6 @@ void TestMainAdding::probeAsTheEncoderReports_data()
         << QByteArray("printf '%s: Invalid data found when processing input\\n' \"$2\"; exit 1")
         << ""
         << "";
-    QTest::newRow("no encoder") << QByteArray() << ""
-                                << "";
 }
 
 void TestMainAdding::probeAsTheEncoderReports()
@@ -172,12 +225,10 @@ void TestMainAdding::probeAsTheEncoderReports()
     QFETCH(QString, size);
     QTemporaryDir programDir;
     const QString arguments = programDir.filePath(QStringLiteral("arguments"));
-    if (!encoder.isEmpty()) {
-        const QByteArray record = "printf '%s\\n' \"$@\" > '" + arguments.toUtf8() + "'\n";
-        QVERIFY(!EncoderScripts::Write(programDir.path(), QStringLiteral("wmaspi.dll"),
-                                       record + encoder)
-                     .isEmpty());
-    }
+    const QByteArray record = "printf '%s\\n' \"$@\" > '" + arguments.toUtf8() + "'\n";
+    QVERIFY(
+        !EncoderScripts::Write(programDir.path(), QStringLiteral("wmaspi.dll"), record + encoder)
+             .isEmpty());
     // The script never reads the file: any name will do, blanks and quotes
     // included.
     const QString file = path(QStringLiteral("fake/a \"b\" c.avi"));
@@ -192,11 +243,249 @@ void TestMainAdding::probeAsTheEncoderReports()
     list->GetItemData(0, TaskRecord::WholeRow, task);
     QCOMPARE(task.ClipLength, length);
     QCOMPARE(task.EndTime, length);
-    if (!encoder.isEmpty()) {
-        QFile called(arguments);
-        QVERIFY(called.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(called.readAll()), QStringLiteral("-i\n") + file + u'\n');
+    QFile called(arguments);
+    QVERIFY(called.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(called.readAll()), QStringLiteral("-i\n") + file + u'\n');
+}
+
+void TestMainAdding::encoderThatCannotWorkIsReportedOncePerAdding_data()
+{
+    QTest::addColumn<QString>("encoder"); // "missing", "not executable" or "real"
+    QTest::addColumn<bool>("ffmpegMissing");
+    QTest::addColumn<QStringList>("messageSays");
+
+    QTest::newRow("no encoder program")
+        << "missing" << false << QStringList{"could not be started", "No such file or directory"};
+    QTest::newRow("encoder program not executable")
+        << "not executable" << false << QStringList{"could not be started", "Permission denied"};
+    QTest::newRow("no ffmpeg for the encoder")
+        << "real" << true << QStringList{"could not run ffmpeg", "No such file or directory"};
+}
+
+void TestMainAdding::encoderThatCannotWorkIsReportedOncePerAdding()
+{
+    QFETCH(QString, encoder);
+    QFETCH(bool, ffmpegMissing);
+    QFETCH(QStringList, messageSays);
+    QTemporaryDir programDir;
+    const QString encoderPath = programDir.filePath(QStringLiteral("wmaspi.dll"));
+    if (encoder == QLatin1String("real")) {
+        QVERIFY(QFile::copy(QStringLiteral(KORVEL_PROGRAM_DIR "/wmaspi.dll"), encoderPath));
+    } else if (encoder == QLatin1String("not executable")) {
+        QVERIFY(TestFiles::Touch(encoderPath));
     }
+    const QString folder = path(QStringLiteral("cannot probe"));
+    for (const char *name : {"a.avi", "b.mp4", "c.wmv"})
+        QVERIFY(TestFiles::Touch(folder + u'/' + QLatin1String(name)));
+    QStringList messages;
+    Desktop::SetMessageHandler(
+        [&](QWidget *, const QString &, const QString &text) { messages << text; });
+    const QByteArray ffmpegBefore = qgetenv("KORVEL_FFMPEG");
+    const bool hadFfmpeg = qEnvironmentVariableIsSet("KORVEL_FFMPEG");
+    if (ffmpegMissing)
+        qputenv("KORVEL_FFMPEG", path(QStringLiteral("nowhere/ffmpeg")).toLocal8Bit());
+    ProgramWindows windows({}, programDir.path());
+    TMainForm &main = windows.MainForm;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+
+    main.AddDirectory(folder);
+    const QStringList afterFolder = messages;
+    // Every add is an adding of its own, and says so again.
+    main.AddTask(path(QStringLiteral("single.avi")));
+
+    if (hadFfmpeg)
+        qputenv("KORVEL_FFMPEG", ffmpegBefore);
+    else
+        qunsetenv("KORVEL_FFMPEG");
+    QCOMPARE(afterFolder.size(), 1);
+    QCOMPARE(messages.size(), 2);
+    QCOMPARE(messages[1], messages[0]);
+    QVERIFY2(messages[0].contains(u'"' + encoderPath + u'"'), qPrintable(messages[0]));
+    for (const QString &words : messageSays)
+        QVERIFY2(messages[0].contains(words), qPrintable(messages[0]));
+    // The files are in the list all the same, without a length or size.
+    TaskListView *list = main.ltvTask;
+    QCOMPARE(list->RowCount(), 4);
+    for (int row = 0; row < list->RowCount(); ++row) {
+        const QStringList shown = shownTexts(list, row);
+        QCOMPARE(shown.mid(1), (QStringList{QString(), QString(), QStringLiteral("OK")}));
+    }
+    main.close();
+}
+
+void TestMainAdding::commandsWhileAFolderIsAdded_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("rows"); // the folder holds three files
+
+    QTest::newRow("Start") << "Start" << 3;
+    QTest::newRow("Add File") << "Add File" << 3;
+    QTest::newRow("Add Dir") << "Add Dir" << 3;
+    QTest::newRow("Settings") << "Settings" << 3;
+    QTest::newRow("Detail") << "Detail" << 3;
+    QTest::newRow("drop") << "drop" << 3;
+    // Stop takes Start's place as during a batch, and ends the adding.
+    QTest::newRow("Stop") << "Stop" << 1;
+    QTest::newRow("close") << "close" << 1;
+}
+
+void TestMainAdding::commandsWhileAFolderIsAdded()
+{
+    QFETCH(QString, command);
+    QFETCH(int, rows);
+    QTemporaryDir dir;
+    const QString programDir = dir.filePath(QStringLiteral("program"));
+    QVERIFY(TestFiles::CopyProgramFolder(QStringLiteral(KORVEL_PROGRAM_DIR), programDir));
+    const QString log = dir.filePath(QStringLiteral("probed"));
+    QVERIFY(!EncoderScripts::Write(programDir, QStringLiteral("wmaspi.dll"), LoggingEncoder(log))
+                 .isEmpty());
+    const QString folder = dir.filePath(QStringLiteral("videos"));
+    const QString other = dir.filePath(QStringLiteral("other.avi"));
+    for (const QString &file :
+         {folder + QStringLiteral("/a.avi"), folder + QStringLiteral("/b.avi"),
+          folder + QStringLiteral("/c.avi"), other})
+        QVERIFY(TestFiles::Touch(file));
+    const QString output = dir.filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(output));
+
+    ProgramWindows windows({}, programDir);
+    TMainForm &main = windows.MainForm;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    // Were Start to run, it would find everything it needs.
+    main.edtOutputdir->setText(output);
+    int pickers = 0;
+    int dialogs = 0;
+    Desktop::SetFolderHandler([&](QWidget *, const QString &, QString *chosen) {
+        *chosen = ++pickers == 1 ? folder : dir.path();
+        return true;
+    });
+    Desktop::SetOpenFilesHandler([&](QWidget *, const QStringList &) {
+        ++dialogs;
+        return QStringList{other};
+    });
+
+    // The command comes while the first file's row stands and the next
+    // file waits, as a user's click would.
+    QStringList enabledDuring;
+    bool done = false;
+    connect(main.ltvTask->model(), &QAbstractItemModel::rowsInserted, this, [&] {
+        if (std::exchange(done, true))
+            return;
+        QTimer::singleShot(0, this, [&] {
+            for (QWidget *control : CommandsKeptAway(main)) {
+                if (control->isEnabled())
+                    enabledDuring << control->objectName();
+            }
+            if (main.imgStart->isVisible() || !main.imgStop->isVisible())
+                enabledDuring << QStringLiteral("start button in view");
+            if (command == QLatin1String("Start")) {
+                main.imgStartClick();
+            } else if (command == QLatin1String("Add File")) {
+                QTest::mouseClick(main.tbtnAddFile, Qt::LeftButton);
+            } else if (command == QLatin1String("Add Dir")) {
+                QTest::mouseClick(main.tbtnAddDir, Qt::LeftButton);
+            } else if (command == QLatin1String("Settings")) {
+                QTest::mouseClick(main.tbtnSetting, Qt::LeftButton);
+            } else if (command == QLatin1String("Detail")) {
+                QTest::mouseClick(main.btnDetail, Qt::LeftButton);
+            } else if (command == QLatin1String("drop")) {
+                QMimeData mime;
+                mime.setUrls({QUrl::fromLocalFile(other)});
+                QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &mime, Qt::LeftButton,
+                                      Qt::NoModifier);
+                QApplication::sendEvent(&main, &enter);
+                QDropEvent drop(QPoint(100, 100), Qt::CopyAction, &mime, Qt::LeftButton,
+                                Qt::NoModifier);
+                QApplication::sendEvent(&main, &drop);
+            } else if (command == QLatin1String("Stop")) {
+                QTest::mouseClick(main.imgStop, Qt::LeftButton);
+            } else {
+                main.close();
+            }
+        });
+    });
+
+    QTest::mouseClick(main.tbtnAddDir, Qt::LeftButton);
+    // A drop is taken up after the event that brought it.
+    QCoreApplication::processEvents();
+
+    QVERIFY(done);
+    QCOMPARE(enabledDuring, QStringList());
+    QCOMPARE(pickers, 1);
+    QCOMPARE(dialogs, 0);
+    QVERIFY(!windows.SettingForm.isVisible());
+    QCOMPARE(main.Batch().RunState(), int(ConversionBatch::Idle));
+    QStringList expected;
+    for (const char *name : {"/a.avi", "/b.avi", "/c.avi"})
+        expected << folder + QLatin1String(name);
+    expected = expected.mid(0, rows);
+    QCOMPARE(Captions(main.ltvTask), expected);
+    // Nothing was converted, and nothing probed beyond the rows.
+    QCOMPARE(LinesOf(log), expected);
+    for (int row = 0; row < rows; ++row)
+        QCOMPARE(shownTexts(main.ltvTask, row)[3], QStringLiteral("OK"));
+    QVERIFY(QDir(output).isEmpty());
+    if (command == QLatin1String("close")) {
+        QVERIFY(!main.isVisible());
+        return;
+    }
+    // Afterwards everything answers again.
+    for (QWidget *control : CommandsKeptAway(main))
+        QVERIFY2(control->isEnabled(), qPrintable(control->objectName()));
+    QVERIFY(main.imgStart->isVisible() && !main.imgStop->isVisible());
+    main.close();
+}
+
+void TestMainAdding::commandLineFolderAddedOnceTheWindowShows()
+{
+    QTemporaryDir dir;
+    const QString programDir = dir.filePath(QStringLiteral("program"));
+    QVERIFY(TestFiles::CopyProgramFolder(QStringLiteral(KORVEL_PROGRAM_DIR), programDir));
+    const QString log = dir.filePath(QStringLiteral("probed"));
+    QVERIFY(!EncoderScripts::Write(programDir, QStringLiteral("wmaspi.dll"), LoggingEncoder(log))
+                 .isEmpty());
+    const QString folder = dir.filePath(QStringLiteral("videos"));
+    QStringList files;
+    for (const char *name : {"/a.avi", "/b.mov", "/c.wmv"}) {
+        files << folder + QLatin1String(name);
+        QVERIFY(TestFiles::Touch(files.last()));
+    }
+
+    ProgramWindows windows({folder}, programDir);
+    TMainForm &main = windows.MainForm;
+    // Nothing is probed before the window is up.
+    QCOMPARE(main.ltvTask->RowCount(), 0);
+    QVERIFY(!QFileInfo::exists(log));
+    // The saved profile is MP4; the window loads it as it shows.
+    const int mp4 = main.cmbProfile->findText(QStringLiteral("MP4 - H.264 Video and AAC Audio"));
+    QVERIFY(mp4 >= 0);
+    QFile preferences(main.PreferencesPath());
+    QVERIFY(preferences.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    preferences.write("[Main]\r\nProfile=" + QByteArray::number(mp4) + "\r\n");
+    preferences.close();
+    bool shownAtFirstRow = false;
+    bool first = true;
+    connect(main.ltvTask->model(), &QAbstractItemModel::rowsInserted, this, [&] {
+        if (std::exchange(first, false))
+            shownAtFirstRow = main.isVisible() && main.windowHandle()->isExposed();
+    });
+
+    main.show();
+
+    QTRY_COMPARE(LinesOf(log), files);
+    QTRY_VERIFY(main.tbtnAddFile->isEnabled());
+    QVERIFY(shownAtFirstRow);
+    QCOMPARE(main.OutputExt, QStringLiteral(".mp4"));
+    QCOMPARE(Captions(main.ltvTask), files);
+    for (int row = 0; row < files.size(); ++row) {
+        ltvItemData task;
+        main.ltvTask->GetItemData(row, TaskRecord::WholeRow, task);
+        QCOMPARE(task.NewExt, QStringLiteral(".mp4"));
+        QCOMPARE(task.Length, QStringLiteral("00:00:08.00"));
+    }
+    main.close();
 }
 
 QTEST_MAIN(TestMainAdding)

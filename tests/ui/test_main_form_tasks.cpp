@@ -1,3 +1,4 @@
+#include "EncoderScripts.h"
 #include "TestFiles.h"
 #include "app/FileNames.h"
 #include "app/InputTypes.h"
@@ -44,7 +45,7 @@ QStringList captions(const TaskListView *list)
 
 // The main window's task list commands: toolbar buttons, keys, menu, the
 // dialogs, dropped files and the command line. The probe is not the point
-// here; the files are empty.
+// here; the files are empty, and the encoder says nothing.
 class TestMainFormTasks : public QObject
 {
     Q_OBJECT
@@ -77,6 +78,9 @@ void TestMainFormTasks::initTestCase()
                              "folder/.hidden.avi", "folder/sub/deep.avi"}) {
         QVERIFY(TestFiles::Touch(video(QLatin1String(name))));
     }
+    // An encoder that describes nothing, but runs.
+    QVERIFY(!EncoderScripts::Write(m_programDir.path(), QStringLiteral("wmaspi.dll"), "exit 0")
+                 .isEmpty());
 }
 
 void TestMainFormTasks::buttonsAndKeys()
@@ -314,10 +318,13 @@ void TestMainFormTasks::commandLinePaths()
     ProgramWindows windows(
         {video("B.avi"), video("movie.txt"), video("gone.avi"), video("folder"), video("B.avi")},
         m_programDir.path());
-    const TMainForm &main = windows.MainForm;
-    QCOMPARE(captions(main.ltvTask),
-             (QStringList{video("B.avi"), video("folder/a.AVI"), video("folder/b.mp4")}));
+    TMainForm &main = windows.MainForm;
+    // They are added once the window is up.
+    main.show();
+    QTRY_COMPARE(captions(main.ltvTask),
+                 (QStringList{video("B.avi"), video("folder/a.AVI"), video("folder/b.mp4")}));
     QVERIFY(!main.panbg->isVisibleTo(&main));
+    main.close();
 }
 
 QTEST_MAIN(TestMainFormTasks)

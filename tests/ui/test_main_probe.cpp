@@ -38,6 +38,7 @@ void TestMainProbe::probeResultsFollowEachFile()
     QCOMPARE(main.ProbeFrameSize, QStringLiteral(" 320x240"));
     QCOMPARE(main.ProbeStart, QStringLiteral("00:00:00.0"));
     QCOMPARE(main.ProbeEnd, QStringLiteral("00:00:02.04"));
+    QCOMPARE(main.ProbeFailure, QString());
     main.TerminateEncoder();
 
     // Without its encoder the next file shows no length or size, never the
@@ -48,6 +49,8 @@ void TestMainProbe::probeResultsFollowEachFile()
     QCOMPARE(main.ProbeDuration, QString());
     QCOMPARE(main.ProbeFrameSize, QString());
     QCOMPARE(main.ProbeEnd, QString());
+    // Probing alone shows nothing; the adding reports the failure.
+    QVERIFY2(main.ProbeFailure.contains(main.EncoderPath()), qPrintable(main.ProbeFailure));
 }
 
 QTEST_MAIN(TestMainProbe)

@@ -26,7 +26,7 @@ int addTask(TaskListView *list, const QString &path, const QString &length,
 {
     const int row = list->AppendRow(path);
     ltvItemData task = TaskRecord::ForNewTask(
-        path, ProbedMedia{length, QStringLiteral(" 320x240"), QStringLiteral("00:00:00.0"), length},
+        path, ProbeResult{length, QStringLiteral(" 320x240"), QStringLiteral("00:00:00.0"), length},
         OutputExt);
     task.StartTime = start;
     task.EndTime = end.isEmpty() ? length : end;

@@ -8,10 +8,12 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -105,6 +107,9 @@ private Q_SLOTS:
     void openButton_data();
     void openButton();
     void storeErrorsAreShown();
+    void returnConfirmsTheDialog_data();
+    void returnConfirmsTheDialog();
+    void returnInTheDefaultsQuestionAnswersNo();
 };
 
 void TestSettings::generalTabControls()
@@ -407,6 +412,85 @@ void TestSettings::storeErrorsAreShown()
     windows.MainForm.close();
     QCOMPARE(m_messages.size(), 2);
     QVERIFY(QFileInfo(PreferencesFile::FileName(m_programDir)).isDir());
+}
+
+namespace {
+
+// Preferences whose every general value differs from its default.
+const QByteArray NonDefaultPreferences("[Main]\r\nSyn Mode=2\r\nAuto Open Dir=0\r\nAuto Exit=1\r\n"
+                                       "Overwrite=0\r\n[Default]\r\nOutput Path=/factory/\r\n"
+                                       "Syn Mode=0\r\nAuto Open Dir=1\r\nAuto Exit=0\r\n"
+                                       "Overwrite=1\r\n");
+
+} // namespace
+
+void TestSettings::returnConfirmsTheDialog_data()
+{
+    QTest::addColumn<QString>("control"); // the one holding the focus
+    QTest::newRow("path edit") << "edtOutputDir";
+    QTest::newRow("check box") << "chkExit";
+    QTest::newRow("radio button") << "rdbRename";
+}
+
+void TestSettings::returnConfirmsTheDialog()
+{
+    QFETCH(QString, control);
+    writePreferences(NonDefaultPreferences);
+    ProgramWindows windows({}, m_programDir);
+    showWindow(windows);
+    TSettingForm &dialog = windows.SettingForm;
+    openSettings(windows);
+    dialog.edtOutputDir->setText(QStringLiteral("/typed/"));
+    // Should Return ever reach "&Load Default", its question is answered Yes.
+    m_answer = true;
+    QWidget *focused = dialog.findChild<QWidget *>(control);
+    QVERIFY(focused);
+    focused->setFocus();
+
+    QTest::keyClick(focused, Qt::Key_Return);
+
+    QVERIFY(m_questions.isEmpty());
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(windows.MainForm.edtOutputdir->text(), QStringLiteral("/typed/"));
+    const GeneralOptions options = dialog.Options();
+    QCOMPARE(options.synMode, 2);
+    QVERIFY(options.autoExit && !options.autoOpenDir && !options.overwrite);
+    const QByteArray saved = readPreferences();
+    QVERIFY2(saved.contains("\r\nOutput Path=/typed/\r\n") && saved.contains("\nSyn Mode=2\r\n"),
+             saved.constData());
+}
+
+void TestSettings::returnInTheDefaultsQuestionAnswersNo()
+{
+    writePreferences(NonDefaultPreferences);
+    ProgramWindows windows({}, m_programDir);
+    showWindow(windows);
+    TSettingForm &dialog = windows.SettingForm;
+    openSettings(windows);
+    dialog.edtOutputDir->setText(QStringLiteral("/typed/"));
+    // The real question box, answered with Return once it is up.
+    Desktop::SetQuestionHandler({});
+    QString asked;
+    QTimer answer;
+    answer.setInterval(10);
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        answer.stop();
+        asked = box->text();
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+    });
+    answer.start();
+
+    QTest::mouseClick(dialog.btnDefault, Qt::LeftButton);
+
+    answer.stop();
+    QCOMPARE(asked, QStringLiteral("Are you sure to load the default preferences?"));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.edtOutputDir->text(), QStringLiteral("/typed/"));
+    QCOMPARE(dialog.cmbSyn->currentIndex(), 2);
+    QVERIFY(dialog.chkExit->isChecked() && dialog.rdbRename->isChecked());
 }
 
 QTEST_MAIN(TestSettings)

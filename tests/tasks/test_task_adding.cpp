@@ -1,7 +1,7 @@
 #include "TestFiles.h"
 #include "app/InputTypes.h"
-#include "tasks/TaskAdder.h"
-#include "tasks/TaskListView.h"
+#include "tasks/TaskAdding.h"
+#include "tasks/TaskTable.h"
 
 #include <QTemporaryDir>
 #include <QTimer>
@@ -11,14 +11,15 @@
 
 // Adds through a fake probe that answers with fixed values and records what
 // it was asked and what it saw.
-class TestTaskAdder : public QObject
+class TestTaskAdding : public QObject
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TaskListView> m_list;
-    std::unique_ptr<QWidget> m_welcome;
-    std::unique_ptr<TaskAdder> m_adder;
+    std::unique_ptr<TaskTable> m_list;
+    // Attempts to add a task: the window hides its welcome panel at the first.
+    int m_attempts = 0;
+    std::unique_ptr<TaskAdding> m_adder;
     QStringList m_probed;
     // Per probe: the rows the list held and the last row's texts then.
     QList<int> m_rowsAtProbe;
@@ -45,60 +46,61 @@ private Q_SLOTS:
     void eventsHandledBeforeEachFile();
     void droppedPaths_data();
     void droppedPaths();
-    void droppedWhileDisabled();
     void longDroppedPathTakenWhole();
+    void addActions_data();
+    void addActions();
+    void addingAskedForInTheMiddleAddsNothing();
 };
 
-QStringList TestTaskAdder::captions() const
+QStringList TestTaskAdding::captions() const
 {
     QStringList rows;
-    for (int index = 0; index < m_list->RowCount(); ++index)
-        rows.append(m_list->topLevelItem(index)->text(0));
+    for (int index = 0; index < m_list->Count(); ++index)
+        rows.append(m_list->Row(index)[0]);
     return rows;
 }
 
-void TestTaskAdder::init()
+void TestTaskAdding::init()
 {
-    m_list = std::make_unique<TaskListView>();
-    m_welcome = std::make_unique<QWidget>();
-    m_welcome->show();
+    m_list = std::make_unique<TaskTable>();
+    m_attempts = 0;
     m_probed.clear();
     m_rowsAtProbe.clear();
     m_lastRowAtProbe.clear();
     m_ticks = 0;
     m_ticksAtProbe.clear();
-    m_adder = std::make_unique<TaskAdder>(
-        m_list.get(), m_welcome.get(), InputTypes::InputExts(),
+    m_adder = std::make_unique<TaskAdding>(
+        *m_list, InputTypes::InputExts(),
         [this](const QString &fileName) {
             m_probed.append(fileName);
-            m_rowsAtProbe.append(m_list->RowCount());
+            m_rowsAtProbe.append(m_list->Count());
             ltvItemData last;
-            m_list->GetItemData(m_list->RowCount() - 1, -2, last);
+            m_list->GetItemData(m_list->Count() - 1, -2, last);
             m_lastRowAtProbe.append(last.InputFile + u'|' + last.Length + u'|' + last.Status);
             m_ticksAtProbe.append(m_ticks);
-            return ProbedMedia{QStringLiteral("00:00:08.00"), QStringLiteral(" 320x240"),
+            return ProbeResult{QStringLiteral("00:00:08.00"), QStringLiteral(" 320x240"),
                                QStringLiteral("00:00:00.0"), QStringLiteral("00:00:08.00")};
         },
         [] { return QStringLiteral(".wmv"); });
+    m_adder->SetAttemptHandler([this] { ++m_attempts; });
 
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
 }
 
-void TestTaskAdder::cleanup()
+void TestTaskAdding::cleanup()
 {
     m_adder.reset();
     m_list.reset();
-    m_welcome.reset();
     m_dir.reset();
 }
 
-void TestTaskAdder::addTaskProbesAndFillsTheRecord()
+void TestTaskAdding::addTaskProbesAndFillsTheRecord()
 {
     const QString file = QStringLiteral("/videos/clip.part1.avi");
     m_adder->AddTask(file);
 
-    QVERIFY(!m_welcome->isVisible());
+    QCOMPARE(m_attempts, 1);
     QCOMPARE(m_probed, QStringList{file});
     // While the probe runs the new row holds its caption and nothing else.
     QCOMPARE(m_rowsAtProbe, QList<int>{1});
@@ -120,7 +122,7 @@ void TestTaskAdder::addTaskProbesAndFillsTheRecord()
     QCOMPARE(data.ClipLengthSec, 8.0);
 }
 
-void TestTaskAdder::duplicates_data()
+void TestTaskAdding::duplicates_data()
 {
     QTest::addColumn<QStringList>("added");
     QTest::addColumn<QStringList>("rows");
@@ -133,7 +135,7 @@ void TestTaskAdder::duplicates_data()
         << QStringList{"/v/a.avi", "/v/b.avi", "/v/a.avi"} << QStringList{"/v/a.avi", "/v/b.avi"};
 }
 
-void TestTaskAdder::duplicates()
+void TestTaskAdding::duplicates()
 {
     QFETCH(QStringList, added);
     QFETCH(QStringList, rows);
@@ -144,7 +146,7 @@ void TestTaskAdder::duplicates()
     QCOMPARE(m_probed, rows);
 }
 
-void TestTaskAdder::chosenFilesSecondToLastThenFirst_data()
+void TestTaskAdding::chosenFilesSecondToLastThenFirst_data()
 {
     QTest::addColumn<QStringList>("chosen");
     QTest::addColumn<QStringList>("rows");
@@ -158,7 +160,7 @@ void TestTaskAdder::chosenFilesSecondToLastThenFirst_data()
         << QStringList{"/v/movie.txt", "/v/clip"} << QStringList{"/v/clip", "/v/movie.txt"};
 }
 
-void TestTaskAdder::chosenFilesSecondToLastThenFirst()
+void TestTaskAdding::chosenFilesSecondToLastThenFirst()
 {
     QFETCH(QStringList, chosen);
     QFETCH(QStringList, rows);
@@ -166,7 +168,7 @@ void TestTaskAdder::chosenFilesSecondToLastThenFirst()
     QCOMPARE(captions(), rows);
 }
 
-void TestTaskAdder::folderTopLevelInNameOrder()
+void TestTaskAdding::folderTopLevelInNameOrder()
 {
     for (const char *name : {"b.avi", "A.mp4", "c.MOV", ".hidden.avi", "notes.txt"})
         QVERIFY(TestFiles::Touch(path(QLatin1String(name))));
@@ -177,12 +179,12 @@ void TestTaskAdder::folderTopLevelInNameOrder()
     QCOMPARE(captions(), expected);
 
     // Given with its separator, the folder yields the same paths.
-    m_list->RemoveAllRows();
+    m_list->Clear();
     m_adder->AddDirectory(m_dir->path() + u'/');
     QCOMPARE(captions(), expected);
 }
 
-void TestTaskAdder::eventsHandledBeforeEachFile()
+void TestTaskAdding::eventsHandledBeforeEachFile()
 {
     for (const char *name : {"a.avi", "b.avi", "c.avi"})
         QVERIFY(TestFiles::Touch(path(QLatin1String(name))));
@@ -192,19 +194,19 @@ void TestTaskAdder::eventsHandledBeforeEachFile()
         ++m_ticks;
     };
     QTimer::singleShot(0, this, tick);
-    TaskAdder adder(
-        m_list.get(), m_welcome.get(), InputTypes::InputExts(),
+    TaskAdding adder(
+        *m_list, InputTypes::InputExts(),
         [this, tick](const QString &) {
             m_ticksAtProbe.append(m_ticks);
             QTimer::singleShot(0, this, tick);
-            return ProbedMedia{};
+            return ProbeResult{};
         },
         [] { return QString(); });
     adder.AddDirectory(m_dir->path());
     QCOMPARE(m_ticksAtProbe, (QList<int>{1, 2, 3}));
 }
 
-void TestTaskAdder::droppedPaths_data()
+void TestTaskAdding::droppedPaths_data()
 {
     QTest::addColumn<QStringList>("dropped");
     QTest::addColumn<QStringList>("rows");
@@ -219,7 +221,7 @@ void TestTaskAdder::droppedPaths_data()
     QTest::newRow("no extension") << QStringList{"clip"} << QStringList{};
 }
 
-void TestTaskAdder::droppedPaths()
+void TestTaskAdding::droppedPaths()
 {
     QFETCH(QStringList, dropped);
     QFETCH(QStringList, rows);
@@ -231,23 +233,14 @@ void TestTaskAdder::droppedPaths()
     QStringList paths;
     for (const QString &name : dropped)
         paths.append(path(name));
-    m_adder->AddDroppedPaths(paths);
+    m_adder->AddPaths(paths);
     QStringList expected;
     for (const QString &name : rows)
         expected.append(path(name));
     QCOMPARE(captions(), expected);
 }
 
-void TestTaskAdder::droppedWhileDisabled()
-{
-    QVERIFY(TestFiles::Touch(path(QStringLiteral("movie.avi"))));
-    m_list->setEnabled(false);
-    m_adder->AddDroppedPaths({path(QStringLiteral("movie.avi")), m_dir->path()});
-    QCOMPARE(m_list->RowCount(), 0);
-    QVERIFY(m_welcome->isVisible());
-}
-
-void TestTaskAdder::longDroppedPathTakenWhole()
+void TestTaskAdding::longDroppedPathTakenWhole()
 {
     // A folder whose path is exactly 253 characters long holds two videos.
     // Dropping one of them adds that one: the whole path, not its first 253
@@ -261,12 +254,151 @@ void TestTaskAdder::longDroppedPathTakenWhole()
     QVERIFY(TestFiles::Touch(dropped));
     QVERIFY(TestFiles::Touch(folder + QStringLiteral("/b.avi")));
 
-    m_adder->AddDroppedPaths({dropped});
+    m_adder->AddPaths({dropped});
     QCOMPARE(captions(), QStringList{dropped});
     ltvItemData data;
     m_list->GetItemData(0, -2, data);
     QCOMPARE(data.NewName, QStringLiteral("a"));
 }
 
-QTEST_MAIN(TestTaskAdder)
-#include "test_task_adder.moc"
+void TestTaskAdding::addActions_data()
+{
+    QTest::addColumn<QString>("action");
+    // After this many probes an event asks the adding to stop (0: never).
+    QTest::addColumn<int>("stopAfter");
+    QTest::addColumn<bool>("quietly");
+    QTest::addColumn<QStringList>("rows");
+    // What the adding announced, in order.
+    QTest::addColumn<QList<bool>>("announced");
+    QTest::addColumn<int>("reports");
+
+    const QStringList folder{"folder/a.avi", "folder/b.avi", "folder/c.avi"};
+    const QList<bool> around{true, false};
+    // A single file hands no events to the window, so there is nothing to
+    // keep away meanwhile.
+    QTest::newRow("one file") << "task" << 0 << false << QStringList{"d.avi"} << QList<bool>{} << 1;
+    QTest::newRow("folder") << "folder" << 0 << false << folder << around << 1;
+    QTest::newRow("chosen files") << "chosen" << 0 << false
+                                  << QStringList{"folder/b.avi", "folder/c.avi", "folder/a.avi"}
+                                  << around << 1;
+    QTest::newRow("file and folder")
+        << "paths" << 0 << false << (QStringList{"d.avi"} + folder) << around << 1;
+    QTest::newRow("folder stopped")
+        << "folder" << 1 << false << QStringList{"folder/a.avi"} << around << 1;
+    QTest::newRow("folder stopped quietly")
+        << "folder" << 1 << true << QStringList{"folder/a.avi"} << around << 0;
+    // A stop inside a folder ends the whole action, not just the folder.
+    QTest::newRow("paths stopped in a folder")
+        << "paths" << 2 << false << QStringList{"d.avi", "folder/a.avi"} << around << 1;
+    QTest::newRow("chosen files stopped")
+        << "chosen" << 2 << false << QStringList{"folder/b.avi", "folder/c.avi"} << around << 1;
+}
+
+void TestTaskAdding::addActions()
+{
+    QFETCH(QString, action);
+    QFETCH(int, stopAfter);
+    QFETCH(bool, quietly);
+    QFETCH(QStringList, rows);
+    for (const char *name : {"folder/a.avi", "folder/b.avi", "folder/c.avi", "d.avi"})
+        QVERIFY(TestFiles::Touch(path(QLatin1String(name))));
+    // Every probe fails as it does without an encoder.
+    int probes = 0;
+    TaskAdding *running = nullptr;
+    TaskAdding adder(
+        *m_list, InputTypes::InputExts(),
+        [&](const QString &) {
+            if (++probes == stopAfter) {
+                QTimer::singleShot(0, this, [&] {
+                    if (quietly)
+                        running->StopQuietly();
+                    else
+                        running->Stop();
+                });
+            }
+            ProbeResult failed;
+            failed.failure = QStringLiteral("no encoder (%1)").arg(probes);
+            return failed;
+        },
+        [] { return QString(); });
+    running = &adder;
+    QList<bool> announced;
+    QList<bool> addingWhenAnnounced;
+    adder.SetAddingHandler([&](bool adding) {
+        announced << adding;
+        addingWhenAnnounced << adder.IsAdding();
+    });
+    QStringList reports;
+    adder.SetFailureHandler([&](const QString &message) {
+        reports << message;
+        // The action is over when it reports.
+        QVERIFY(!adder.IsAdding());
+    });
+
+    if (action == QLatin1String("task"))
+        adder.AddTask(path(QStringLiteral("d.avi")));
+    else if (action == QLatin1String("folder"))
+        adder.AddDirectory(path(QStringLiteral("folder")));
+    else if (action == QLatin1String("chosen"))
+        adder.AddChosenFiles({path("folder/a.avi"), path("folder/b.avi"), path("folder/c.avi")});
+    else
+        adder.AddPaths({path(QStringLiteral("d.avi")), path(QStringLiteral("folder"))});
+
+    QStringList expected;
+    for (const QString &name : rows)
+        expected << path(name);
+    QCOMPARE(captions(), expected);
+    QCOMPARE(probes, rows.size());
+    QTEST(announced, "announced");
+    // Announced as running, and over once it says so.
+    QCOMPARE(addingWhenAnnounced, announced);
+    QVERIFY(!adder.IsAdding());
+    // One report for the action, with the first failure, however many
+    // files failed.
+    QTEST(int(reports.size()), "reports");
+    if (!reports.isEmpty())
+        QCOMPARE(reports.first(), QStringLiteral("no encoder (1)"));
+
+    // Whatever ended the last action, the next one runs whole.
+    m_list->Clear();
+    adder.AddDirectory(path(QStringLiteral("folder")));
+    QCOMPARE(m_list->Count(), 3);
+}
+
+void TestTaskAdding::addingAskedForInTheMiddleAddsNothing()
+{
+    for (const char *name : {"folder/a.avi", "folder/b.avi", "other.avi"})
+        QVERIFY(TestFiles::Touch(path(QLatin1String(name))));
+    bool askedOnce = false;
+    TaskAdding *adder = m_adder.get();
+    // After the first file an event asks to add more, as a drop or a click
+    // queued before the adding began would.
+    struct FirstRow : TaskTable::Observer
+    {
+        std::function<void()> appended;
+        void RowAppended(int) override { appended(); }
+        void RowChanged(int) override {}
+        void RowRemoved(int) override {}
+        void Cleared() override {}
+    } watch;
+    watch.appended = [&] {
+        if (std::exchange(askedOnce, true))
+            return;
+        QTimer::singleShot(0, this, [&] {
+            QVERIFY(adder->IsAdding());
+            adder->AddTask(path(QStringLiteral("other.avi")));
+            adder->AddPaths({path(QStringLiteral("other.avi"))});
+            adder->AddDirectory(m_dir->path());
+        });
+    };
+    m_list->SetObserver(&watch);
+
+    adder->AddDirectory(path(QStringLiteral("folder")));
+    m_list->SetObserver(nullptr);
+
+    QVERIFY(askedOnce);
+    QCOMPARE(captions(), (QStringList{path("folder/a.avi"), path("folder/b.avi")}));
+}
+
+QTEST_GUILESS_MAIN(TestTaskAdding)
+#include "test_task_adding.moc"
