@@ -74,8 +74,7 @@ void TestTimeText::secondsToText_data()
     // One sign for the seconds and their tenths: the text reads back.
     QTest::newRow("negative with tenths") << -43375.8 << "-12:-02:-55.8";
     QTest::newRow("negative tenths alone") << -0.3 << "00:00:-00.3";
-    QTest::newRow("beyond what a text can hold")
-        << 1e300 << "2147483647:59:59";
+    QTest::newRow("beyond what a text can hold") << 1e300 << "2147483647:59:59";
     QTest::newRow("not a number") << std::nan("") << "00:00:00";
 }
 
