@@ -31,8 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     if (FuzzFiles::Read(path) != original)
         FuzzFiles::Fail("reading the preferences changed the file");
-    // A file that already has the check's section is not this check's case.
-    if (original.find("Korvel Fuzz Check") != std::string::npos)
+    // A file that already has the check's section (found with A to Z
+    // folded) is not this check's case.
+    std::string folded = original;
+    for (char &c : folded) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    if (folded.find("korvel fuzz check") != std::string::npos)
         return 0;
 
     {
