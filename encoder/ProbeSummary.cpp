@@ -130,8 +130,13 @@ std::string RewriteVideoStream(std::string_view line)
     return result;
 }
 
-ProbeSummary ProbeSummary::FromFfmpegOutput(std::string_view ffmpegOutput)
+ProbeSummary ProbeSummary::FromFfmpegOutput(std::string_view ffmpegOutput,
+                                            std::string_view inputPath)
 {
+    // ffmpeg names the input as it is, line breaks and all: the input line
+    // runs to the end of the line that closes the name, so that the reader
+    // finds the whole name echoed.
+    const std::string echoedName = "from '" + std::string(inputPath) + "'";
     // Only the input line, its length and its streams: metadata may hold any
     // text ("Duration", "Video", commas) and would mislead the reader.
     std::vector<Line> lines;
@@ -141,6 +146,14 @@ ProbeSummary ProbeSummary::FromFfmpegOutput(std::string_view ffmpegOutput)
         auto end = ffmpegOutput.find('\n', start);
         if (end == std::string_view::npos)
             end = ffmpegOutput.size();
+        if (!inputPath.empty() && StartsWith(ffmpegOutput.substr(start), "Input #")) {
+            const std::size_t name = ffmpegOutput.find(echoedName, start);
+            if (name != std::string_view::npos && name < end) {
+                end = ffmpegOutput.find('\n', name + echoedName.size());
+                if (end == std::string_view::npos)
+                    end = ffmpegOutput.size();
+            }
+        }
         std::string_view text = ffmpegOutput.substr(start, end - start);
         if (!text.empty() && text.back() == '\r')
             text.remove_suffix(1);

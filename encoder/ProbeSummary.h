@@ -16,7 +16,10 @@ struct ProbeSummary
     // The summary must reach the reader in one read of this many bytes.
     static constexpr std::size_t MaxBytes = 4095;
 
-    static ProbeSummary FromFfmpegOutput(std::string_view ffmpegOutput);
+    // inputPath: the file ffmpeg was asked to describe, echoed whole even
+    // when it holds a line break.
+    static ProbeSummary FromFfmpegOutput(std::string_view ffmpegOutput,
+                                         std::string_view inputPath = {});
 };
 
 // One stream line of ffmpeg with its video description rewritten:

@@ -33,8 +33,12 @@ bool ReadClockTime(std::string_view text, std::size_t *length, std::string *seco
             ++i;
     }
     *length = i;
-    *seconds = (negative ? "-" : "") + std::to_string(parts[0] * 3600 + parts[1] * 60 + parts[2]) +
-               std::string(text.substr(fractionStart, i - fractionStart));
+    // Appended piece by piece: GCC 12 at -O3 takes a sign put in front of
+    // the figures for a possible overlap (-Wrestrict), which it is not.
+    std::string value(negative ? "-" : "");
+    value += std::to_string(parts[0] * 3600 + parts[1] * 60 + parts[2]);
+    value += text.substr(fractionStart, i - fractionStart);
+    *seconds = std::move(value);
     return true;
 }
 

@@ -42,10 +42,11 @@ void WriteAll(int fd, std::string_view text)
 
 // The whole description is printed at once, after ffmpeg has ended, so
 // that one read on the other side takes it whole.
-int Probe(FfmpegProcess &ffmpeg)
+int Probe(FfmpegProcess &ffmpeg, const std::string &inputPath)
 {
     const int status = ffmpeg.Wait();
-    const ProbeSummary summary = ProbeSummary::FromFfmpegOutput(ffmpeg.CollectedOutput());
+    const ProbeSummary summary =
+        ProbeSummary::FromFfmpegOutput(ffmpeg.CollectedOutput(), inputPath);
     WriteAll(STDOUT_FILENO, summary.text);
     // Without an output file ffmpeg ends with 1 after describing the input.
     if (summary.inputFound && (status == 0 || status == 1))
@@ -101,7 +102,8 @@ int main(int argc, char **argv)
         FfmpegProcess ffmpeg;
         if (!ffmpeg.Start(FfmpegProgram(), command->arguments, FfmpegProcess::Output::Collected))
             return Fail(ffmpeg.Error(), FfmpegNotRun);
-        return Probe(ffmpeg);
+        // The probe's command line is "-i" and the input.
+        return Probe(ffmpeg, arguments.back());
     }
 
 

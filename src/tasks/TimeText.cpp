@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -96,9 +97,10 @@ double TimeTextToSeconds(const QString &text)
 
 QString SecondsToTimeText(double seconds)
 {
-    // Far beyond any length a file can have, but it keeps the conversion to
-    // a whole number defined for whatever number a caller computes.
-    constexpr double Limit = 1e15;
+    // The largest time a time text can be read back as: its hours must fit
+    // 32 bits. Beyond any length a file can have, but every number a caller
+    // computes still gives a text that reads back.
+    constexpr double Limit = double(std::numeric_limits<std::int32_t>::max()) * 3600 + 3599;
     if (std::isnan(seconds))
         seconds = 0;
     seconds = std::clamp(seconds, -Limit, Limit);
@@ -119,8 +121,13 @@ QString SecondsToTimeText(double seconds)
         tenths = 0;
     }
 
-    QString text = twoFigures(hours) + u':' + twoFigures(minutes) + u':' + twoFigures(secs);
-    if (tenths != 0)
-        text += u'.' + QString::number(std::int64_t(tenths));
-    return text;
+    QString text = twoFigures(hours) + u':' + twoFigures(minutes) + u':';
+    if (tenths == 0)
+        return text + twoFigures(secs);
+    // The seconds and their tenths are one decimal number with one sign,
+    // so that the text reads back as the time it stands for.
+    const QString fraction = u'.' + QString::number(std::int64_t(std::fabs(tenths)));
+    if (secs < 0 || tenths < 0)
+        return text + u'-' + twoFigures(std::abs(secs)) + fraction;
+    return text + twoFigures(secs) + fraction;
 }

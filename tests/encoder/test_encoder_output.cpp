@@ -45,6 +45,7 @@ private Q_SLOTS:
     void videoStream();
     void probeSummary();
     void probeSummaryOfUnopenedFile();
+    void probeSummaryEchoesANameWithLineBreaks();
     void probeSummaryFitsOneRead();
     void progressTimes_data();
     void progressTimes();
@@ -170,6 +171,19 @@ void TestEncoderOutput::probeSummary()
                             "  Stream #0:0: Video: h264, yuv420p, 640x360, [SAR 1:1 DAR 16:9], "
                             "25 fps, 25 tbr, 1k tbn\n"
                             "  Stream #0:1: Audio: vorbis, 44100 Hz, mono, fltp\n"));
+}
+
+void TestEncoderOutput::probeSummaryEchoesANameWithLineBreaks()
+{
+    const std::string name = "/v/a\nDuration: 9\nb.mkv";
+    const std::string ffmpeg = "Input #0, matroska,webm, from '" + name +
+                               "':\n"
+                               "  Duration: 00:00:02.00, start: 0.000000, bitrate: 96 kb/s\n"
+                               "  Stream #0:0: Video: h264, yuv420p, 640x360, 25 fps\n";
+
+    const ProbeSummary summary = ProbeSummary::FromFfmpegOutput(ffmpeg, name);
+
+    QCOMPARE(Q(summary.text), Q(ffmpeg));
 }
 
 void TestEncoderOutput::probeSummaryOfUnopenedFile()

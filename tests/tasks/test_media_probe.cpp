@@ -176,6 +176,9 @@ void TestMediaProbe::probeClipsEndToEnd_data()
 
     QTest::newRow("avi") << QStringLiteral("clip \"one\" 320.avi") << QStringLiteral("320x240");
     QTest::newRow("mp4") << QStringLiteral("-clip \"two\" ü 東京.mp4") << QStringLiteral("640x360");
+    // ffmpeg's echo of the name breaks where the name does.
+    QTest::newRow("line breaks early in the name")
+        << QStringLiteral("a\nb\r\nc $x 'q'.mkv") << QStringLiteral("320x240");
 }
 
 void TestMediaProbe::probeClipsEndToEnd()

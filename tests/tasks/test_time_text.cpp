@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <cmath>
+
 class TestTimeText : public QObject
 {
     Q_OBJECT
@@ -69,6 +71,11 @@ void TestTimeText::secondsToText_data()
     QTest::newRow("minus one") << -1.0 << "00:00:-01";
     QTest::newRow("minus an hour") << -3600.0 << "-01:00:00";
     QTest::newRow("negative ten tenths carry") << -0.96 << "00:00:-01";
+    // One sign for the seconds and their tenths: the text reads back.
+    QTest::newRow("negative with tenths") << -43375.8 << "-12:-02:-55.8";
+    QTest::newRow("negative tenths alone") << -0.3 << "00:00:-00.3";
+    QTest::newRow("beyond what a text can hold") << 1e300 << "2147483647:59:59";
+    QTest::newRow("not a number") << std::nan("") << "00:00:00";
 }
 
 void TestTimeText::secondsToText()
@@ -76,6 +83,13 @@ void TestTimeText::secondsToText()
     QFETCH(double, seconds);
     QFETCH(QString, text);
     QCOMPARE(SecondsToTimeText(seconds), text);
+    // Every text it writes reads back as the same time, to the tenth (a
+    // huge one as a time at all).
+    const double back = TimeTextToSeconds(text);
+    if (std::isfinite(seconds) && std::fabs(seconds) < 1e12)
+        QVERIFY2(std::fabs(back - seconds) <= 0.05 + 1e-9, qPrintable(text));
+    else
+        QVERIFY2(back != -1, qPrintable(text));
 }
 
 QTEST_GUILESS_MAIN(TestTimeText)
