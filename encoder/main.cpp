@@ -106,7 +106,6 @@ int main(int argc, char **argv)
         return Probe(ffmpeg, arguments.back());
     }
 
-
     // The output appears under its name only when it is complete: a failed
     // or stopped conversion leaves what stood there before, and nothing
     // half-written.

@@ -5,6 +5,7 @@
 #include <QDBusReply>
 #include <QDBusUnixFileDescriptor>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -32,8 +33,10 @@ std::unique_ptr<SleepLock> LogindSleepLock::Acquire(const QString &what, const Q
     const QDBusReply<QDBusUnixFileDescriptor> reply = bus.call(call, QDBus::Block, CallTimeoutMs);
     if (!reply.isValid() || !reply.value().isValid())
         return nullptr;
-    // The reply's descriptor closes with the reply; the lock keeps a copy.
-    const int fd = ::dup(reply.value().fileDescriptor());
+    // The reply's descriptor closes with the reply; the lock keeps a copy,
+    // which the encoders the batch starts must not inherit: a lingering one
+    // would keep the machine awake after the batch.
+    const int fd = ::fcntl(reply.value().fileDescriptor(), F_DUPFD_CLOEXEC, 0);
     if (fd < 0)
         return nullptr;
     return std::unique_ptr<SleepLock>(new LogindSleepLock(fd));

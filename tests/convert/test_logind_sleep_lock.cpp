@@ -124,9 +124,18 @@ private Q_SLOTS:
         QCOMPARE(m_logind->requests,
                  QStringList({"sleep:idle|Korvel WMV Video Converter|Converting videos|block"}));
         QVERIFY(!writerClosed(m_logind->readEnd));
+        // A program started meanwhile, as an encoder is, takes no copy of the
+        // lock along.
+        QProcess child;
+        child.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+        QVERIFY(child.waitForStarted());
         lock.reset();
-        QVERIFY(writerClosed(m_logind->readEnd));
+        // The stand-in's own copy in its reply goes when its thread is done
+        // with the message.
+        QTRY_VERIFY(writerClosed(m_logind->readEnd));
         ::close(m_logind->readEnd);
+        child.kill();
+        child.waitForFinished();
     }
 
     void refusedGivesNoLock()
