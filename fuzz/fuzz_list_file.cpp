@@ -11,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         CommandLinePaths::FromArguments({list, QStringLiteral("ignored.avi")});
     if (!paths.error.isEmpty())
         FuzzFiles::Fail("a readable list file is reported as unreadable");
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data),
-                                                     qsizetype(size));
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     if (paths.paths.contains(QStringLiteral("ignored.avi")) && !bytes.contains("ignored.avi"))
         FuzzFiles::Fail("an argument after the list file is taken");
     for (const QString &path : paths.paths) {
