@@ -100,6 +100,8 @@ void TestTaskListView::rowsShowThreeSubItems()
     QCOMPARE(row->text(3), data.Status);
 }
 
+// The rule itself is the task table's (test_task_table); here the list's
+// rows and selection follow it.
 void TestTaskListView::moves_data()
 {
     QTest::addColumn<bool>("up");
@@ -109,23 +111,8 @@ void TestTaskListView::moves_data()
 
     QTest::newRow("block up") << true << QList<int>{2, 3} << QList<int>{0, 2, 3, 1, 4}
                               << QList<int>{1, 2};
-    QTest::newRow("scattered up") << true << QList<int>{1, 3} << QList<int>{1, 0, 3, 2, 4}
-                                  << QList<int>{0, 2};
-    // The top row stays; the one below it takes its place and its selection.
-    QTest::newRow("first two up") << true << QList<int>{0, 1} << QList<int>{1, 0, 2, 3, 4}
-                                  << QList<int>{0};
-    QTest::newRow("first alone up")
-        << true << QList<int>{0} << QList<int>{0, 1, 2, 3, 4} << QList<int>{0};
-    QTest::newRow("nothing selected up")
-        << true << QList<int>{} << QList<int>{0, 1, 2, 3, 4} << QList<int>{};
-    QTest::newRow("block down") << false << QList<int>{1, 2} << QList<int>{0, 3, 1, 2, 4}
-                                << QList<int>{2, 3};
     QTest::newRow("last two down")
         << false << QList<int>{3, 4} << QList<int>{0, 1, 2, 4, 3} << QList<int>{4};
-    QTest::newRow("last alone down")
-        << false << QList<int>{4} << QList<int>{0, 1, 2, 3, 4} << QList<int>{4};
-    QTest::newRow("nothing selected down")
-        << false << QList<int>{} << QList<int>{0, 1, 2, 3, 4} << QList<int>{};
 }
 
 void TestTaskListView::moves()
@@ -147,6 +134,11 @@ void TestTaskListView::moves()
     // times went with it.
     QCOMPARE(::order(list), order);
     QCOMPARE(selectedRows(list), selectedAfter);
+    // The rows show the moved records.
+    for (int row = 0; row < list.RowCount(); ++row) {
+        QCOMPARE(list.topLevelItem(row)->text(0), list.Table().Row(row)[0]);
+        QCOMPARE(list.topLevelItem(row)->text(3), list.Table().Row(row)[3]);
+    }
 }
 
 void TestTaskListView::removeAndClear()
