@@ -34,9 +34,11 @@ const ProfileParameter *findParameter(const Profile &profile, const QString &nam
 // What the loaded editors show, with one parameter set to another caption.
 EditorValues shownValues(const Profile &profile, const QString &name, const QString &caption)
 {
-    EditorValues values;
-    for (const ProfileParameter &p : profile.parameters)
-        values.Add(p.sort, p.name, p.name == name ? caption : p.shownValue());
+    EditorValues values = EditorValues::ShownAfterLoad(profile);
+    for (const ProfileParameter &p : profile.parameters) {
+        if (p.name == name)
+            values.Set(p.sort, p.name, caption);
+    }
     return values;
 }
 

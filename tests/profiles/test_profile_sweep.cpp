@@ -445,19 +445,14 @@ void TestProfileSweep::sweep()
     QList<Conversion> conversions;
     QSet<QString> seen;
     const auto add = [&](const Source *source, const QList<int> &choices, bool isDefault) {
-        EditorValues shown;
+        EditorValues shown = EditorValues::ShownAfterLoad(profile);
         QStringList changed;
-        qsizetype k = 0;
-        for (qsizetype i = 0; i < profile.parameters.size(); ++i) {
-            const ProfileParameter &p = profile.parameters[i];
-            QString value = p.shownValue();
-            if (k < picks.size() && picks[k] == i) {
-                value = p.captions().at(choices[k]);
-                if (choices[k] != defaults[k])
-                    changed << p.name + u'=' + value;
-                ++k;
-            }
-            shown.Add(p.sort, p.name, value);
+        for (qsizetype k = 0; k < picks.size(); ++k) {
+            const ProfileParameter &p = profile.parameters[picks[k]];
+            const QString value = p.captions().at(choices[k]);
+            shown.Set(p.sort, p.name, value);
+            if (choices[k] != defaults[k])
+                changed << p.name + u'=' + value;
         }
         const EncoderArgsResult args = BuildEncoderArgs(path, shown);
         QVERIFY2(args.ok, qPrintable(args.error));
