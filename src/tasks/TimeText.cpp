@@ -62,6 +62,12 @@ std::optional<double> decimalNumber(QStringView text)
     return value;
 }
 
+// The largest time a time text stands for: the hours of the text that
+// formats it must fit 32 bits. Beyond any length a file can have; a text
+// that stands for more (its seconds part is any decimal number) is no time,
+// so that every time read formats to a text that reads back.
+constexpr double Limit = double(std::numeric_limits<std::int32_t>::max()) * 3600 + 3599;
+
 QString twoFigures(std::int64_t value)
 {
     const QString digits = QString::number(value < 0 ? -value : value).rightJustified(2, u'0');
@@ -92,15 +98,13 @@ double TimeTextToSeconds(const QString &text)
     // is formed in 64 bits so that such a text keeps its value instead of
     // wrapping round to some other time.
     const std::int64_t whole = std::int64_t(*hours) * 3600 + std::int64_t(*minutes) * 60;
-    return double(whole) + *seconds;
+    const double total = double(whole) + *seconds;
+    return std::fabs(total) > Limit ? -1 : total;
 }
 
 QString SecondsToTimeText(double seconds)
 {
-    // The largest time a time text can be read back as: its hours must fit
-    // 32 bits. Beyond any length a file can have, but every number a caller
-    // computes still gives a text that reads back.
-    constexpr double Limit = double(std::numeric_limits<std::int32_t>::max()) * 3600 + 3599;
+    // Every number a caller computes still gives a text that reads back.
     if (std::isnan(seconds))
         seconds = 0;
     seconds = std::clamp(seconds, -Limit, Limit);

@@ -8,7 +8,8 @@
 // The seconds a time text stands for, or exactly -1 when the text is not a
 // time text. Hours and minutes are whole numbers with an optional sign and
 // must fit 32 bits; the seconds are a decimal number that does not begin with
-// ".". No part is limited to a range: "00:75:90" is 4590.
+// ".". No part is limited to a range: "00:75:90" is 4590; only a total
+// beyond 2147483647:59:59 either way is no time.
 double TimeTextToSeconds(const QString &text);
 
 // hh:mm:ss (more figures for hours when needed, a minus sign before the
