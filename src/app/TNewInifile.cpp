@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -36,6 +37,15 @@ bool startsWithFolded(const QByteArray &line, qsizetype pos, const QByteArray &p
             return false;
     }
     return true;
+}
+
+// length bytes of bytes from position from, with A to Z folded.
+QByteArray folded(const QByteArray &bytes, qsizetype from, qsizetype length)
+{
+    QByteArray result = bytes.mid(from, length);
+    for (char &c : result)
+        c = foldByte(c);
+    return result;
 }
 
 const QByteArray Utf8ByteOrderMark("\xEF\xBB\xBF");
@@ -139,6 +149,11 @@ bool convertFloat(const QByteArray &text, double *value)
 
 } // namespace
 
+size_t qHash(const TNewInifile::LineName &name, size_t seed) noexcept
+{
+    return qHashMulti(seed, name.block, name.name);
+}
+
 TNewInifile::TNewInifile(const QString &fileName) : m_fileName(fileName)
 {
     const QFileInfo info(fileName);
@@ -199,25 +214,83 @@ QString TNewInifile::DecodeValue(const QByteArray &bytes)
     return Windows1252::Decode(bytes);
 }
 
+void TNewInifile::buildIndex() const
+{
+    m_bracketLines.clear();
+    m_headers.clear();
+    m_keyLines.clear();
+    m_keyLines.reserve(m_lines.size());
+    int block = -1; // lines above the first "[" line belong to no section
+    for (int i = 0; i < int(m_lines.size()); ++i) {
+        const QByteArray &line = m_lines[i];
+        const qsizetype start = firstNonBlank(line);
+        if (start < line.size() && line[start] == '[') {
+            block = i;
+            m_bracketLines.append(i);
+            const qsizetype close = line.indexOf(']', start + 1);
+            if (close >= 0) {
+                const QByteArray name = folded(line, start + 1, close - start - 1);
+                if (!m_headers.contains(name))
+                    m_headers.insert(name, i);
+            }
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=', start);
+        if (block < 0 || equals < 0)
+            continue;
+        LineName name{block, folded(line, start, equals - start)};
+        if (!m_keyLines.contains(name))
+            m_keyLines.insert(std::move(name), i);
+    }
+    m_indexed = true;
+}
+
+void TNewInifile::keepIndexIfAlike(const QByteArray &oldLine, const QByteArray &newLine)
+{
+    if (!m_indexed)
+        return;
+    const qsizetype oldStart = firstNonBlank(oldLine);
+    const qsizetype newStart = firstNonBlank(newLine);
+    const qsizetype oldEquals = oldLine.indexOf('=', oldStart);
+    const qsizetype newEquals = newLine.indexOf('=', newStart);
+    const bool newIsBracketLine = newStart < newLine.size() && newLine[newStart] == '[';
+    if (newIsBracketLine || oldEquals < 0 || newEquals < 0 ||
+        folded(oldLine, oldStart, oldEquals - oldStart) !=
+            folded(newLine, newStart, newEquals - newStart))
+        m_indexed = false;
+}
+
 int TNewInifile::FindSectionLine(const QString &section) const
 {
-    const QList<QByteArray> headers = headerForms(section);
-    for (qsizetype i = 0; i < m_lines.size(); ++i) {
-        if (prefixLength(m_lines[i], headers) >= 0)
-            return int(i);
+    if (!m_indexed)
+        buildIndex();
+    int found = -1;
+    for (const QByteArray &form : headerForms(section)) {
+        const QByteArray name = form.mid(1, form.size() - 2);
+        int line = -1;
+        if (!name.contains(']')) {
+            line = m_headers.value(folded(name, 0, name.size()), -1);
+        } else {
+            // The index knows a line by the text before its first "]".
+            for (const int candidate : m_bracketLines) {
+                if (prefixLength(m_lines[candidate], {form}) >= 0) {
+                    line = candidate;
+                    break;
+                }
+            }
+        }
+        if (line >= 0 && (found < 0 || line < found))
+            found = line;
     }
-    return -1;
+    return found;
 }
 
 int TNewInifile::sectionEnd(int headerLine) const
 {
-    for (qsizetype i = headerLine + 1; i < m_lines.size(); ++i) {
-        const QByteArray &line = m_lines[i];
-        const qsizetype start = firstNonBlank(line);
-        if (start < line.size() && line[start] == '[')
-            return int(i);
-    }
-    return int(m_lines.size());
+    if (!m_indexed)
+        buildIndex();
+    const auto next = std::upper_bound(m_bracketLines.cbegin(), m_bracketLines.cend(), headerLine);
+    return next == m_bracketLines.cend() ? int(m_lines.size()) : *next;
 }
 
 QList<QByteArray> TNewInifile::SectionText(const QString &section) const
@@ -243,21 +316,58 @@ QString TNewInifile::FindValue(const QString &key, const QList<QByteArray> &sect
     return defaultValue;
 }
 
+TNewInifile::KeyPlace TNewInifile::findKey(const QString &section, const QString &key) const
+{
+    KeyPlace place;
+    place.header = FindSectionLine(section);
+    if (place.header < 0)
+        return place;
+    const QList<QByteArray> keys = keyForms(key);
+    // The section's first line is what follows its header's "]".
+    const QByteArray &headerLine = m_lines[place.header];
+    const qsizetype headerEnd = prefixLength(headerLine, headerForms(section));
+    const qsizetype onHeaderLine = prefixLength(headerLine.mid(headerEnd), keys);
+    if (onHeaderLine >= 0) {
+        place.line = place.header;
+        place.valueStart = headerEnd + onHeaderLine;
+        return place;
+    }
+    for (const QByteArray &form : keys) {
+        const QByteArray name = form.left(form.size() - 1);
+        int line = -1;
+        if (!name.contains('=')) {
+            line = m_keyLines.value(LineName{place.header, folded(name, 0, name.size())}, -1);
+        } else {
+            // The index knows a line by the text before its first "=".
+            const int end = sectionEnd(place.header);
+            for (int i = place.header + 1; i < end; ++i) {
+                if (prefixLength(m_lines[i], {form}) >= 0) {
+                    line = i;
+                    break;
+                }
+            }
+        }
+        if (line >= 0 && (place.line < 0 || line < place.line))
+            place.line = line;
+    }
+    if (place.line >= 0)
+        place.valueStart = prefixLength(m_lines[place.line], keys);
+    return place;
+}
+
 int TNewInifile::FindKeyLine(const QString &section, const QString &key) const
 {
-    const QList<QByteArray> keys = keyForms(key);
-    const QList<QByteArray> lines = SectionText(section);
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (prefixLength(lines[i], keys) >= 0)
-            return int(i);
-    }
-    return -1;
+    const KeyPlace place = findKey(section, key);
+    return place.line < 0 ? -1 : place.line - place.header;
 }
 
 QString TNewInifile::ReadString(const QString &section, const QString &key,
                                 const QString &defaultValue) const
 {
-    return FindValue(key, SectionText(section), defaultValue);
+    const KeyPlace place = findKey(section, key);
+    if (place.line < 0)
+        return defaultValue;
+    return DecodeValue(m_lines[place.line].mid(place.valueStart));
 }
 
 bool TNewInifile::ConvertInteger(const QByteArray &text, int *value)
@@ -318,29 +428,32 @@ bool TNewInifile::ReadBool(const QString &section, const QString &key, bool defa
 void TNewInifile::WriteString(const QString &section, const QString &key, const QString &value)
 {
     const QByteArray line = key.toUtf8() + '=' + value.toUtf8();
-    const int header = FindSectionLine(section);
-    if (header < 0) {
+    const KeyPlace place = findKey(section, key);
+    if (place.header < 0) {
         m_lines.append('[' + section.toUtf8() + ']');
         m_lines.append(line);
+        m_indexed = false;
         m_changed = true;
         return;
     }
-    const int keyLine = FindKeyLine(section, key);
-    if (keyLine < 0) {
-        m_lines.insert(header + 1, line);
+    if (place.line < 0) {
+        m_lines.insert(place.header + 1, line);
+        m_indexed = false;
         m_changed = true;
         return;
     }
+    QByteArray &oldLine = m_lines[place.line];
     // A value written as it stands keeps its line byte for byte: the
     // spelling of the key and the code page of the value stay as they were.
-    if (FindValue(key, {SectionText(section).at(keyLine)}, QString()) == value)
+    if (DecodeValue(oldLine.mid(place.valueStart)) == value)
         return;
-    if (keyLine == 0) {
+    if (place.line == place.header) {
         // The key shares the header's line: keep the header in front of it.
-        QByteArray &headerLine = m_lines[header];
-        headerLine = headerLine.left(prefixLength(headerLine, headerForms(section))) + line;
+        // What makes the line a header stays, so the index does too.
+        oldLine = oldLine.left(prefixLength(oldLine, headerForms(section))) + line;
     } else {
-        m_lines[header + keyLine] = line;
+        keepIndexIfAlike(oldLine, line);
+        oldLine = line;
     }
     m_changed = true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -22,6 +23,13 @@
 //   a "[" inside a value therefore never ends a section;
 // - a key line is a line of the section whose first non-blank text is the key
 //   followed by "="; a value that holds "Key=" is never taken for the key.
+//
+// Finding a section or a key costs the same whatever the file's size: the
+// first lookup indexes the lines once (every line that begins with "[" and
+// the name it heads, every other line under the name before its "="), and
+// the index lives until a write changes what a line is. Reading a profile of
+// thousands of parameters, a few keys each, is therefore linear in its size.
+// The index is no shared state: a store belongs to one thread.
 class TNewInifile
 {
 public:
@@ -74,7 +82,30 @@ public:
     static bool ConvertInteger(const QByteArray &text, int *value);
 
 private:
+    // Where a key's value starts: the line's index in lines() (the header's
+    // own line for a key that shares it) and the value's offset in that line.
+    struct KeyPlace
+    {
+        int header = -1; // the section's header line, -1 when it is missing
+        int line = -1;   // -1 when the key is missing
+        qsizetype valueStart = 0;
+    };
+    KeyPlace findKey(const QString &section, const QString &key) const;
     int sectionEnd(int headerLine) const;
+    void buildIndex() const;
+    // Called before a line is replaced: the index stays when the new line
+    // is what the old one was (no "[" line, the same name before its "=").
+    void keepIndexIfAlike(const QByteArray &oldLine, const QByteArray &newLine);
+
+    // A key line's place in the index: the "[" line above it and the text
+    // before its "=", A to Z folded.
+    struct LineName
+    {
+        int block;
+        QByteArray name;
+        bool operator==(const LineName &other) const = default;
+    };
+    friend size_t qHash(const LineName &name, size_t seed) noexcept;
 
     QString m_fileName;
     QByteArray m_byteOrderMark; // as read, written back in front of the lines
@@ -82,4 +113,15 @@ private:
     QString m_error;
     bool m_loadFailed = false;
     bool m_changed = false;
+
+    // Built at the first lookup, dropped by a write that changes a line's
+    // kind or name (then built again at the next lookup).
+    mutable bool m_indexed = false;
+    // Every line whose first non-blank character is "[", in file order.
+    mutable QList<int> m_bracketLines;
+    // The text between such a line's "[" and its first "]" (folded): the
+    // first line that has it.
+    mutable QHash<QByteArray, int> m_headers;
+    // The first line under each "[" line with that name before its "=".
+    mutable QHash<LineName, int> m_keyLines;
 };

@@ -179,13 +179,20 @@ bool BatchTool::AddTasks(const BatchArguments &arguments, const QString &outputE
             tasks.Append(all.Row(index)[0]);
     }
 
+    const bool trimmed = !arguments.startTime.isEmpty() || !arguments.endTime.isEmpty();
+    // A dry run prints command lines, and without trimming nothing in them
+    // comes from a file's length: a task that spans its whole file gets no
+    // trim options, known or not. Probing thousands of files for nothing
+    // would take minutes.
+    const bool probing = trimmed || !arguments.dryRun;
     const auto probeProcess = EncoderProcess::Create();
     bool probeFailureShown = false;
     for (int row = 0; row < tasks.Count(); ++row) {
         if (UserInterrupted())
             return false;
         const QString file = tasks.Row(row)[0];
-        const ProbeResult probe = MediaProbe::Run(*probeProcess, m_encoderPath, file);
+        const ProbeResult probe =
+            probing ? MediaProbe::Run(*probeProcess, m_encoderPath, file) : ProbeResult();
         // Every file would fail the same way: said once.
         if (!probe.failure.isEmpty() && !probeFailureShown) {
             Warn(probe.failure);
@@ -193,7 +200,7 @@ bool BatchTool::AddTasks(const BatchArguments &arguments, const QString &outputE
         }
         tasks.SetItemData(row, TaskRecord::WholeRow,
                           TaskRecord::ForNewTask(file, probe, outputExt));
-        if (arguments.startTime.isEmpty() && arguments.endTime.isEmpty())
+        if (!trimmed)
             continue;
         // The window's output editor checks typed times by the same rule.
         ltvItemData task;

@@ -10,6 +10,9 @@ EditorValues EditorValues::ShownAfterLoad(const Profile &profile)
 
 void EditorValues::Add(int sort, const QString &key, const QString &value)
 {
+    std::pair<int, QString> name(sort, FoldedKey(key));
+    if (!m_firstRows.contains(name))
+        m_firstRows.insert(std::move(name), m_rows.size());
     m_rows.append({sort, key, value});
 }
 
@@ -35,11 +38,26 @@ bool EditorValues::Set(int sort, const QString &key, const QString &value)
 
 qsizetype EditorValues::Find(int sort, const QString &key) const
 {
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        if (m_rows[i].sort == sort && m_rows[i].key.compare(key, Qt::CaseInsensitive) == 0)
-            return i;
+    return m_firstRows.value(std::pair(sort, FoldedKey(key)), -1);
+}
+
+QString EditorValues::FoldedKey(const QString &key)
+{
+    // Code point by code point with the simple folding that
+    // QString::compare(Qt::CaseInsensitive) applies, so two keys fold alike
+    // exactly when that comparison finds them equal.
+    QString folded;
+    folded.reserve(key.size());
+    for (const uint c : key.toUcs4()) {
+        const char32_t f = QChar::toCaseFolded(c);
+        if (QChar::requiresSurrogates(f)) {
+            folded.append(QChar(QChar::highSurrogate(f)));
+            folded.append(QChar(QChar::lowSurrogate(f)));
+        } else {
+            folded.append(QChar(f));
+        }
     }
-    return -1;
+    return folded;
 }
 
 namespace {
@@ -84,7 +102,11 @@ QString BuildEncoderArgs(const Profile &profile, const EditorValues &shown)
 
 EncoderArgsResult BuildEncoderArgs(const QString &profilePath, const EditorValues &shown)
 {
-    const ProfileReadResult read = ReadProfile(profilePath);
+    return BuildEncoderArgs(ReadProfile(profilePath), shown);
+}
+
+EncoderArgsResult BuildEncoderArgs(const ProfileReadResult &read, const EditorValues &shown)
+{
     EncoderArgsResult result;
     switch (read.status) {
     case ProfileReadResult::Status::Missing:

@@ -2,8 +2,11 @@
 
 #include "Profile.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
+
+#include <utility>
 
 // What the parameter editors show, as plain data: rows of key and value per
 // editor (1 video, 2 audio, 3 advanced).
@@ -27,6 +30,8 @@ public:
 
 private:
     qsizetype Find(int sort, const QString &key) const;
+    // The key as a letter-case-blind comparison sees it.
+    static QString FoldedKey(const QString &key);
 
     struct Row
     {
@@ -36,6 +41,9 @@ private:
     };
 
     QList<Row> m_rows;
+    // The first row of each editor and folded key: assembling the arguments
+    // looks up every parameter, which must not cost a pass over the rows.
+    QHash<std::pair<int, QString>, qsizetype> m_firstRows;
 };
 
 // The encoder argument text, or why there is none.
@@ -53,6 +61,9 @@ struct EncoderArgsResult
 // switch alone.
 QString BuildEncoderArgs(const Profile &profile, const EditorValues &shown);
 
-// Reads the profile file anew and assembles its arguments. A missing file
-// gives no arguments; a malformed one gives the reader's error.
+// The arguments of a profile as ReadProfile found it: a missing file gives
+// no arguments; a malformed one gives the reader's error.
+EncoderArgsResult BuildEncoderArgs(const ProfileReadResult &read, const EditorValues &shown);
+
+// Reads the profile file anew and assembles its arguments, as above.
 EncoderArgsResult BuildEncoderArgs(const QString &profilePath, const EditorValues &shown);

@@ -27,8 +27,18 @@ ConversionTask TaskTable::ConversionTaskAt(int index) const
 
 int TaskTable::IndexOfCaption(const QString &caption) const
 {
-    if (!ContainsCaption(caption))
+    const int rows = m_captionCounts.value(caption);
+    if (rows == 0)
         return -1;
+    // Adding a file asks for the row it has just appended, the last one: a
+    // caption held once is looked for from the end, so adding thousands of
+    // files does not pass over the list for each.
+    if (rows == 1) {
+        for (int index = Count() - 1; index >= 0; --index) {
+            if (m_rows[index][0] == caption)
+                return index;
+        }
+    }
     for (int index = 0; index < Count(); ++index) {
         if (m_rows[index][0] == caption)
             return index;

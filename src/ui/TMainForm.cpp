@@ -170,7 +170,7 @@ void TMainForm::cmbProfileChange()
 
 bool TMainForm::LoadProfile(const QString &path)
 {
-    const ProfileReadResult read = ReadProfile(path);
+    const ProfileReadResult read = m_loadedProfile.Load(path);
     if (read.status == ProfileReadResult::Status::Malformed)
         Desktop::ShowMessage(this, read.error);
     if (!read.ok())
@@ -182,7 +182,7 @@ bool TMainForm::LoadProfile(const QString &path)
 
 EncoderArgsResult TMainForm::BuildEncoderArgs(const QString &profilePath) const
 {
-    return ::BuildEncoderArgs(profilePath, Editors().ShownValues());
+    return m_loadedProfile.BuildEncoderArgs(profilePath, Editors().ShownValues());
 }
 
 void TMainForm::LoadPreferences()

@@ -6,6 +6,7 @@
 #include "convert/ConversionTask.h"
 #include "convert/ProgressClock.h"
 #include "profiles/EncoderArgs.h"
+#include "profiles/LoadedProfile.h"
 #include "profiles/ParameterEditors.h"
 #include "profiles/ValueListEditor.h"
 #include "tasks/TaskListView.h"
@@ -85,7 +86,8 @@ public:
     // Loads the profile selected in cmbProfile into the parameter editors.
     void cmbProfileChange();
     // The Start action's argument text from the profile file and what the
-    // parameter editors show; an error when the profile is malformed.
+    // parameter editors show; an error when the profile is malformed. The
+    // file is read only when it is not the loaded one as it was loaded.
     EncoderArgsResult BuildEncoderArgs(const QString &profilePath) const;
 
     // The task list's commands; the list control and TaskAdder do the work.
@@ -288,6 +290,8 @@ private:
     QStringList m_commandLinePaths;
     // The catalogue entry whose profile the editors show, or -1.
     int m_loadedProfileIndex = -1;
+    // The profile the editors show, kept for Start's arguments.
+    mutable LoadedProfile m_loadedProfile;
     // How the output editor starts editing while it shows a task.
     QAbstractItemView::EditTriggers m_outputEditTriggers;
     // The encoder of the last probe; the one TerminateEncoder acts on.

@@ -47,6 +47,8 @@ private Q_SLOTS:
     void write_data();
     void write();
     void readAfterWriteSeesTheWrite();
+    void lookupsFollowEachWrite_data();
+    void lookupsFollowEachWrite();
     void storeOnlyReadWritesNothing_data();
     void storeOnlyReadWritesNothing();
     void freeRewritesWithCrLfAndKeepsBytes();
@@ -295,6 +297,57 @@ void TestNewInifile::readAfterWriteSeesTheWrite()
     QCOMPARE(ini.ReadInteger(QStringLiteral("Main"), QStringLiteral("Profile"), 0), -1);
     QCOMPARE(ini.ReadString(QStringLiteral("Main"), QStringLiteral("Overwrite"), QString()),
              QStringLiteral("0"));
+}
+
+void TestNewInifile::lookupsFollowEachWrite_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    // "r", section, key, expected value (or <default>), or "w", section,
+    // key, value: in this order on one store, so that the writes come
+    // between lookups that have already found lines.
+    QTest::addColumn<QStringList>("steps");
+
+    const QByteArray two("[A]\r\nx=1\r\n[B]\r\ny=2\r\nz=3\r\n");
+    QTest::newRow("a new key moves the lines below")
+        << two << QStringList{"r", "B", "z", "3", "w", "A", "n", "9", "r", "B",
+                              "z", "3", "r", "B", "y", "2", "r", "A", "n", "9"};
+    QTest::newRow("a new section comes after the last")
+        << two << QStringList{"r", "A", "x", "1", "w", "C", "k", "v", "r", "C", "k", "v",
+                              "w", "C", "j", "u", "r", "C", "k", "v", "r", "B", "z", "3"};
+    QTest::newRow("a changed value keeps the others")
+        << two << QStringList{"r", "B", "y", "2", "w", "B", "Y", "[7]", "r", "B", "y", "[7]",
+                              "r", "B", "z", "3", "w", "A", "X", "0",   "r", "a", "x", "0"};
+    QTest::newRow("a key on the header line")
+        << QByteArray("[A]k=1\r\nk=2\r\n[B]\r\nk=3\r\n")
+        << QStringList{"r", "A", "k", "1", "w", "A", "k", "5",
+                       "r", "A", "k", "5", "r", "B", "k", "3"};
+    // "[a]b]" heads the section "a]b" and, as it starts with "[a]", "a" too.
+    QTest::newRow("a section name with ] and a key with =")
+        << QByteArray("[a]b]\r\nk=v=1\r\nk=2\r\n[a]\r\nk=3\r\n")
+        << QStringList{"r", "a]b", "k=v", "1", "r", "a]b", "k",   "v=1", "r", "a", "k", "v=1",
+                       "w", "a]b", "k=v", "4", "r", "a]b", "k=v", "4",   "r", "a", "k", "v=4"};
+    QTest::newRow("only the first of twice the same section")
+        << QByteArray("[A]\r\nx=1\r\n[a]\r\ny=2\r\n")
+        << QStringList{"r", "A", "y", "<default>", "w", "a", "y", "5",
+                       "r", "A", "y", "5",         "r", "A", "x", "1"};
+}
+
+void TestNewInifile::lookupsFollowEachWrite()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, steps);
+    TNewInifile ini(writeFixture(file));
+    for (qsizetype i = 0; i + 3 < steps.size(); i += 4) {
+        if (steps[i] == QLatin1String("w")) {
+            ini.WriteString(steps[i + 1], steps[i + 2], steps[i + 3]);
+            continue;
+        }
+        QCOMPARE(ini.ReadString(steps[i + 1], steps[i + 2], QStringLiteral("<default>")),
+                 steps[i + 3]);
+        // The line count is another way to the same key.
+        const int line = ini.FindKeyLine(steps[i + 1], steps[i + 2]);
+        QCOMPARE(line < 0, steps[i + 3] == QLatin1String("<default>"));
+    }
 }
 
 void TestNewInifile::storeOnlyReadWritesNothing_data()

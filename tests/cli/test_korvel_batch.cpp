@@ -76,6 +76,8 @@ private Q_SLOTS:
     void informationAndUsage();
     void commandLines_data();
     void commandLines();
+    void dryRunProbesOnlyToTrim_data();
+    void dryRunProbesOnlyToTrim();
     void convertsEveryFile();
     void brokenFileFailsAloneWithJsonEvents();
     void interruptStopsTheEncoder();
@@ -202,6 +204,42 @@ void TestKorvelBatch::commandLines()
     QVERIFY2(lines[0].contains(expected), qPrintable(lines[0]));
     // Nothing was converted.
     QCOMPARE(QDir(m_out).entryList(QDir::Files).size(), outputExists ? 1 : 0);
+}
+
+void TestKorvelBatch::dryRunProbesOnlyToTrim_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("probes");
+
+    QTest::newRow("whole files") << QStringList{} << false;
+    QTest::newRow("a start") << QStringList{"--start", "00:00:00.2"} << true;
+    QTest::newRow("an end") << QStringList{"--end", "00:00:00.5"} << true;
+}
+
+void TestKorvelBatch::dryRunProbesOnlyToTrim()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, probes);
+    // With no ffmpeg to run, every probe fails and says so once.
+    const QByteArray oldFfmpeg = qgetenv("KORVEL_FFMPEG");
+    qputenv("KORVEL_FFMPEG", path(QStringLiteral("no-such-ffmpeg")).toLocal8Bit());
+    const Run result =
+        run(options << QStringLiteral("--output") << m_out << QStringLiteral("--dry-run")
+                    << clip(QStringLiteral("a.mp4")) << clip(QStringLiteral("b \"two\".avi")));
+    qputenv("KORVEL_FFMPEG", oldFfmpeg);
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.err.contains(QStringLiteral("no-such-ffmpeg")), probes);
+    const QStringList lines = result.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    if (probes)
+        return;
+    // A whole file needs no length: no trim between the profile's arguments
+    // and the output.
+    QVERIFY2(lines[0].endsWith(QStringLiteral("-tag:v XVID ") + m_out + QStringLiteral("/a.avi")),
+             qPrintable(lines[0]));
+    QVERIFY2(lines[1].endsWith(QStringLiteral("-tag:v XVID '") + m_out +
+                               QStringLiteral("/b \"two\".avi'")),
+             qPrintable(lines[1]));
 }
 
 void TestKorvelBatch::convertsEveryFile()

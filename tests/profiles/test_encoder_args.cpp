@@ -143,6 +143,14 @@ void TestEncoderArgs::lookupIgnoresCaseOfKeys()
     QCOMPARE(values.Value(1, QStringLiteral("Video Codec")), QStringLiteral("Codec B"));
     // Only the parameter's own editor counts.
     QCOMPARE(values.Value(1, QStringLiteral("Bit Rate")), QString());
+    // Letters beyond ASCII fold as well, final sigma included.
+    values.Add(3, QStringLiteral("\u00c4HNLICHKEIT \u03a3"), QStringLiteral("1"));
+    QCOMPARE(values.Value(3, QStringLiteral("\u00e4hnlichkeit \u03c2")), QStringLiteral("1"));
+    QVERIFY(!values.Contains(3, QStringLiteral("ahnlichkeit \u03c3")));
+    // A change goes to the row a read finds.
+    QVERIFY(values.Set(1, QStringLiteral("VIDEO codec"), QStringLiteral("Codec C")));
+    QCOMPARE(values.Value(1, QStringLiteral("video codec")), QStringLiteral("Codec C"));
+    QVERIFY(!values.Set(2, QStringLiteral("Video Codec"), QStringLiteral("Codec C")));
 }
 
 void TestEncoderArgs::missingProfileGivesNoArguments()
