@@ -288,6 +288,9 @@ private:
     QStringList m_commandLinePaths;
     // The catalogue entry whose profile the editors show, or -1.
     int m_loadedProfileIndex = -1;
+    // Start-up said the preferences file could not be used; closing does
+    // not say it again.
+    bool m_preferencesReported = false;
     // How the output editor starts editing while it shows a task.
     QAbstractItemView::EditTriggers m_outputEditTriggers;
     // The encoder of the last probe; the one TerminateEncoder acts on.
