@@ -2,6 +2,8 @@
 
 #include "TNewInifile.h"
 
+#include <QFileInfo>
+
 namespace {
 
 const QString MainSection = QStringLiteral("Main");
@@ -57,6 +59,46 @@ QString notSaved(const QString &storeError)
         .arg(storeError);
 }
 
+// Why the file the store read holds no preferences the program may use or
+// write into; empty when it does (a missing file counts as usable: the first
+// save creates it). empty is set for a file without a byte in it, which a
+// save may fill since nothing in it can be lost.
+QString unusable(const TNewInifile &store, bool *empty)
+{
+    *empty = false;
+    if (!store.errorString().isEmpty())
+        return store.errorString();
+    const QFileInfo info(store.fileName());
+    if (!info.exists())
+        return {};
+    if (info.size() == 0) {
+        *empty = true;
+        return QStringLiteral("The preferences file \"%1\" is empty.").arg(store.fileName());
+    }
+    const int foreign = store.FirstForeignLine();
+    if (foreign < 0)
+        return {};
+    // Enough of the line to find it, without the bytes a message cannot show.
+    QString shown = QString::fromUtf8(store.lines().at(foreign).left(40));
+    for (QChar &c : shown) {
+        if (!c.isPrint())
+            c = u'?';
+    }
+    return QStringLiteral("The preferences file \"%1\" cannot be read: line %2 (\"%3\") is no "
+                          "line of preferences; the file may be cut off or damaged.")
+        .arg(store.fileName())
+        .arg(foreign + 1)
+        .arg(shown);
+}
+
+// What the user reads when the preferences could not be read: why, and what
+// the program does instead.
+QString notRead(const QString &why, bool empty)
+{
+    return why + (empty ? QStringLiteral(" The defaults are used.")
+                        : QStringLiteral(" The defaults are used, and the file is left as it is."));
+}
+
 } // namespace
 
 PreferencesFile::PreferencesFile(const QString &programDir) : m_programDir(programDir) {}
@@ -69,6 +111,13 @@ QString PreferencesFile::FileName(const QString &programDir)
 bool PreferencesFile::ReadMain(MainPreferences *values)
 {
     TNewInifile store(FileName(m_programDir));
+    bool empty = false;
+    if (const QString why = unusable(store, &empty); !why.isEmpty()) {
+        *values = MainPreferences();
+        values->outputPath = m_programDir;
+        m_error = notRead(why, empty);
+        return false;
+    }
     values->outputPath = store.ReadString(MainSection, OutputPathKey, m_programDir);
     values->profile = store.ReadInteger(MainSection, ProfileKey, 0);
     values->options = readOptions(store, MainSection, GeneralOptions());
@@ -82,6 +131,13 @@ bool PreferencesFile::ReadDefaults(QString *outputPath, GeneralOptions *options)
     GeneralOptions fallback;
     fallback.autoOpenDir = false;
     TNewInifile store(FileName(m_programDir));
+    bool empty = false;
+    if (const QString why = unusable(store, &empty); !why.isEmpty()) {
+        *outputPath = m_programDir;
+        *options = fallback;
+        m_error = notRead(why, empty);
+        return false;
+    }
     *outputPath = store.ReadString(DefaultSection, OutputPathKey, m_programDir);
     *options = readOptions(store, DefaultSection, fallback);
     const bool released = store.Free();
@@ -89,10 +145,24 @@ bool PreferencesFile::ReadDefaults(QString *outputPath, GeneralOptions *options)
     return released;
 }
 
+bool PreferencesFile::writable(const TNewInifile &store)
+{
+    // A file that could not be read is never written into: what it held
+    // may be the user's to recover. An empty one holds nothing to lose.
+    bool empty = false;
+    const QString why = unusable(store, &empty);
+    if (why.isEmpty() || empty)
+        return true;
+    m_error = notSaved(why);
+    return false;
+}
+
 bool PreferencesFile::WriteMain(int profile, const QString &outputPath,
                                 const GeneralOptions *options)
 {
     TNewInifile store(FileName(m_programDir));
+    if (!writable(store))
+        return false;
     store.WriteInteger(MainSection, ProfileKey, profile);
     writeGeneral(store, outputPath, options);
     const bool released = store.Free();
@@ -103,6 +173,8 @@ bool PreferencesFile::WriteMain(int profile, const QString &outputPath,
 bool PreferencesFile::WriteGeneral(const QString &outputPath, const GeneralOptions &options)
 {
     TNewInifile store(FileName(m_programDir));
+    if (!writable(store))
+        return false;
     writeGeneral(store, outputPath, &options);
     const bool released = store.Free();
     m_error = released ? QString() : notSaved(store.errorString());

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class TNewInifile;
+
 // The five general options of the settings dialog, with the defaults a
 // first run shows.
 struct GeneralOptions
@@ -28,7 +30,9 @@ struct MainPreferences
 // two user actions. Reading never writes the file. A call returns false when
 // the store could not read or write the file; errorString() then says why,
 // and what was read falls back to the defaults. A failed write leaves the
-// file as it was, and its message says so.
+// file as it was, and its message says so. A file that is empty, or holds a
+// line no INI text holds (cut off, or bytes of no text), gives the defaults
+// as an unreadable one does; of these only the empty one is written into.
 class PreferencesFile
 {
 public:
@@ -52,6 +56,10 @@ public:
     QString errorString() const { return m_error; }
 
 private:
+    // False, with the reason in m_error, for a file that must not be
+    // written into.
+    bool writable(const TNewInifile &store);
+
     QString m_programDir;
     QString m_error;
 };

@@ -361,6 +361,24 @@ int TNewInifile::FindKeyLine(const QString &section, const QString &key) const
     return place.line < 0 ? -1 : place.line - place.header;
 }
 
+int TNewInifile::FirstForeignLine() const
+{
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const QByteArray &line = m_lines[i];
+        for (const char c : line) {
+            if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == '\x7f')
+                return int(i);
+        }
+        const qsizetype start = firstNonBlank(line);
+        if (start == line.size() || line[start] == ';' || line[start] == '#' || line.contains('='))
+            continue;
+        if (line[start] == '[' && line.indexOf(']', start) > start)
+            continue;
+        return int(i);
+    }
+    return -1;
+}
+
 QString TNewInifile::ReadString(const QString &section, const QString &key,
                                 const QString &defaultValue) const
 {

@@ -70,6 +70,13 @@ public:
     int FindSectionLine(const QString &section) const;
     // Index of the key's line counted in SectionText(section), or -1.
     int FindKeyLine(const QString &section, const QString &key) const;
+    // Index into lines() of the first line that no INI text holds, or -1.
+    // Every line of one is blank, a comment (";" or "#"), a section header
+    // ("[" with a "]" after it) or holds "=", and none holds a control
+    // character other than the tab: a file cut off inside a name or a header,
+    // or one of binary bytes, shows such a line. The store itself reads and
+    // keeps any line; this lets a caller refuse a file that is not its own.
+    int FirstForeignLine() const;
 
     // A lone CR, a lone LF and CR LF each end a line; nothing else ends one
     // or the text.

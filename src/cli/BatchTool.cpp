@@ -227,7 +227,7 @@ int BatchTool::Convert(const BatchArguments &arguments)
     MainPreferences preferences;
     preferences.outputPath = m_programDir;
     if (!preferencesFile.ReadMain(&preferences))
-        Warn(preferencesFile.errorString() + QStringLiteral(" The defaults are used."));
+        Warn(preferencesFile.errorString());
 
     const QStringList installed = ProfileCatalogue::ProfileNames(m_programDir);
     QString profileName;

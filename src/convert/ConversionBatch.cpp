@@ -33,6 +33,10 @@ QString failureReason(const EncoderProcess::ExitStatus &status, const QString &o
 {
     if (status.crashed)
         return QStringLiteral("The encoder was killed or ended abnormally.");
+    // The probe of the added files has said this once already; each task
+    // says it again in the words the user met there.
+    if (status.exitCode == EncoderProcess::CannotRunFfmpegExit)
+        return QStringLiteral("The encoder program could not run ffmpeg.");
     if (status.exitCode != 0)
         return QStringLiteral("The encoder ended with exit code %1.").arg(status.exitCode);
     const QFileInfo output(outputPath);

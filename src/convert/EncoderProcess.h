@@ -70,4 +70,8 @@ public:
 
     // The platform's implementation.
     static std::unique_ptr<EncoderProcess> Create();
+
+    // The encoder program's exit status when it could not run ffmpeg; it
+    // says why in its own last lines.
+    static constexpr int CannotRunFfmpegExit = 127;
 };

@@ -105,6 +105,28 @@ ProfileReadResult ReadProfile(const QString &path)
         return result;
     }
 
+    // Without these checks an empty file or one of stray bytes would read as
+    // a profile of no parameters and convert with none.
+    const QString shownPath = QDir::toNativeSeparators(path);
+    if (store.lines().isEmpty()) {
+        result.error =
+            QStringLiteral("The profile \"%1\" cannot be used: it is empty.").arg(shownPath);
+        return result;
+    }
+    if (const int foreign = store.FirstForeignLine(); foreign >= 0) {
+        result.error = QStringLiteral("The profile \"%1\" cannot be used: line %2 is no line of "
+                                      "a profile; the file may be cut off or damaged.")
+                           .arg(shownPath)
+                           .arg(foreign + 1);
+        return result;
+    }
+    if (store.FindSectionLine(MainSection) < 0) {
+        result.error = QStringLiteral("The profile \"%1\" cannot be used: it has no section "
+                                      "[Main].")
+                           .arg(shownPath);
+        return result;
+    }
+
     Profile &profile = result.profile;
     profile.type = store.ReadString(MainSection, QStringLiteral("Type"), QStringLiteral("mp4"));
     if (!isPlainType(profile.type)) {

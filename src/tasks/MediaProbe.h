@@ -52,5 +52,5 @@ public:
     static constexpr qint64 ChunkSize = 4095;
     // The encoder program's exit status when it could not run ffmpeg; it
     // says why in its own last lines.
-    static constexpr int EncoderCannotRunFfmpeg = 127;
+    static constexpr int EncoderCannotRunFfmpeg = EncoderProcess::CannotRunFfmpegExit;
 };

@@ -196,8 +196,10 @@ void TMainForm::LoadPreferences()
             ProfileCatalogue::StoredProfileIndex(values.profile, cmbProfile->count()));
         cmbProfileChange();
     }
-    if (!ok)
+    if (!ok) {
+        m_preferencesReported = true;
         Desktop::ShowMessage(this, file.errorString());
+    }
 }
 
 void TMainForm::SavePreferences()
@@ -207,7 +209,8 @@ void TMainForm::SavePreferences()
     if (m_settingForm)
         options = m_settingForm->Options();
     if (!file.WriteMain(cmbProfile->currentIndex(), edtOutputdir->text(),
-                        m_settingForm ? &options : nullptr))
+                        m_settingForm ? &options : nullptr) &&
+        !m_preferencesReported)
         Desktop::ShowMessage(this, file.errorString());
 }
 

@@ -292,6 +292,9 @@ private:
     int m_loadedProfileIndex = -1;
     // The profile the editors show, kept for Start's arguments.
     mutable LoadedProfile m_loadedProfile;
+    // Start-up said the preferences file could not be used; closing does
+    // not say it again.
+    bool m_preferencesReported = false;
     // How the output editor starts editing while it shows a task.
     QAbstractItemView::EditTriggers m_outputEditTriggers;
     // The encoder of the last probe; the one TerminateEncoder acts on.

@@ -58,6 +58,8 @@ private Q_SLOTS:
     void failedWriteKeepsTheOldFile();
     void unreadableFileIsReportedAndNeverReplaced();
     void unwritableFileIsReported();
+    void firstForeignLine_data();
+    void firstForeignLine();
 };
 
 void TestNewInifile::splitLines_data()
@@ -547,6 +549,32 @@ void TestNewInifile::unwritableFileIsReported()
     }
     QVERIFY(QFileInfo(directory).isDir());
     QCOMPARE(readAll(blocker), QByteArray("[S]\r\nk=1\r\n"));
+}
+
+void TestNewInifile::firstForeignLine_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("line"); // -1: every line is one of an INI text
+    QTest::newRow("sections, keys, blanks and comments")
+        << QByteArray("\xEF\xBB\xBF; note\r\n# note\r\n[Main]\r\n\t \r\nKey=\r\n=v\r\n"
+                      "Value=a [b] \xE9\r\n")
+        << -1;
+    QTest::newRow("text after a header") << QByteArray("  [Main] Profile=1\n") << -1;
+    QTest::newRow("a header cut off") << QByteArray("[Main]\r\nA=1\r\n[Defa") << 2;
+    QTest::newRow("a key cut off") << QByteArray("[Main]\r\nOutput Pa") << 1;
+    QTest::newRow("a closing bracket first") << QByteArray("[Main]\n]x[\n") << 1;
+    QTest::newRow("a zero byte") << QByteArray("[Main]\nA=1\0\n", 12) << 1;
+    QTest::newRow("an escape character") << QByteArray("A=\x1b[1m\n") << 0;
+    QTest::newRow("a delete character") << QByteArray("[Main]\nA=\x7f\n") << 1;
+}
+
+// What lets a caller refuse a file that is not an INI text at all.
+void TestNewInifile::firstForeignLine()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, line);
+    const TNewInifile store(writeFixture(text));
+    QCOMPARE(store.FirstForeignLine(), line);
 }
 
 QTEST_GUILESS_MAIN(TestNewInifile)
