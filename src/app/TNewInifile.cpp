@@ -364,8 +364,9 @@ int TNewInifile::FindKeyLine(const QString &section, const QString &key) const
 int TNewInifile::FirstForeignLine() const
 {
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
-        const QByteArray &line = m_lines[i];
-        for (const char c : line) {
+        QByteArray line = m_lines[i];
+        line.replace('\0', ' ');
+        for (const char c : std::as_const(line)) {
             if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == '\x7f')
                 return int(i);
         }

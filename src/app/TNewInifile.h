@@ -74,7 +74,9 @@ public:
     // Every line of one is blank, a comment (";" or "#"), a section header
     // ("[" with a "]" after it) or holds "=", and none holds a control
     // character other than the tab: a file cut off inside a name or a header,
-    // or one of binary bytes, shows such a line. The store itself reads and
+    // or one of binary bytes, shows such a line. Zero bytes count as blanks:
+    // a crash leaves runs of them in a file that is otherwise intact, and the
+    // store reads past them and keeps them. The store itself reads and
     // keeps any line; this lets a caller refuse a file that is not its own.
     int FirstForeignLine() const;
 

@@ -563,7 +563,10 @@ void TestNewInifile::firstForeignLine_data()
     QTest::newRow("a header cut off") << QByteArray("[Main]\r\nA=1\r\n[Defa") << 2;
     QTest::newRow("a key cut off") << QByteArray("[Main]\r\nOutput Pa") << 1;
     QTest::newRow("a closing bracket first") << QByteArray("[Main]\n]x[\n") << 1;
-    QTest::newRow("a zero byte") << QByteArray("[Main]\nA=1\0\n", 12) << 1;
+    QTest::newRow("zero bytes in a line and as a line")
+        << QByteArray("[Main]\nA=1\0\n\0\0\0\nB=2\n", 20) << -1;
+    QTest::newRow("a zero byte beside another control character")
+        << QByteArray("[Main]\nA=\0\x01\n", 12) << 1;
     QTest::newRow("an escape character") << QByteArray("A=\x1b[1m\n") << 0;
     QTest::newRow("a delete character") << QByteArray("[Main]\nA=\x7f\n") << 1;
 }

@@ -25,32 +25,6 @@ QStringList entries(const QString &folder)
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// Bytes no editor wrote, the same on every run.
-QByteArray noiseBytes(int size)
-{
-    QByteArray bytes(size, '\0');
-    quint32 state = 2463534242u;
-    for (char &byte : bytes) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        byte = char(state & 0xff);
-    }
-    return bytes;
-}
-
 QByteArray processFile(qint64 pid, const char *name)
 {
     QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
@@ -192,7 +166,7 @@ void TestBatchFaults::initTestCase()
     QVERIFY(m_dir.isValid());
     m_programDir = path(QStringLiteral("program"));
     QVERIFY(TestFiles::CopyProgramFolder(QStringLiteral(KORVEL_PROGRAM_DIR), m_programDir));
-    QVERIFY(writeFile(m_programDir + QStringLiteral("/Profiles/Slow.apf"), slowProfile()));
+    QVERIFY(TestFiles::Write(m_programDir + QStringLiteral("/Profiles/Slow.apf"), slowProfile()));
     m_short = path(QStringLiteral("short.mp4"));
     m_long = path(QStringLiteral("long.mp4"));
     QString log;
@@ -372,7 +346,7 @@ void TestBatchFaults::unusablePreferences_data()
         << "line 4 (\"Output Pa\") is no line of preferences";
     QTest::newRow("cut off inside a header")
         << QByteArray("[Main]\r\nProfile=2\r\n[Defau") << "line 3 (\"[Defau\")";
-    QTest::newRow("random bytes") << noiseBytes(4096) << "is no line of preferences";
+    QTest::newRow("random bytes") << TestFiles::NoiseBytes(4096) << "is no line of preferences";
 }
 
 void TestBatchFaults::unusablePreferences()
@@ -386,7 +360,7 @@ void TestBatchFaults::unusablePreferences()
     if (bytes == "<folder>")
         QVERIFY(QDir().mkpath(preferences));
     else
-        QVERIFY(writeFile(preferences, bytes));
+        QVERIFY(TestFiles::Write(preferences, bytes));
     const QString out = freshFolder(QStringLiteral("preferences out"));
 
     QProcess batch;
@@ -401,7 +375,7 @@ void TestBatchFaults::unusablePreferences()
     QCOMPARE(run.err.count(preferences), 1);
     QVERIFY2(run.err.contains(why), qPrintable(run.err));
     if (bytes != "<folder>")
-        QCOMPARE(contents(preferences), bytes);
+        QCOMPARE(TestFiles::Contents(preferences), bytes);
 }
 
 void TestBatchFaults::unusableProfile_data()
@@ -409,7 +383,7 @@ void TestBatchFaults::unusableProfile_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("why");
     QTest::newRow("empty") << QByteArray() << "it is empty.";
-    QTest::newRow("random bytes") << noiseBytes(4096) << "is no line of a profile";
+    QTest::newRow("random bytes") << TestFiles::NoiseBytes(4096) << "is no line of a profile";
     QTest::newRow("more parameters than it holds")
         << QByteArray("[Main]\r\nType=avi\r\nPara=3\r\n0=Pace\r\n\r\n[Pace]\r\nSort=3\r\n"
                       "ReadOnly=1\r\ncmd=-vf\r\nList=0\r\nCaption=realtime\r\nValue=realtime\r\n")
@@ -421,7 +395,7 @@ void TestBatchFaults::unusableProfile()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, why);
     const QString profile = m_programDir + QStringLiteral("/Profiles/Damaged.apf");
-    QVERIFY(writeFile(profile, bytes));
+    QVERIFY(TestFiles::Write(profile, bytes));
     const QString out = freshFolder(QStringLiteral("profile out"));
 
     const Run run = convert({QStringLiteral("--profile"), QStringLiteral("Damaged"),

@@ -20,32 +20,6 @@ namespace {
 
 constexpr int StatusColumn = 3;
 
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// Bytes no editor wrote, the same on every run.
-QByteArray noiseBytes(int size)
-{
-    QByteArray bytes(size, '\0');
-    quint32 state = 88675123u;
-    for (char &byte : bytes) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        byte = char(state & 0xff);
-    }
-    return bytes;
-}
-
 // Sets an environment variable for the life of the object.
 class ScopedVariable
 {
@@ -158,7 +132,7 @@ void TestWindowFaults::outputFolderCannotBeWritten()
     const QString blocked = out + QStringLiteral("/blocked");
     std::unique_ptr<TmpfsMount> mount;
     if (means == QLatin1String("file")) {
-        QVERIFY(writeFile(blocked, "a file, not a folder"));
+        QVERIFY(TestFiles::Write(blocked, "a file, not a folder"));
     } else {
         QVERIFY(QDir().mkpath(blocked));
         mount = std::make_unique<TmpfsMount>(blocked, 1024 * 1024);
@@ -193,7 +167,7 @@ void TestWindowFaults::outputFolderCannotBeWritten()
     QVERIFY2(m_messages[0].contains(QStringLiteral("1 of 2 tasks failed")),
              qPrintable(m_messages[0]));
     if (means == QLatin1String("file"))
-        QCOMPARE(contents(blocked), QByteArray("a file, not a folder"));
+        QCOMPARE(TestFiles::Contents(blocked), QByteArray("a file, not a folder"));
     main.close();
 }
 
@@ -248,7 +222,8 @@ void TestWindowFaults::unusablePreferences_data()
     QTest::newRow("cut off inside a key")
         << QByteArray("[Main]\r\nVersion=3.0\r\nProfile=2\r\nOutput Pa")
         << "line 4 (\"Output Pa\") is no line of preferences";
-    QTest::newRow("random bytes") << noiseBytes(4096) << "is no line of preferences";
+    QTest::newRow("random bytes") << TestFiles::NoiseBytes(4096, 88675123u)
+                                  << "is no line of preferences";
 }
 
 void TestWindowFaults::unusablePreferences()
@@ -262,7 +237,7 @@ void TestWindowFaults::unusablePreferences()
     if (bytes == "<folder>")
         QVERIFY(QDir().mkpath(preferences));
     else
-        QVERIFY(writeFile(preferences, bytes));
+        QVERIFY(TestFiles::Write(preferences, bytes));
 
     {
         ProgramWindows windows({}, programDir + u'/');
@@ -292,9 +267,10 @@ void TestWindowFaults::unusablePreferences()
     if (bytes == "<folder>")
         QVERIFY(QFileInfo(preferences).isDir());
     else if (bytes.isEmpty())
-        QVERIFY2(contents(preferences).startsWith("[Main]\r\n"), contents(preferences).constData());
+        QVERIFY2(TestFiles::Contents(preferences).startsWith("[Main]\r\n"),
+                 TestFiles::Contents(preferences).constData());
     else
-        QCOMPARE(contents(preferences), bytes);
+        QCOMPARE(TestFiles::Contents(preferences), bytes);
 }
 
 void TestWindowFaults::unusableProfile_data()
@@ -302,7 +278,8 @@ void TestWindowFaults::unusableProfile_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("why");
     QTest::newRow("empty") << QByteArray() << "it is empty.";
-    QTest::newRow("random bytes") << noiseBytes(4096) << "is no line of a profile";
+    QTest::newRow("random bytes") << TestFiles::NoiseBytes(4096, 88675123u)
+                                  << "is no line of a profile";
     QTest::newRow("more parameters than it holds")
         << QByteArray("[Main]\r\nType=avi\r\nPara=3\r\n0=Pace\r\n\r\n[Pace]\r\nSort=3\r\n"
                       "ReadOnly=1\r\ncmd=-vf\r\nList=0\r\nCaption=realtime\r\nValue=realtime\r\n")
@@ -317,7 +294,7 @@ void TestWindowFaults::unusableProfile()
     const QString programDir = freshFolder(QStringLiteral("profile program"));
     QVERIFY(TestFiles::CopyProgramFolder(QStringLiteral(KORVEL_PROGRAM_DIR), programDir));
     const QString profile = programDir + QStringLiteral("/Profiles/0 Damaged.apf");
-    QVERIFY(writeFile(profile, bytes));
+    QVERIFY(TestFiles::Write(profile, bytes));
 
     {
         ProgramWindows windows({}, programDir + u'/');
@@ -338,7 +315,7 @@ void TestWindowFaults::unusableProfile()
         main.close();
     }
     QCOMPARE(m_messages.size(), 2); // the batch's completion
-    QCOMPARE(contents(profile), bytes);
+    QCOMPARE(TestFiles::Contents(profile), bytes);
 }
 
 QTEST_MAIN(TestWindowFaults)

@@ -36,4 +36,29 @@ bool CopyProgramFolder(const QString &programDir, const QString &target)
     return true;
 }
 
+QByteArray Contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+bool Write(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray NoiseBytes(int size, quint32 seed)
+{
+    QByteArray bytes(size, '\0');
+    quint32 state = seed; // xorshift32
+    for (char &byte : bytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = char(state & 0xff);
+    }
+    return bytes;
+}
+
 } // namespace TestFiles

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace TestFiles {
@@ -13,5 +14,15 @@ bool Touch(const QString &path);
 // saves its preferences leaves the build's program folder alone; false when a file cannot be
 // copied.
 bool CopyProgramFolder(const QString &programDir, const QString &target);
+
+// What the file at path holds, or "(unreadable)".
+QByteArray Contents(const QString &path);
+
+// Writes bytes as the whole of the file at path; false when that fails.
+bool Write(const QString &path, const QByteArray &bytes);
+
+// size bytes that look random, the same for the same seed: a file damaged
+// beyond recognition that a test can repeat.
+QByteArray NoiseBytes(int size, quint32 seed = 2463534242u);
 
 } // namespace TestFiles
