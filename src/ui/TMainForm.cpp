@@ -359,8 +359,8 @@ void TMainForm::SetConversionStatus(int row, const QString &status, const QStrin
 {
     ltvItemData data;
     data.Status = status;
-    ltvTask->SetItemData(row, TaskRecord::StatusText, data);
-    ltvTask->topLevelItem(row)->setToolTip(3, detail);
+    ltvTask->SetItemData(row, TaskRecord::SubItem::Status, data);
+    ltvTask->topLevelItem(row)->setToolTip(TaskListView::StatusColumn, detail);
 }
 
 void TMainForm::FormShow()
@@ -435,11 +435,12 @@ void TMainForm::CreateParameterEditors()
         {OutputOptions::NewFilenameKey, OutputOptions::StartTimeKey, OutputOptions::EndTimeKey},
         &panOutput, &btnOutput);
     vleVideo = stack.Add("panVideo", QStringLiteral("Video"), "vleVideo",
-                         ParameterEditors::InitialRows(1), &panVideo, &btnVideo);
+                         ParameterEditors::InitialRows(ParameterSort::Video), &panVideo, &btnVideo);
     vleAudio = stack.Add("panAudio", QStringLiteral("Audio"), "vleAudio",
-                         ParameterEditors::InitialRows(2), &panAudio, &btnAudio);
+                         ParameterEditors::InitialRows(ParameterSort::Audio), &panAudio, &btnAudio);
     vleAdvanced = stack.Add("panAdvanced", QStringLiteral("Advanced"), "vleAdvanced",
-                            ParameterEditors::InitialRows(3), &panAdvanced, &btnAdvanced);
+                            ParameterEditors::InitialRows(ParameterSort::Advanced), &panAdvanced,
+                            &btnAdvanced);
     ConnectParameterEditors();
     ConnectOutputEditor();
 }

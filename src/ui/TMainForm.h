@@ -111,9 +111,15 @@ public:
     void sbtnPlayClick();
     void sbtnPauseClick();
     void sbtnStopClick();
-    // Sets the value of the row named key (letter case ignored) in editor 0
-    // vleOutput, 1 vleVideo, 2 vleAudio or 3 vleAdvanced; a missing row is
-    // appended, any other editor number does nothing.
+    // The editors of SetEditorValue by number: the output editor, then the
+    // parameter editors numbered as the sort of their parameters.
+    static constexpr int OutputEditor = 0;
+    static constexpr int VideoEditor = ParameterSort::Video;
+    static constexpr int AudioEditor = ParameterSort::Audio;
+    static constexpr int AdvancedEditor = ParameterSort::Advanced;
+    // Sets the value of the row named key (letter case ignored) in the editor
+    // of that number; a missing row is appended, any other number does
+    // nothing.
     void SetEditorValue(int editor, const QString &key, const QString &value);
 
     // The output options editor. Leaving an edited value stores all three

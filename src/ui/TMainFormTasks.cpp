@@ -17,8 +17,6 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include <iterator>
-
 namespace {
 
 // The local files and folders among dropped URLs, in the order of the drop.
@@ -129,9 +127,9 @@ void TMainForm::tbtnClearClick()
 
 void TMainForm::EmptyOutputEditor()
 {
-    SetEditorValue(0, OutputOptions::NewFilenameKey, QString());
-    SetEditorValue(0, OutputOptions::StartTimeKey, QString());
-    SetEditorValue(0, OutputOptions::EndTimeKey, QString());
+    SetEditorValue(OutputEditor, OutputOptions::NewFilenameKey, QString());
+    SetEditorValue(OutputEditor, OutputOptions::StartTimeKey, QString());
+    SetEditorValue(OutputEditor, OutputOptions::EndTimeKey, QString());
 }
 
 void TMainForm::ltvTaskClick()
@@ -143,17 +141,16 @@ void TMainForm::ltvTaskClick()
     }
     ltvItemData task;
     ltvTask->GetItemData(row, TaskRecord::WholeRow, task);
-    SetEditorValue(0, OutputOptions::NewFilenameKey, task.NewName + OutputExt);
-    SetEditorValue(0, OutputOptions::StartTimeKey, task.StartTime);
-    SetEditorValue(0, OutputOptions::EndTimeKey, task.EndTime);
+    SetEditorValue(OutputEditor, OutputOptions::NewFilenameKey, task.NewName + OutputExt);
+    SetEditorValue(OutputEditor, OutputOptions::StartTimeKey, task.StartTime);
+    SetEditorValue(OutputEditor, OutputOptions::EndTimeKey, task.EndTime);
 }
 
 void TMainForm::SetEditorValue(int editor, const QString &key, const QString &value)
 {
-    ValueListEditor *const editors[] = {vleOutput, vleVideo, vleAudio, vleAdvanced};
-    if (editor < 0 || editor >= int(std::size(editors)))
-        return;
-    editors[editor]->setValueOf(key, value);
+    ValueListEditor *const target = editor == OutputEditor ? vleOutput : Editors().ForSort(editor);
+    if (target)
+        target->setValueOf(key, value);
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent *event)

@@ -35,11 +35,12 @@ void TSettingForm::CreateProfilesTab()
     ScrollBox1->setFrameShape(QFrame::NoFrame);
     EditorStack stack(ScrollBox1, EditorStack::SettingsDialogStyle());
     vleVideo = stack.Add("panVideo", QStringLiteral("Video"), "vleVideo",
-                         ParameterEditors::InitialRows(1), &panVideo, &btnVideo);
+                         ParameterEditors::InitialRows(ParameterSort::Video), &panVideo, &btnVideo);
     vleAudio = stack.Add("panAudio", QStringLiteral("Audio"), "vleAudio",
-                         ParameterEditors::InitialRows(2), &panAudio, &btnAudio);
+                         ParameterEditors::InitialRows(ParameterSort::Audio), &panAudio, &btnAudio);
     vleAdvanced = stack.Add("panAdvanced", QStringLiteral("Advanced"), "vleAdvanced",
-                            ParameterEditors::InitialRows(3), &panAdvanced, &btnAdvanced);
+                            ParameterEditors::InitialRows(ParameterSort::Advanced), &panAdvanced,
+                            &btnAdvanced);
     // Here the header panels take no double click.
     auto *family = new EditorFamily(this);
     for (ValueListEditor *editor : {vleVideo, vleAudio, vleAdvanced})

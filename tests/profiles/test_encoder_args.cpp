@@ -137,12 +137,13 @@ void TestEncoderArgs::rules()
 void TestEncoderArgs::lookupIgnoresCaseOfKeys()
 {
     EditorValues values;
-    values.Add(1, QStringLiteral("video CODEC"), QStringLiteral("Codec B"));
-    values.Add(1, QStringLiteral("Video Codec"), QStringLiteral("Codec A"));
-    values.Add(2, QStringLiteral("Bit Rate"), QStringLiteral("64k"));
-    QCOMPARE(values.Value(1, QStringLiteral("Video Codec")), QStringLiteral("Codec B"));
+    values.Add(ParameterSort::Video, QStringLiteral("video CODEC"), QStringLiteral("Codec B"));
+    values.Add(ParameterSort::Video, QStringLiteral("Video Codec"), QStringLiteral("Codec A"));
+    values.Add(ParameterSort::Audio, QStringLiteral("Bit Rate"), QStringLiteral("64k"));
+    QCOMPARE(values.Value(ParameterSort::Video, QStringLiteral("Video Codec")),
+             QStringLiteral("Codec B"));
     // Only the parameter's own editor counts.
-    QCOMPARE(values.Value(1, QStringLiteral("Bit Rate")), QString());
+    QCOMPARE(values.Value(ParameterSort::Video, QStringLiteral("Bit Rate")), QString());
 }
 
 void TestEncoderArgs::missingProfileGivesNoArguments()
@@ -161,7 +162,7 @@ void TestEncoderArgs::malformedProfileIsAnError()
     QVERIFY(ProfileFiles::Write(path, "[Main]\nPara=1\n0=Size\n[Size]\nSort=1\ncmd=-s\n"
                                       "Caption=A,Custom Size,\nValue=a,,\nIndex=2\n"));
     EditorValues values;
-    values.Add(1, QStringLiteral("Size"), QStringLiteral("A"));
+    values.Add(ParameterSort::Video, QStringLiteral("Size"), QStringLiteral("A"));
     const EncoderArgsResult result = BuildEncoderArgs(path, values);
     QVERIFY(!result.ok);
     QCOMPARE(result.args, QString());
