@@ -3,11 +3,11 @@
 #include "PicturePanel.h"
 #include "app/Preferences.h"
 #include "app/ProgramInfo.h"
-#include "convert/ConversionTask.h"
 #include "convert/ProgressClock.h"
 #include "profiles/EncoderArgs.h"
 #include "profiles/ParameterEditors.h"
 #include "profiles/ValueListEditor.h"
+#include "tasks/TaskAdding.h"
 #include "tasks/TaskListView.h"
 
 #include <QString>
@@ -254,7 +254,8 @@ private:
     // The task list, the output editor and the preferences.
     void FillProfileList();
     void AddCommandLinePaths(const QStringList &paths);
-    void CreateTaskAdder();
+    // The adder of the task list's files, probing each with probe.
+    void CreateTaskAdder(TaskAdding::ProbeFunction probe);
     // While an add action hands events to the window, the commands that
     // would start something else are out of reach, as during a batch.
     void SetAddingControlsEnabled(bool enabled);
@@ -268,7 +269,6 @@ private:
     void SavePreferences();
 
     // The conversion run.
-    friend class MainFormConversion;
     void ConnectRunHandlers();
     void CreatePictureButtons();
     void DisableRunControls();
@@ -278,9 +278,6 @@ private:
     // The profile's encoder arguments for the batch; false with the error's
     // text when they cannot be built.
     bool BuildRunArguments(QString *arguments, QString *error);
-    // A task row as the batch reads it, and its status as the batch writes it.
-    ConversionTask ConversionTaskAt(int row) const;
-    void SetConversionStatus(int row, const QString &status, const QString &detail);
 
     QString m_programDir;
     QString m_encoderPath;

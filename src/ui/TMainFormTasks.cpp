@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 // The local files and folders among dropped URLs, in the order of the drop.
@@ -32,27 +34,12 @@ QStringList droppedLocalPaths(const QMimeData *mimeData)
 
 } // namespace
 
-void TMainForm::CreateTaskAdder()
+void TMainForm::CreateTaskAdder(TaskAdding::ProbeFunction probe)
 {
-    m_tasks = std::make_unique<TaskAdder>(
-        ltvTask, panbg, m_inputExts,
-        [this](const QString &fileName) {
-            ProbeMediaFile(fileName);
-            ProbeResult probe{ProbeDuration, ProbeFrameSize, ProbeStart, ProbeEnd};
-            probe.failure = ProbeFailure;
-            return probe;
-        },
-        [this] { return OutputExt; });
-    m_tasks->SetAddingHandler([this](bool adding) { SetAddingControlsEnabled(!adding); });
+    m_tasks = std::make_unique<TaskAdder>(ltvTask, panbg, m_inputExts, std::move(probe),
+                                          [this] { return OutputExt; });
     m_tasks->SetFailureHandler(
         [this](const QString &message) { Desktop::ShowMessage(this, message); });
-}
-
-void TMainForm::SetAddingControlsEnabled(bool enabled)
-{
-    SetRunControlsEnabled(enabled);
-    // The batch hides the profile's bar; adding leaves it in view.
-    btnDetail->setEnabled(enabled);
 }
 
 void TMainForm::ConnectTaskList()

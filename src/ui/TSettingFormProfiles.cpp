@@ -4,7 +4,6 @@
 // library's; these handlers tie it to the tab's controls.
 
 #include "Desktop.h"
-#include "TMainForm.h"
 #include "TSettingForm.h"
 #include "profiles/EditorFamily.h"
 #include "profiles/EditorStack.h"
@@ -70,7 +69,7 @@ QString TSettingForm::SelectedProfilePath() const
     // No selection is no profile, even if a file is named ".apf".
     if (cmbProfile->currentIndex() < 0)
         return {};
-    return ProfileCatalogue::ProfilePath(m_mainForm->ProgramDir(), cmbProfile->currentText());
+    return ProfileCatalogue::ProfilePath(m_programDir, cmbProfile->currentText());
 }
 
 bool TSettingForm::LoadProfile(const QString &path)
