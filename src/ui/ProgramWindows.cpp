@@ -4,7 +4,7 @@
 
 namespace {
 
-QStringList ItemTexts(const QComboBox *combo)
+QStringList itemTexts(const QComboBox *combo)
 {
     QStringList texts;
     for (int i = 0; i < combo->count(); ++i)
@@ -17,7 +17,7 @@ QStringList ItemTexts(const QComboBox *combo)
 ProgramWindows::ProgramWindows(const QStringList &arguments, const QString &executableDir)
     : MainForm(arguments, executableDir),
       AboutForm(&MainForm, MainForm.Info(), MainForm.VersionText()),
-      SettingForm(&MainForm, MainForm.ProgramDir(), ItemTexts(MainForm.cmbProfile),
+      SettingForm(&MainForm, MainForm.ProgramDir(), itemTexts(MainForm.cmbProfile),
                   MainForm.edtOutputdir),
       SizeForm(&MainForm)
 {
