@@ -40,14 +40,14 @@ int main(int argc, char **argv)
     QList<qint64> writtenNs;
     QObject::connect(main.ltvTask->model(), &QAbstractItemModel::rowsInserted,
                      [&] { appearedNs << clock.nsecsElapsed(); });
-    QObject::connect(main.ltvTask->model(), &QAbstractItemModel::dataChanged,
-                     [&](const QModelIndex &topLeft) {
-                         // The status "OK" comes with the record.
-                         const int row = topLeft.row();
-                         if (row == writtenNs.size() && row < appearedNs.size() &&
-                             !main.ltvTask->topLevelItem(row)->text(3).isEmpty())
-                             writtenNs << clock.nsecsElapsed();
-                     });
+    QObject::connect(
+        main.ltvTask->model(), &QAbstractItemModel::dataChanged, [&](const QModelIndex &topLeft) {
+            // The status "OK" comes with the record.
+            const int row = topLeft.row();
+            if (row == writtenNs.size() && row < appearedNs.size() &&
+                !main.ltvTask->topLevelItem(row)->text(TaskListView::StatusColumn).isEmpty())
+                writtenNs << clock.nsecsElapsed();
+        });
 
     EventGapMeter meter;
     meter.SetContext([&main] { return QString::number(main.ltvTask->RowCount()); });

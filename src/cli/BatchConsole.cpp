@@ -38,7 +38,7 @@ void BatchConsole::SetTaskStatus(int row, const QString &status, const QString &
 {
     ltvItemData data;
     data.Status = status;
-    m_tasks.SetItemData(row, TaskRecord::StatusText, data);
+    m_tasks.SetItemData(row, TaskRecord::SubItem::Status, data);
     const QString input = m_tasks.Row(row)[0];
     const QString output = m_outputs.value(row);
     const int count = m_tasks.Count();

@@ -47,9 +47,9 @@ QString shellWord(const QString &word)
 const char *sortTitle(int sort)
 {
     switch (sort) {
-    case 1:
+    case ParameterSort::Video:
         return "Video";
-    case 2:
+    case ParameterSort::Audio:
         return "Audio";
     default:
         return "Advanced";
@@ -128,7 +128,7 @@ int BatchTool::ShowProfile(const QString &name)
     if (!read.ok())
         return Usage(read.error);
     QString text = QStringLiteral("%1 (output .%2)\n").arg(found, read.profile.type);
-    for (int sort = 1; sort <= 3; ++sort) {
+    for (int sort : ParameterSort::All) {
         QString section;
         for (const ProfileParameter &p : read.profile.parameters) {
             if (p.sort != sort)

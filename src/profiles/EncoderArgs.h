@@ -9,7 +9,7 @@
 #include <utility>
 
 // What the parameter editors show, as plain data: rows of key and value per
-// editor (1 video, 2 audio, 3 advanced).
+// editor, the editor named by its ParameterSort.
 class EditorValues
 {
 public:

@@ -6,11 +6,11 @@
 ValueListEditor *ParameterEditors::ForSort(int sort) const
 {
     switch (sort) {
-    case 1:
+    case ParameterSort::Video:
         return video;
-    case 2:
+    case ParameterSort::Audio:
         return audio;
-    case 3:
+    case ParameterSort::Advanced:
         return advanced;
     default:
         return nullptr;
@@ -20,15 +20,15 @@ ValueListEditor *ParameterEditors::ForSort(int sort) const
 QStringList ParameterEditors::InitialRows(int sort)
 {
     switch (sort) {
-    case 1:
+    case ParameterSort::Video:
         return {QStringLiteral("Video Codec"), QStringLiteral("Video Size"),
                 QStringLiteral("Bit Rate"),    QStringLiteral("Frame Rate"),
                 QStringLiteral("Aspect"),      QStringLiteral("Disable Video")};
-    case 2:
+    case ParameterSort::Audio:
         return {QStringLiteral("Audio Codec"), QStringLiteral("Audio Bitrate"),
                 QStringLiteral("Sample Rate"), QStringLiteral("Channels"),
                 QStringLiteral("Volumn"),      QStringLiteral("Disable Audio")};
-    case 3:
+    case ParameterSort::Advanced:
         return {QStringLiteral("Bit Exact Algorithms"), QStringLiteral("Deinterlace")};
     default:
         return {};
@@ -37,7 +37,7 @@ QStringList ParameterEditors::InitialRows(int sort)
 
 void ParameterEditors::Fill(const Profile &profile) const
 {
-    for (int sort = 1; sort <= 3; ++sort)
+    for (int sort : ParameterSort::All)
         ForSort(sort)->clearRows();
     for (const ProfileParameter &p : profile.parameters) {
         ValueListEditor *editor = ForSort(p.sort);
@@ -54,7 +54,7 @@ void ParameterEditors::Fill(const Profile &profile) const
         editor->setItemProp(row, prop);
         editor->setValue(row, p.shownValue());
     }
-    for (int sort = 1; sort <= 3; ++sort) {
+    for (int sort : ParameterSort::All) {
         ValueListEditor *editor = ForSort(sort);
         editor->setFixedHeight(EditorHeights::Loaded(editor->count()));
     }
@@ -62,14 +62,14 @@ void ParameterEditors::Fill(const Profile &profile) const
 
 void ParameterEditors::CommitEdits() const
 {
-    for (int sort = 1; sort <= 3; ++sort)
+    for (int sort : ParameterSort::All)
         ForSort(sort)->commitPendingEdit();
 }
 
 EditorValues ParameterEditors::ShownValues() const
 {
     EditorValues values;
-    for (int sort = 1; sort <= 3; ++sort) {
+    for (int sort : ParameterSort::All) {
         const ValueListEditor *editor = ForSort(sort);
         for (int row = 0; row < editor->count(); ++row)
             values.Add(sort, editor->key(row), editor->value(row));

@@ -1,20 +1,21 @@
 #pragma once
 
 #include "EncoderArgs.h"
+#include "ParameterSort.h"
 
 #include <QStringList>
 
 class ValueListEditor;
 
 // The three editors that show a profile's parameters, chosen by a
-// parameter's "Sort": 1 video, 2 audio, 3 advanced.
+// parameter's sort.
 struct ParameterEditors
 {
     ValueListEditor *video = nullptr;
     ValueListEditor *audio = nullptr;
     ValueListEditor *advanced = nullptr;
 
-    // Null for a sort outside 1 to 3.
+    // Null for a number that is no sort.
     ValueListEditor *ForSort(int sort) const;
     // The rows an editor shows, with empty values, until a profile is loaded.
     static QStringList InitialRows(int sort);

@@ -33,7 +33,7 @@ ProfileParameter readParameter(const TNewInifile &store, int position)
 // Empty when the parameter can be loaded and assembled, else the problem.
 QString checkParameter(const TNewInifile &store, const ProfileParameter &p)
 {
-    if (p.sort < 1 || p.sort > 3) {
+    if (!ParameterSort::IsSort(p.sort)) {
         const QString sort = store.ReadString(p.name, QStringLiteral("Sort"), QString());
         const QString found =
             sort.isEmpty() ? QStringLiteral("missing") : QStringLiteral("\"%1\"").arg(sort);

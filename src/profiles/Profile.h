@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ParameterSort.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,7 +20,7 @@ struct ProfileParameter
     enum class Kind { Pick, Free, Fixed };
 
     QString name;
-    int sort = -1; // 1 video, 2 audio, 3 advanced editor
+    int sort = -1; // a ParameterSort in a profile that reads
     bool readOnly = false;
     QString cmd;
     bool list = true;

@@ -77,11 +77,11 @@ void TSizeForm::btnOKClick()
     const CustomSize::SizeCheck check = CustomSize::Check(edtWidth->text(), edtHeight->text());
     switch (check.invalid) {
     case CustomSize::SizeCheck::Field::Width:
-        refuse(edtWidth, QStringLiteral("Please specify a proper width for output videos."),
+        Refuse(edtWidth, QStringLiteral("Please specify a proper width for output videos."),
                QStringLiteral("Incorrect Width"));
         return;
     case CustomSize::SizeCheck::Field::Height:
-        refuse(edtHeight, QStringLiteral("Please specify a proper height for output videos."),
+        Refuse(edtHeight, QStringLiteral("Please specify a proper height for output videos."),
                QStringLiteral("Incorrect Height"));
         return;
     case CustomSize::SizeCheck::Field::None:
@@ -94,7 +94,7 @@ void TSizeForm::btnOKClick()
     close();
 }
 
-void TSizeForm::refuse(QLineEdit *edit, const QString &text, const QString &caption)
+void TSizeForm::Refuse(QLineEdit *edit, const QString &text, const QString &caption)
 {
     if (m_showMessage)
         m_showMessage(this, text, caption);

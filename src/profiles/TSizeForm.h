@@ -48,7 +48,7 @@ protected:
     void reject() override;
 
 private:
-    void refuse(QLineEdit *edit, const QString &text, const QString &caption);
+    void Refuse(QLineEdit *edit, const QString &text, const QString &caption);
 
     QWidget *m_mainForm;
     ValueListEditor *m_video = nullptr;

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int VisibleColumns = 4;
+constexpr int VisibleColumns = TaskListView::StatusColumn + 1;
 constexpr int StartWidths[VisibleColumns] = {230, 90, 80, 100};
 constexpr double WidthShares[VisibleColumns] = {0.49, 0.17, 0.15, 0.19};
 constexpr int HeaderHeight = 13;

@@ -24,6 +24,10 @@ public:
     explicit TaskListView(QWidget *parent = nullptr);
     ~TaskListView() override;
 
+    // Each text shows in the column of its index in the row's texts; the
+    // columns end with the status.
+    static constexpr int StatusColumn = TaskRecord::TextIndex(TaskRecord::SubItem::Status);
+
     // The tasks themselves; every change to them shows in the list.
     TaskTable &Table() { return m_table; }
     const TaskTable &Table() const { return m_table; }

@@ -18,17 +18,17 @@ QString ltvItemData::*const TextFields[TextCount] = {
 double ltvItemData::*numberOf(int index)
 {
     switch (index) {
-    case 1:
+    case TextIndex(SubItem::Length):
         return &ltvItemData::LengthSec;
-    case 6:
+    case TextIndex(SubItem::SourceStart):
         return &ltvItemData::SourceStartSec;
-    case 7:
+    case TextIndex(SubItem::SourceEnd):
         return &ltvItemData::SourceEndSec;
-    case 8:
+    case TextIndex(SubItem::ClipLength):
         return &ltvItemData::ClipLengthSec;
-    case 9:
+    case TextIndex(SubItem::StartTime):
         return &ltvItemData::StartSec;
-    case 10:
+    case TextIndex(SubItem::EndTime):
         return &ltvItemData::EndSec;
     default:
         return nullptr;
@@ -44,8 +44,8 @@ QList<int> textsOf(int selector)
             all.append(index);
         return all;
     }
-    if (selector >= Caption && selector < TextCount - 1)
-        return {selector + 1};
+    if (selector >= Caption && TextIndex(selector) < TextCount)
+        return {TextIndex(selector)};
     return {};
 }
 

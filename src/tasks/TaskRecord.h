@@ -19,7 +19,28 @@ using RowTexts = std::array<QString, TextCount>;
 // n (0 to 9) sub-item n alone; any other selector reaches nothing.
 constexpr int WholeRow = -2;
 constexpr int Caption = -1;
-constexpr int StatusText = 2;
+
+// The sub-items, each under the selector that reaches it alone.
+namespace SubItem {
+constexpr int Length = 0;
+constexpr int Size = 1;
+constexpr int Status = 2;
+constexpr int NewName = 3;
+constexpr int NewExt = 4;
+constexpr int SourceStart = 5;
+constexpr int SourceEnd = 6;
+constexpr int ClipLength = 7;
+constexpr int StartTime = 8;
+constexpr int EndTime = 9;
+} // namespace SubItem
+
+// Where the text that selector reaches alone (the caption or a sub-item)
+// stands in RowTexts.
+constexpr int TextIndex(int selector)
+{
+    return selector + 1;
+}
+constexpr int CaptionText = TextIndex(Caption);
 
 // Copies the texts the selector reaches from row into data; for every time
 // text among them the number too, -1 when the text is not a time text.

@@ -8,11 +8,11 @@ void TaskTable::GetItemData(int index, int selector, ltvItemData &data) const
 void TaskTable::SetItemData(int index, int selector, const ltvItemData &data)
 {
     TaskRecord::RowTexts &row = m_rows[index];
-    const QString oldCaption = row[0];
+    const QString oldCaption = row[TaskRecord::CaptionText];
     TaskRecord::WriteRow(data, selector, row);
-    if (row[0] != oldCaption) {
+    if (row[TaskRecord::CaptionText] != oldCaption) {
         CountCaption(oldCaption, -1);
-        CountCaption(row[0], +1);
+        CountCaption(row[TaskRecord::CaptionText], +1);
     }
     if (m_observer)
         m_observer->RowChanged(index);
@@ -40,7 +40,7 @@ int TaskTable::IndexOfCaption(const QString &caption) const
         }
     }
     for (int index = 0; index < Count(); ++index) {
-        if (m_rows[index][0] == caption)
+        if (m_rows[index][TaskRecord::CaptionText] == caption)
             return index;
     }
     return -1;
@@ -49,7 +49,7 @@ int TaskTable::IndexOfCaption(const QString &caption) const
 int TaskTable::Append(const QString &caption)
 {
     TaskRecord::RowTexts row;
-    row[0] = caption;
+    row[TaskRecord::CaptionText] = caption;
     m_rows.append(row);
     CountCaption(caption, +1);
     if (m_observer)
@@ -104,7 +104,7 @@ void TaskTable::RemoveSelected(const QList<bool> &selected)
 
 void TaskTable::RemoveAt(int index)
 {
-    CountCaption(m_rows[index][0], -1);
+    CountCaption(m_rows[index][TaskRecord::CaptionText], -1);
     m_rows.removeAt(index);
     if (m_observer)
         m_observer->RowRemoved(index);

@@ -1,92 +1,98 @@
 #include "MainFormConversion.h"
 
 #include "Desktop.h"
-#include "TMainForm.h"
-#include "TSettingForm.h"
+#include "convert/ProgressClock.h"
+#include "tasks/TaskListView.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTimer>
-#include <QTreeWidget>
 
-MainFormConversion::MainFormConversion(TMainForm &mainForm) : m_mainForm(mainForm) {}
+#include <utility>
+
+MainFormConversion::MainFormConversion(Parts parts) : m_parts(std::move(parts)) {}
 
 int MainFormConversion::TaskCount()
 {
-    return m_mainForm.ltvTask->RowCount();
+    return m_parts.tasks->RowCount();
 }
 
 ConversionTask MainFormConversion::ReadTask(int row)
 {
-    return m_mainForm.ConversionTaskAt(row);
+    return m_parts.tasks->Table().ConversionTaskAt(row);
 }
 
+// The detail of a failed task (why, and the encoder's last lines) is the
+// status cell's tool tip.
 void MainFormConversion::SetTaskStatus(int row, const QString &status, const QString &detail)
 {
-    m_mainForm.SetConversionStatus(row, status, detail);
+    ltvItemData data;
+    data.Status = status;
+    m_parts.tasks->SetItemData(row, TaskRecord::SubItem::Status, data);
+    m_parts.tasks->topLevelItem(row)->setToolTip(TaskListView::StatusColumn, detail);
 }
 
 QString MainFormConversion::OutputDirectory()
 {
-    return m_mainForm.edtOutputdir->text();
+    return m_parts.outputDir->text();
 }
 
 QString MainFormConversion::OutputExt()
 {
-    return m_mainForm.OutputExt;
+    return *m_parts.outputExt;
 }
 
 bool MainFormConversion::Overwrite()
 {
-    return m_mainForm.GeneralOptionsInForce().overwrite;
+    return m_parts.options().overwrite;
 }
 
 CompletionOptions MainFormConversion::Completion()
 {
-    const GeneralOptions options = m_mainForm.GeneralOptionsInForce();
+    const GeneralOptions options = m_parts.options();
     return {options.autoTurnOff, options.autoExit, options.autoOpenDir};
 }
 
 void MainFormConversion::ShowRunDisplay()
 {
-    m_mainForm.labConvertingFile->clear();
-    m_mainForm.labElapsed->clear();
-    m_mainForm.labRemaining->clear();
+    m_parts.convertingFile->clear();
+    m_parts.elapsed->clear();
+    m_parts.remaining->clear();
     ShowProgress(0, 0);
-    m_mainForm.panBottomCenter->hide();
-    m_mainForm.panBottomLeft->show();
+    m_parts.idleDisplay->hide();
+    m_parts.runDisplay->show();
 }
 
 void MainFormConversion::ShowIdleDisplay()
 {
-    m_mainForm.panBottomLeft->hide();
-    m_mainForm.panBottomCenter->show();
+    m_parts.runDisplay->hide();
+    m_parts.idleDisplay->show();
 }
 
 void MainFormConversion::ShowConvertingFile(const QString &fileName)
 {
-    m_mainForm.labConvertingFile->setText(fileName);
+    m_parts.convertingFile->setText(fileName);
 }
 
 void MainFormConversion::ShowProgress(int currentPercent, int totalPercent)
 {
-    m_mainForm.pgbCurrent->setValue(currentPercent);
-    m_mainForm.pgbTotal->setValue(totalPercent);
-    m_mainForm.labCurProgress->setText(QString::number(currentPercent) + u'%');
-    m_mainForm.labTotalProgress->setText(QString::number(totalPercent) + u'%');
+    m_parts.currentBar->setValue(currentPercent);
+    m_parts.totalBar->setValue(totalPercent);
+    m_parts.currentPercent->setText(QString::number(currentPercent) + u'%');
+    m_parts.totalPercent->setText(QString::number(totalPercent) + u'%');
 }
 
 void MainFormConversion::StartClock()
 {
-    m_mainForm.m_clock.Reset();
-    m_mainForm.timerTime->start();
+    m_parts.clock->Reset();
+    m_parts.clockTimer->start();
 }
 
 void MainFormConversion::StopClock()
 {
-    m_mainForm.timerTime->stop();
+    m_parts.clockTimer->stop();
 }
 
 void MainFormConversion::ProcessEvents()
@@ -96,20 +102,20 @@ void MainFormConversion::ProcessEvents()
 
 void MainFormConversion::ShowMessage(const QString &text, const QString &caption)
 {
-    Desktop::ShowMessage(&m_mainForm, text, caption);
+    Desktop::ShowMessage(m_parts.window, text, caption);
 }
 
 void MainFormConversion::PowerOff()
 {
-    m_mainForm.PowerOffComputer();
+    m_parts.powerOff();
 }
 
 void MainFormConversion::CloseProgram()
 {
-    m_mainForm.close();
+    m_parts.window->close();
 }
 
 void MainFormConversion::OpenOutputDirectory()
 {
-    Desktop::ShellOpen(&m_mainForm, m_mainForm.edtOutputdir->text());
+    Desktop::ShellOpen(m_parts.window, m_parts.outputDir->text());
 }

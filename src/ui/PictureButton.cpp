@@ -33,7 +33,7 @@ void PictureButton::Watch(QWidget *widget)
         Watch(child);
 }
 
-void PictureButton::showState(int state)
+void PictureButton::ShowState(int state)
 {
     m_state = state;
     update();
@@ -48,13 +48,13 @@ void PictureButton::paintEvent(QPaintEvent *)
 void PictureButton::mouseMoveEvent(QMouseEvent *)
 {
     if (m_state == Normal)
-        showState(Hover);
+        ShowState(Hover);
 }
 
 void PictureButton::mousePressEvent(QMouseEvent *)
 {
     if (m_state != Pressed)
-        showState(Pressed);
+        ShowState(Pressed);
 }
 
 void PictureButton::mouseReleaseEvent(QMouseEvent *event)
@@ -62,7 +62,7 @@ void PictureButton::mouseReleaseEvent(QMouseEvent *event)
     // The button holds the mouse from press to release, so the release
     // arrives here even outside it; only a release over it is a click.
     if (m_state == Pressed)
-        showState(Hover);
+        ShowState(Hover);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         Q_EMIT clicked();
 }
@@ -70,7 +70,7 @@ void PictureButton::mouseReleaseEvent(QMouseEvent *event)
 bool PictureButton::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseMove && isVisible() && m_state != Normal)
-        showState(Normal);
+        ShowState(Normal);
     // Controls added to a watched region later are watched as well, once
     // they are whole.
     if (event->type() == QEvent::ChildPolished) {

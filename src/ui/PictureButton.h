@@ -39,7 +39,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void showState(int state);
+    void ShowState(int state);
     void Watch(QWidget *widget);
 
     std::array<QPixmap, 3> m_pictures;

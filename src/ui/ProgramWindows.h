@@ -6,9 +6,9 @@
 #include "profiles/TSizeForm.h"
 
 // Every window of the program, created once in this order: the main window
-// first (it is the application's main window and the others read from it),
-// then the about, settings and custom size dialogs. They live until the
-// program ends; closing a dialog only hides it.
+// first (it is the application's main window and the others are made from
+// what it has read), then the about, settings and custom size dialogs. They
+// live until the program ends; closing a dialog only hides it.
 class ProgramWindows
 {
 public:

@@ -2,7 +2,7 @@
 
 #include "Desktop.h"
 #include "PicturePanel.h"
-#include "TMainForm.h"
+#include "app/ProgramInfo.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -20,7 +20,8 @@ constexpr const char *LinkTarget = "linkTarget";
 
 } // namespace
 
-TAboutForm::TAboutForm(TMainForm *mainForm) : QDialog(mainForm), m_mainForm(mainForm)
+TAboutForm::TAboutForm(QWidget *owner, const ProgramInfo &info, const QString &versionText)
+    : QDialog(owner)
 {
     setObjectName(QStringLiteral("AboutForm"));
     setWindowTitle(QStringLiteral("About"));
@@ -34,7 +35,7 @@ TAboutForm::TAboutForm(TMainForm *mainForm) : QDialog(mainForm), m_mainForm(main
     QFont formFont = font();
     formFont.setPointSize(8);
     setFont(formFont);
-    FormCreate();
+    FormCreate(info, versionText);
 }
 
 QLabel *TAboutForm::MakeLabel(const char *name, const QString &text, const QPoint &position)
@@ -63,9 +64,8 @@ QLabel *TAboutForm::MakeLink(const char *name, const QString &text, const QStrin
     return label;
 }
 
-void TAboutForm::FormCreate()
+void TAboutForm::FormCreate(const ProgramInfo &info, const QString &versionText)
 {
-    const ProgramInfo &info = m_mainForm->Info();
     imgBackground = new PicturePanel(QStringLiteral("about_background"), this);
     imgBackground->setObjectName(QStringLiteral("imgBackground"));
     imgBackground->setGeometry(0, 0, ClientWidth, ClientHeight);
@@ -80,7 +80,7 @@ void TAboutForm::FormCreate()
     labProgramName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     labProgramName->move(ProgramNameRight - labProgramName->width(), 21);
 
-    labVersion = MakeLabel("labVersion", info.VersionLine(m_mainForm->VersionText()), {400, 48});
+    labVersion = MakeLabel("labVersion", info.VersionLine(versionText), {400, 48});
     labCopyright = MakeLabel("labCopyright", info.RightsNotice(), {40, 134});
     labRightsReserved =
         MakeLabel("labRightsReserved", QStringLiteral("All rights reserved."), {40, 150});
@@ -142,7 +142,7 @@ void TAboutForm::showEvent(QShowEvent *event)
 
 void TAboutForm::FormShow()
 {
-    move(m_mainForm->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+    move(parentWidget()->frameGeometry().center() - QPoint(width() / 2, height() / 2));
 }
 
 void TAboutForm::closeEvent(QCloseEvent *event)

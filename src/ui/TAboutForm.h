@@ -5,7 +5,7 @@
 class QLabel;
 class QPushButton;
 class PicturePanel;
-class TMainForm;
+struct ProgramInfo;
 
 // The about dialog: the product information over a background picture.
 // Created once at start-up with its texts filled, then only shown and
@@ -16,7 +16,9 @@ class TAboutForm : public QDialog
     Q_OBJECT
 
 public:
-    explicit TAboutForm(TMainForm *mainForm);
+    // owner: the window the dialog blocks and is centred on. versionText:
+    // the program's version as the preferences give it.
+    TAboutForm(QWidget *owner, const ProgramInfo &info, const QString &versionText);
 
     void btnOKClick();
     // Opens exactly the text the clicked link shows.
@@ -43,11 +45,9 @@ protected:
     void reject() override;
 
 private:
-    void FormCreate();
+    void FormCreate(const ProgramInfo &info, const QString &versionText);
     void FormShow();
     QLabel *MakeLabel(const char *name, const QString &text, const QPoint &position);
     QLabel *MakeLink(const char *name, const QString &text, const QString &target,
                      const QPoint &position);
-
-    TMainForm *m_mainForm;
 };

@@ -1,11 +1,9 @@
 #include "TMainForm.h"
 
-#include "ChromeParts.h"
 #include "Desktop.h"
 #include "MainFormConversion.h"
 #include "MainWindowLayout.h"
 #include "PictureButton.h"
-#include "PicturePanel.h"
 #include "TSettingForm.h"
 #include "app/CommandLinePaths.h"
 #include "app/InputTypes.h"
@@ -14,15 +12,11 @@
 #include "convert/ConversionBatch.h"
 #include "convert/EncoderProcess.h"
 #include "preview/PreviewPane.h"
-#include "profiles/EditorStack.h"
 #include "profiles/ProfileCatalogue.h"
 #include "profiles/TSizeForm.h"
-#include "profiles/ValueListEditor.h"
 #include "tasks/MediaProbe.h"
-#include "tasks/OutputOptions.h"
 #include "tasks/TaskAdder.h"
 #include "tasks/TaskListView.h"
-#include "tasks/TaskRecord.h"
 #include "tasks/TimeText.h"
 
 #include <QApplication>
@@ -34,17 +28,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 
 #include <utility>
 
 using namespace MainWindowLayout;
-using ChromeParts::Label;
-using ChromeParts::Panel;
-using ChromeParts::Picture;
-using ChromeParts::Strip;
 
 TMainForm::TMainForm(const QStringList &arguments, const QString &executableDir, QWidget *parent)
     : QWidget(parent)
@@ -66,6 +55,14 @@ void TMainForm::AttachDialogs(TAboutForm *aboutForm, TSettingForm *settingForm, 
     m_aboutForm = aboutForm;
     m_settingForm = settingForm;
     m_sizeForm = sizeForm;
+    // The editors show the profile as it was loaded; one saved under the
+    // same name is loaded again.
+    if (m_settingForm) {
+        connect(m_settingForm, &TSettingForm::profileSaved, this, [this](const QString &name) {
+            if (cmbProfile->currentText() == name)
+                cmbProfileChange();
+        });
+    }
     if (m_sizeForm)
         m_sizeForm->Attach(vleVideo, &Desktop::ShowMessage);
 }
@@ -93,9 +90,16 @@ void TMainForm::FormCreate(const QStringList &arguments, const QString &executab
     m_inputExts = InputTypes::InputExts();
     m_inputMask = InputTypes::InputMask(m_inputExts);
     m_openDialogFilter = InputTypes::OpenDialogFilter(m_inputExts);
-    CreateTaskAdder();
+    CreateTaskAdder([this](const QString &fileName) {
+        ProbeMediaFile(fileName);
+        ProbeResult probe{ProbeDuration, ProbeFrameSize, ProbeStart, ProbeEnd};
+        probe.failure = ProbeFailure;
+        return probe;
+    });
+    m_tasks->SetAddingHandler([this](bool adding) { SetAddingControlsEnabled(!adding); });
 
     FillProfileList();
+    connect(cmbProfile, &QComboBox::activated, this, &TMainForm::cmbProfileChange);
 
     const CommandLinePaths commandLine = CommandLinePaths::FromArguments(arguments);
     // Start-up goes on without the list; the user hears of it once the
@@ -245,13 +249,35 @@ void TMainForm::bbtnOpenClick()
 
 void TMainForm::ConnectRunHandlers()
 {
-    m_conversion = std::make_unique<MainFormConversion>(*this);
-    m_batch = std::make_unique<ConversionBatch>(*m_conversion);
-    m_batch->SetProcessFactory(&EncoderProcess::Create);
-    m_batch->SetCommandBuilder(&EncoderCommand::Conversion);
     timerTime = new QTimer(this);
     timerTime->setObjectName(QStringLiteral("timerTime"));
     timerTime->setInterval(1000);
+    MainFormConversion::Parts parts;
+    parts.window = this;
+    parts.tasks = ltvTask;
+    parts.outputDir = edtOutputdir;
+    parts.outputExt = &OutputExt;
+    parts.options = [this] {
+        return GeneralOptionsInForce();
+    };
+    parts.powerOff = [this] {
+        PowerOffComputer();
+    };
+    parts.idleDisplay = panBottomCenter;
+    parts.runDisplay = panBottomLeft;
+    parts.convertingFile = labConvertingFile;
+    parts.elapsed = labElapsed;
+    parts.remaining = labRemaining;
+    parts.currentBar = pgbCurrent;
+    parts.totalBar = pgbTotal;
+    parts.currentPercent = labCurProgress;
+    parts.totalPercent = labTotalProgress;
+    parts.clock = &m_clock;
+    parts.clockTimer = timerTime;
+    m_conversion = std::make_unique<MainFormConversion>(std::move(parts));
+    m_batch = std::make_unique<ConversionBatch>(*m_conversion);
+    m_batch->SetProcessFactory(&EncoderProcess::Create);
+    m_batch->SetCommandBuilder(&EncoderCommand::Conversion);
     connect(timerTime, &QTimer::timeout, this, &TMainForm::timerTimeTimer);
     connect(imgStart, &PictureButton::clicked, this, &TMainForm::imgStartClick);
     connect(imgStop, &PictureButton::clicked, this, &TMainForm::imgStopClick);
@@ -319,6 +345,13 @@ void TMainForm::EnableRunControls()
     SetRunControlsEnabled(true);
 }
 
+void TMainForm::SetAddingControlsEnabled(bool enabled)
+{
+    SetRunControlsEnabled(enabled);
+    // The batch hides the profile's bar; adding leaves it in view.
+    btnDetail->setEnabled(enabled);
+}
+
 void TMainForm::SetRunControlsEnabled(bool enabled)
 {
     for (QWidget *control :
@@ -349,21 +382,6 @@ bool TMainForm::BuildRunArguments(QString *arguments, QString *error)
     *arguments = result.args;
     *error = result.error;
     return result.ok;
-}
-
-ConversionTask TMainForm::ConversionTaskAt(int row) const
-{
-    return ltvTask->Table().ConversionTaskAt(row);
-}
-
-// The detail of a failed task (why, and the encoder's last lines) is the
-// status cell's tool tip.
-void TMainForm::SetConversionStatus(int row, const QString &status, const QString &detail)
-{
-    ltvItemData data;
-    data.Status = status;
-    ltvTask->SetItemData(row, TaskRecord::StatusText, data);
-    ltvTask->topLevelItem(row)->setToolTip(3, detail);
 }
 
 void TMainForm::FormShow()
@@ -405,44 +423,4 @@ void TMainForm::closeEvent(QCloseEvent *event)
     m_batch->StopQuietly();
     FormClose();
     event->accept();
-}
-
-void TMainForm::CreateProfileRegion()
-{
-    panProfile = Panel(this, "panProfile", QRect(MainWidth, TopHeight, ProfileWidth, MiddleHeight));
-    panPreview = new PreviewPane(panProfile);
-    panPreview->setGeometry(0, 0, ProfileWidth, PreviewHeight);
-    ConnectPreview();
-    // Below the preview, between the column's left edge and the white strip.
-    const int columnWidth = ProfileWidth - StripWidth;
-    imgProfileCaption = Picture(panProfile, "imgProfileCaption", QStringLiteral("profile_caption"),
-                                QRect(0, PreviewHeight, columnWidth, ProfileCaptionHeight));
-    labProfileCaption = Label(imgProfileCaption, "labProfileCaption", QStringLiteral("Profile"),
-                              QRect(26, 0, columnWidth - 26, ProfileCaptionHeight));
-    const int scrollTop = PreviewHeight + ProfileCaptionHeight;
-    ScrollBox1 = new QScrollArea(panProfile);
-    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
-    ScrollBox1->setGeometry(6, scrollTop + 2, columnWidth - 12, MiddleHeight - scrollTop - 4);
-    ScrollBox1->setBackgroundRole(QPalette::Window);
-    ScrollBox1->setFrameShape(QFrame::NoFrame);
-    CreateParameterEditors();
-    panRight = Strip(panProfile, "panRight",
-                     QRect(columnWidth, PreviewHeight, StripWidth, MiddleHeight - PreviewHeight));
-}
-
-void TMainForm::CreateParameterEditors()
-{
-    EditorStack stack(ScrollBox1, EditorStack::MainWindowStyle());
-    vleOutput = stack.Add(
-        "panOutput", QStringLiteral("Output"), "vleOutput",
-        {OutputOptions::NewFilenameKey, OutputOptions::StartTimeKey, OutputOptions::EndTimeKey},
-        &panOutput, &btnOutput);
-    vleVideo = stack.Add("panVideo", QStringLiteral("Video"), "vleVideo",
-                         ParameterEditors::InitialRows(1), &panVideo, &btnVideo);
-    vleAudio = stack.Add("panAudio", QStringLiteral("Audio"), "vleAudio",
-                         ParameterEditors::InitialRows(2), &panAudio, &btnAudio);
-    vleAdvanced = stack.Add("panAdvanced", QStringLiteral("Advanced"), "vleAdvanced",
-                            ParameterEditors::InitialRows(3), &panAdvanced, &btnAdvanced);
-    ConnectParameterEditors();
-    ConnectOutputEditor();
 }

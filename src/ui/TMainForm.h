@@ -3,12 +3,12 @@
 #include "PicturePanel.h"
 #include "app/Preferences.h"
 #include "app/ProgramInfo.h"
-#include "convert/ConversionTask.h"
 #include "convert/ProgressClock.h"
 #include "profiles/EncoderArgs.h"
 #include "profiles/LoadedProfile.h"
 #include "profiles/ParameterEditors.h"
 #include "profiles/ValueListEditor.h"
+#include "tasks/TaskAdding.h"
 #include "tasks/TaskListView.h"
 
 #include <QString>
@@ -113,9 +113,15 @@ public:
     void sbtnPlayClick();
     void sbtnPauseClick();
     void sbtnStopClick();
-    // Sets the value of the row named key (letter case ignored) in editor 0
-    // vleOutput, 1 vleVideo, 2 vleAudio or 3 vleAdvanced; a missing row is
-    // appended, any other editor number does nothing.
+    // The editors of SetEditorValue by number: the output editor, then the
+    // parameter editors numbered as the sort of their parameters.
+    static constexpr int OutputEditor = 0;
+    static constexpr int VideoEditor = ParameterSort::Video;
+    static constexpr int AudioEditor = ParameterSort::Audio;
+    static constexpr int AdvancedEditor = ParameterSort::Advanced;
+    // Sets the value of the row named key (letter case ignored) in the editor
+    // of that number; a missing row is appended, any other number does
+    // nothing.
     void SetEditorValue(int editor, const QString &key, const QString &value);
 
     // The output options editor. Leaving an edited value stores all three
@@ -250,7 +256,8 @@ private:
     // The task list, the output editor and the preferences.
     void FillProfileList();
     void AddCommandLinePaths(const QStringList &paths);
-    void CreateTaskAdder();
+    // The adder of the task list's files, probing each with probe.
+    void CreateTaskAdder(TaskAdding::ProbeFunction probe);
     // While an add action hands events to the window, the commands that
     // would start something else are out of reach, as during a batch.
     void SetAddingControlsEnabled(bool enabled);
@@ -264,7 +271,6 @@ private:
     void SavePreferences();
 
     // The conversion run.
-    friend class MainFormConversion;
     void ConnectRunHandlers();
     void CreatePictureButtons();
     void DisableRunControls();
@@ -274,9 +280,6 @@ private:
     // The profile's encoder arguments for the batch; false with the error's
     // text when they cannot be built.
     bool BuildRunArguments(QString *arguments, QString *error);
-    // A task row as the batch reads it, and its status as the batch writes it.
-    ConversionTask ConversionTaskAt(int row) const;
-    void SetConversionStatus(int row, const QString &status, const QString &detail);
 
     QString m_programDir;
     QString m_encoderPath;

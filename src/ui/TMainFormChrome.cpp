@@ -1,6 +1,7 @@
 // The main window's chrome: its regions, strips and bars, the tool bar
-// buttons, the welcome panel, the bottom strip with the Start and Stop
-// picture buttons, and the About and Help buttons.
+// buttons, the welcome panel, the profile column with the preview and the
+// parameter editors, the bottom strip with the Start and Stop picture
+// buttons, and the About and Help buttons.
 
 #include "ChromeParts.h"
 #include "Desktop.h"
@@ -12,12 +13,16 @@
 #include "Skin.h"
 #include "TAboutForm.h"
 #include "TMainForm.h"
+#include "preview/PreviewPane.h"
+#include "profiles/EditorStack.h"
+#include "tasks/OutputOptions.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 
 using namespace MainWindowLayout;
 using ChromeParts::Button;
@@ -84,6 +89,47 @@ void TMainForm::CreateMainRegion()
     ConnectTaskList();
 }
 
+void TMainForm::CreateProfileRegion()
+{
+    panProfile = Panel(this, "panProfile", QRect(MainWidth, TopHeight, ProfileWidth, MiddleHeight));
+    panPreview = new PreviewPane(panProfile);
+    panPreview->setGeometry(0, 0, ProfileWidth, PreviewHeight);
+    ConnectPreview();
+    // Below the preview, between the column's left edge and the white strip.
+    const int columnWidth = ProfileWidth - StripWidth;
+    imgProfileCaption = Picture(panProfile, "imgProfileCaption", QStringLiteral("profile_caption"),
+                                QRect(0, PreviewHeight, columnWidth, ProfileCaptionHeight));
+    labProfileCaption = Label(imgProfileCaption, "labProfileCaption", QStringLiteral("Profile"),
+                              QRect(26, 0, columnWidth - 26, ProfileCaptionHeight));
+    const int scrollTop = PreviewHeight + ProfileCaptionHeight;
+    ScrollBox1 = new QScrollArea(panProfile);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->setGeometry(6, scrollTop + 2, columnWidth - 12, MiddleHeight - scrollTop - 4);
+    ScrollBox1->setBackgroundRole(QPalette::Window);
+    ScrollBox1->setFrameShape(QFrame::NoFrame);
+    CreateParameterEditors();
+    panRight = Strip(panProfile, "panRight",
+                     QRect(columnWidth, PreviewHeight, StripWidth, MiddleHeight - PreviewHeight));
+}
+
+void TMainForm::CreateParameterEditors()
+{
+    EditorStack stack(ScrollBox1, EditorStack::MainWindowStyle());
+    vleOutput = stack.Add(
+        "panOutput", QStringLiteral("Output"), "vleOutput",
+        {OutputOptions::NewFilenameKey, OutputOptions::StartTimeKey, OutputOptions::EndTimeKey},
+        &panOutput, &btnOutput);
+    vleVideo = stack.Add("panVideo", QStringLiteral("Video"), "vleVideo",
+                         ParameterEditors::InitialRows(ParameterSort::Video), &panVideo, &btnVideo);
+    vleAudio = stack.Add("panAudio", QStringLiteral("Audio"), "vleAudio",
+                         ParameterEditors::InitialRows(ParameterSort::Audio), &panAudio, &btnAudio);
+    vleAdvanced = stack.Add("panAdvanced", QStringLiteral("Advanced"), "vleAdvanced",
+                            ParameterEditors::InitialRows(ParameterSort::Advanced), &panAdvanced,
+                            &btnAdvanced);
+    ConnectParameterEditors();
+    ConnectOutputEditor();
+}
+
 // The welcome panel covers the task list and its small tool bar exactly
 // until the first file is added.
 void TMainForm::CreateWelcomePanel()
@@ -124,7 +170,6 @@ void TMainForm::CreateBottomRegion()
     cmbProfile = new QComboBox(panBottomCenter);
     cmbProfile->setObjectName(QStringLiteral("cmbProfile"));
     cmbProfile->setGeometry(100, 16, 380, 22);
-    connect(cmbProfile, &QComboBox::activated, this, &TMainForm::cmbProfileChange);
     btnDetail =
         Button(panBottomCenter, "btnDetail", QStringLiteral("&Detail"), QRect(490, 15, 75, 24));
     Label(panBottomCenter, nullptr, QStringLiteral("Output Path:"), QRect(20, 52, 75, 22));
@@ -190,7 +235,7 @@ void TMainForm::CreatePictureButtons()
 void TMainForm::tbtnAboutClick()
 {
     if (!m_aboutForm)
-        m_aboutForm = new TAboutForm(this);
+        m_aboutForm = new TAboutForm(this, Info(), VersionText());
     m_aboutForm->show();
 }
 

@@ -21,8 +21,9 @@ void TMainForm::PreviewSelectedTask()
     const int row = ltvTask->CurrentRow();
     if (row < 0)
         return;
-    // A task's caption is its input file's full path.
-    panPreview->PlayFile(ltvTask->topLevelItem(row)->text(0));
+    ltvItemData task;
+    ltvTask->GetItemData(row, TaskRecord::Caption, task);
+    panPreview->PlayFile(task.InputFile);
 }
 
 void TMainForm::sbtnPlayClick()

@@ -17,7 +17,7 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include <iterator>
+#include <utility>
 
 namespace {
 
@@ -34,27 +34,12 @@ QStringList droppedLocalPaths(const QMimeData *mimeData)
 
 } // namespace
 
-void TMainForm::CreateTaskAdder()
+void TMainForm::CreateTaskAdder(TaskAdding::ProbeFunction probe)
 {
-    m_tasks = std::make_unique<TaskAdder>(
-        ltvTask, panbg, m_inputExts,
-        [this](const QString &fileName) {
-            ProbeMediaFile(fileName);
-            ProbeResult probe{ProbeDuration, ProbeFrameSize, ProbeStart, ProbeEnd};
-            probe.failure = ProbeFailure;
-            return probe;
-        },
-        [this] { return OutputExt; });
-    m_tasks->SetAddingHandler([this](bool adding) { SetAddingControlsEnabled(!adding); });
+    m_tasks = std::make_unique<TaskAdder>(ltvTask, panbg, m_inputExts, std::move(probe),
+                                          [this] { return OutputExt; });
     m_tasks->SetFailureHandler(
         [this](const QString &message) { Desktop::ShowMessage(this, message); });
-}
-
-void TMainForm::SetAddingControlsEnabled(bool enabled)
-{
-    SetRunControlsEnabled(enabled);
-    // The batch hides the profile's bar; adding leaves it in view.
-    btnDetail->setEnabled(enabled);
 }
 
 void TMainForm::ConnectTaskList()
@@ -129,9 +114,9 @@ void TMainForm::tbtnClearClick()
 
 void TMainForm::EmptyOutputEditor()
 {
-    SetEditorValue(0, OutputOptions::NewFilenameKey, QString());
-    SetEditorValue(0, OutputOptions::StartTimeKey, QString());
-    SetEditorValue(0, OutputOptions::EndTimeKey, QString());
+    SetEditorValue(OutputEditor, OutputOptions::NewFilenameKey, QString());
+    SetEditorValue(OutputEditor, OutputOptions::StartTimeKey, QString());
+    SetEditorValue(OutputEditor, OutputOptions::EndTimeKey, QString());
 }
 
 void TMainForm::ltvTaskClick()
@@ -143,17 +128,16 @@ void TMainForm::ltvTaskClick()
     }
     ltvItemData task;
     ltvTask->GetItemData(row, TaskRecord::WholeRow, task);
-    SetEditorValue(0, OutputOptions::NewFilenameKey, task.NewName + OutputExt);
-    SetEditorValue(0, OutputOptions::StartTimeKey, task.StartTime);
-    SetEditorValue(0, OutputOptions::EndTimeKey, task.EndTime);
+    SetEditorValue(OutputEditor, OutputOptions::NewFilenameKey, task.NewName + OutputExt);
+    SetEditorValue(OutputEditor, OutputOptions::StartTimeKey, task.StartTime);
+    SetEditorValue(OutputEditor, OutputOptions::EndTimeKey, task.EndTime);
 }
 
 void TMainForm::SetEditorValue(int editor, const QString &key, const QString &value)
 {
-    ValueListEditor *const editors[] = {vleOutput, vleVideo, vleAudio, vleAdvanced};
-    if (editor < 0 || editor >= int(std::size(editors)))
-        return;
-    editors[editor]->setValueOf(key, value);
+    ValueListEditor *const target = editor == OutputEditor ? vleOutput : Editors().ForSort(editor);
+    if (target)
+        target->setValueOf(key, value);
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent *event)

@@ -1,7 +1,6 @@
 #include "TSettingForm.h"
 
 #include "Desktop.h"
-#include "TMainForm.h"
 #include "app/Paths.h"
 
 #include <QCheckBox>
@@ -32,7 +31,9 @@ QCheckBox *makeCheckBox(QWidget *parent, const char *name, const QString &text, 
 
 } // namespace
 
-TSettingForm::TSettingForm(TMainForm *mainForm) : QDialog(mainForm), m_mainForm(mainForm)
+TSettingForm::TSettingForm(QWidget *owner, const QString &programDir,
+                           const QStringList &profileNames, QLineEdit *ownerOutputDir)
+    : QDialog(owner), m_programDir(programDir), m_ownerOutputDir(ownerOutputDir)
 {
     setObjectName(QStringLiteral("SettingForm"));
     setWindowTitle(QStringLiteral("Settings"));
@@ -43,10 +44,7 @@ TSettingForm::TSettingForm(TMainForm *mainForm) : QDialog(mainForm), m_mainForm(
     formFont.setPointSize(8);
     setFont(formFont);
     CreateControls();
-    // The tab's selector lists the main window's profiles in the same order,
-    // so an index means the same profile in both.
-    for (int i = 0; i < m_mainForm->cmbProfile->count(); ++i)
-        cmbProfile->addItem(m_mainForm->cmbProfile->itemText(i));
+    cmbProfile->addItems(profileNames);
     cmbProfile->setCurrentIndex(-1);
     LoadGeneralSettings();
 }
@@ -158,7 +156,7 @@ void TSettingForm::SetOptions(const GeneralOptions &options)
 
 void TSettingForm::LoadGeneralSettings()
 {
-    PreferencesFile file(m_mainForm->ProgramDir());
+    PreferencesFile file(m_programDir);
     MainPreferences values;
     // A file that cannot be read is reported once, by the main window when
     // it is shown; the options take their defaults meanwhile.
@@ -168,7 +166,7 @@ void TSettingForm::LoadGeneralSettings()
 
 void TSettingForm::SaveGeneralSettings()
 {
-    PreferencesFile file(m_mainForm->ProgramDir());
+    PreferencesFile file(m_programDir);
     if (!file.WriteGeneral(edtOutputDir->text(), Options()))
         Desktop::ShowMessage(this, file.errorString());
 }
@@ -189,15 +187,16 @@ void TSettingForm::ShowProfiles(int profileIndex)
 
 void TSettingForm::btnOKClick()
 {
-    m_mainForm->edtOutputdir->setText(edtOutputDir->text());
+    m_ownerOutputDir->setText(edtOutputDir->text());
     SaveGeneralSettings();
     // A profile that could not be written keeps the dialog open with the
     // user's values, so nothing typed is lost.
     const QString path = SelectedProfilePath();
-    if (QFileInfo(path).isFile() && !SaveProfile(path))
-        return;
-    if (m_mainForm->cmbProfile->currentText() == cmbProfile->currentText())
-        m_mainForm->cmbProfileChange();
+    if (QFileInfo(path).isFile()) {
+        if (!SaveProfile(path))
+            return;
+        Q_EMIT profileSaved(cmbProfile->currentText());
+    }
     close();
 }
 
@@ -211,7 +210,7 @@ void TSettingForm::btnDefaultClick()
     if (!Desktop::AskQuestion(this, QStringLiteral("Are you sure to load the default preferences?"),
                               QStringLiteral("Load Default")))
         return;
-    PreferencesFile file(m_mainForm->ProgramDir());
+    PreferencesFile file(m_programDir);
     QString outputPath;
     GeneralOptions options;
     const bool ok = file.ReadDefaults(&outputPath, &options);
@@ -242,8 +241,8 @@ void TSettingForm::showEvent(QShowEvent *event)
 
 void TSettingForm::FormShow()
 {
-    edtOutputDir->setText(m_mainForm->edtOutputdir->text());
-    move(m_mainForm->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+    edtOutputDir->setText(m_ownerOutputDir->text());
+    move(parentWidget()->frameGeometry().center() - QPoint(width() / 2, height() / 2));
 }
 
 void TSettingForm::closeEvent(QCloseEvent *event)

@@ -17,7 +17,6 @@ class QRadioButton;
 class QScrollArea;
 class QTabWidget;
 class QToolButton;
-class TMainForm;
 class ValueListEditor;
 
 // The settings dialog. Created once at start-up after the main window and
@@ -29,7 +28,13 @@ class TSettingForm : public QDialog
     Q_OBJECT
 
 public:
-    explicit TSettingForm(TMainForm *mainForm);
+    // owner: the window the dialog blocks and is centred on. programDir:
+    // where the preferences and the profiles are. profileNames: the owner's
+    // profile selector's names in its order, so that an index means the same
+    // profile in both. ownerOutputDir: the owner's output directory edit,
+    // which the dialog shows when it is shown and sets on OK.
+    TSettingForm(QWidget *owner, const QString &programDir, const QStringList &profileNames,
+                 QLineEdit *ownerOutputDir);
 
     // The general options as the controls show them.
     GeneralOptions Options() const;
@@ -100,6 +105,11 @@ public:
     QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;
 
+Q_SIGNALS:
+    // OK has saved the tab's profile into its file; profileName is the one
+    // the tab's selector shows.
+    void profileSaved(const QString &profileName);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -113,7 +123,8 @@ private:
     void FormShow();
     ParameterEditors Editors() const { return {vleVideo, vleAudio, vleAdvanced}; }
 
-    TMainForm *m_mainForm;
+    QString m_programDir;
+    QLineEdit *m_ownerOutputDir;
     // The selector entry whose profile the editors show, or -1.
     int m_loadedProfileIndex = -1;
 };

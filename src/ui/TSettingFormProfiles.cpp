@@ -4,7 +4,6 @@
 // library's; these handlers tie it to the tab's controls.
 
 #include "Desktop.h"
-#include "TMainForm.h"
 #include "TSettingForm.h"
 #include "profiles/EditorFamily.h"
 #include "profiles/EditorStack.h"
@@ -35,11 +34,12 @@ void TSettingForm::CreateProfilesTab()
     ScrollBox1->setFrameShape(QFrame::NoFrame);
     EditorStack stack(ScrollBox1, EditorStack::SettingsDialogStyle());
     vleVideo = stack.Add("panVideo", QStringLiteral("Video"), "vleVideo",
-                         ParameterEditors::InitialRows(1), &panVideo, &btnVideo);
+                         ParameterEditors::InitialRows(ParameterSort::Video), &panVideo, &btnVideo);
     vleAudio = stack.Add("panAudio", QStringLiteral("Audio"), "vleAudio",
-                         ParameterEditors::InitialRows(2), &panAudio, &btnAudio);
+                         ParameterEditors::InitialRows(ParameterSort::Audio), &panAudio, &btnAudio);
     vleAdvanced = stack.Add("panAdvanced", QStringLiteral("Advanced"), "vleAdvanced",
-                            ParameterEditors::InitialRows(3), &panAdvanced, &btnAdvanced);
+                            ParameterEditors::InitialRows(ParameterSort::Advanced), &panAdvanced,
+                            &btnAdvanced);
     // Here the header panels take no double click.
     auto *family = new EditorFamily(this);
     for (ValueListEditor *editor : {vleVideo, vleAudio, vleAdvanced})
@@ -69,7 +69,7 @@ QString TSettingForm::SelectedProfilePath() const
     // No selection is no profile, even if a file is named ".apf".
     if (cmbProfile->currentIndex() < 0)
         return {};
-    return ProfileCatalogue::ProfilePath(m_mainForm->ProgramDir(), cmbProfile->currentText());
+    return ProfileCatalogue::ProfilePath(m_programDir, cmbProfile->currentText());
 }
 
 bool TSettingForm::LoadProfile(const QString &path)

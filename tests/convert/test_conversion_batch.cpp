@@ -118,7 +118,7 @@ private:
     void prepare(ConversionBatch &batch)
     {
         batch.SetProcessFactory(m_encoder.Factory());
-        batch.SetCommandBuilder(&FakeEncoder::Command);
+        batch.SetCommandBuilder(&EncoderCommand::Conversion);
     }
 
 private Q_SLOTS:
@@ -200,8 +200,9 @@ void TestConversionBatch::trimBelongsToItsTask()
     prepare(batch);
     batch.Run(Encoder, Args);
     QCOMPARE(m_encoder.runs.size(), 2);
-    QCOMPARE(m_encoder.runs[0].command.arguments[2], QStringLiteral(" -ss 00:00:10 -t 50"));
-    QCOMPARE(m_encoder.runs[1].command.arguments[2], QString());
+    const QStringList args{"-vcodec", "mpeg4", "-b", "800k"};
+    QCOMPARE(m_encoder.runs[0].options, (args + QStringList{"-ss", "00:00:10", "-t", "50"}));
+    QCOMPARE(m_encoder.runs[1].options, args);
 }
 
 void TestConversionBatch::progressFromTheThirdChunk()

@@ -11,6 +11,7 @@
 #include <csignal>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -50,6 +51,24 @@ private:
         if (path.isEmpty())
             qFatal("cannot write the fake encoder %s", qPrintable(name));
         return path;
+    }
+
+    // A gate a fake encoder waits at with `read _ < gate`, until the test
+    // opens it: what the fake does next happens after what the test did.
+    QString gate(const QString &name)
+    {
+        const QString path = m_dir.filePath(name);
+        if (mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+            qFatal("cannot make the gate %s", qPrintable(path));
+        return path;
+    }
+    static QByteArray waitAt(const QString &gate) { return "read _ < '" + gate.toUtf8() + "'"; }
+    static void open(const QString &gate)
+    {
+        // Blocks until the fake waits at the gate.
+        QFile fifo(gate);
+        if (!fifo.open(QIODevice::WriteOnly) || fifo.write("\n") != 1)
+            qFatal("cannot open the gate %s", qPrintable(gate));
     }
 
     // Starts a fake encoder written from body; false when it did not start.
@@ -96,8 +115,7 @@ void TestEncoderProcess::argumentsArriveWhole()
 void TestEncoderProcess::outputAndErrorShareThePipe()
 {
     const auto process = EncoderProcess::Create();
-    QVERIFY(
-        startFake(*process, QStringLiteral("both-streams"), "echo out; sleep 0.1; echo err >&2"));
+    QVERIFY(startFake(*process, QStringLiteral("both-streams"), "echo out; echo err >&2"));
 
     QCOMPARE(ReadChunks(*process).join(), QByteArray("out\nerr\n"));
 }
@@ -117,15 +135,20 @@ void TestEncoderProcess::readsAreChunksOfAtMost4095Bytes()
 
 void TestEncoderProcess::outputInSeveralReadsThenExitCode()
 {
+    const QString second = gate(QStringLiteral("second"));
+    const QString third = gate(QStringLiteral("third"));
     const auto process = EncoderProcess::Create();
     QVERIFY(startFake(*process, QStringLiteral("slow"),
-                      "printf one; sleep 0.2; printf two; sleep "
-                      "0.2; printf three; exit 3"));
+                      "printf one; " + waitAt(second) + "; printf two; " + waitAt(third) +
+                          "; printf three; exit 3"));
 
-    const QList<QByteArray> chunks = ReadChunks(*process);
-
-    QCOMPARE(chunks, (QList<QByteArray>{"one", "two", "three"}));
+    // Each piece is written after the one before was read.
     char buffer[16];
+    QCOMPARE(QByteArray(buffer, process->Read(buffer, sizeof buffer)), QByteArray("one"));
+    open(second);
+    QCOMPARE(QByteArray(buffer, process->Read(buffer, sizeof buffer)), QByteArray("two"));
+    open(third);
+    QCOMPARE(QByteArray(buffer, process->Read(buffer, sizeof buffer)), QByteArray("three"));
     QCOMPARE(process->Read(buffer, sizeof buffer), qint64(-1));
     const EncoderProcess::ExitStatus status = process->Wait();
     QVERIFY(!status.crashed);
@@ -193,13 +216,14 @@ void TestEncoderProcess::pipeThatCannotBeCreated()
 
 void TestEncoderProcess::waitForOutputWhileTheChildIsSilent()
 {
+    const QString speak = gate(QStringLiteral("speak"));
     const auto process = EncoderProcess::Create();
-    QVERIFY(startFake(*process, QStringLiteral("late"), "sleep 2; printf late"));
-    // Nothing yet: the wait runs out instead of blocking until output comes.
+    QVERIFY(startFake(*process, QStringLiteral("late"), waitAt(speak) + "; printf late"));
+    // Nothing yet: the waits run out instead of blocking until output comes.
     QVERIFY(!process->WaitForOutput(10));
-    int waits = 1;
-    while (!process->WaitForOutput(50))
-        QVERIFY(++waits < 1000);
+    QVERIFY(!process->WaitForOutput(50));
+    open(speak);
+    QVERIFY(process->WaitForOutput(60000));
     char buffer[16];
     QCOMPARE(QByteArray(buffer, process->Read(buffer, sizeof buffer)), QByteArray("late"));
     // The end of the output is something to read as well.

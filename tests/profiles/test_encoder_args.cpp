@@ -137,20 +137,26 @@ void TestEncoderArgs::rules()
 void TestEncoderArgs::lookupIgnoresCaseOfKeys()
 {
     EditorValues values;
-    values.Add(1, QStringLiteral("video CODEC"), QStringLiteral("Codec B"));
-    values.Add(1, QStringLiteral("Video Codec"), QStringLiteral("Codec A"));
-    values.Add(2, QStringLiteral("Bit Rate"), QStringLiteral("64k"));
-    QCOMPARE(values.Value(1, QStringLiteral("Video Codec")), QStringLiteral("Codec B"));
+    values.Add(ParameterSort::Video, QStringLiteral("video CODEC"), QStringLiteral("Codec B"));
+    values.Add(ParameterSort::Video, QStringLiteral("Video Codec"), QStringLiteral("Codec A"));
+    values.Add(ParameterSort::Audio, QStringLiteral("Bit Rate"), QStringLiteral("64k"));
+    QCOMPARE(values.Value(ParameterSort::Video, QStringLiteral("Video Codec")),
+             QStringLiteral("Codec B"));
     // Only the parameter's own editor counts.
-    QCOMPARE(values.Value(1, QStringLiteral("Bit Rate")), QString());
+    QCOMPARE(values.Value(ParameterSort::Video, QStringLiteral("Bit Rate")), QString());
     // Letters beyond ASCII fold as well, final sigma included.
-    values.Add(3, QStringLiteral("\u00c4HNLICHKEIT \u03a3"), QStringLiteral("1"));
-    QCOMPARE(values.Value(3, QStringLiteral("\u00e4hnlichkeit \u03c2")), QStringLiteral("1"));
-    QVERIFY(!values.Contains(3, QStringLiteral("ahnlichkeit \u03c3")));
+    values.Add(ParameterSort::Advanced, QStringLiteral("\u00c4HNLICHKEIT \u03a3"),
+               QStringLiteral("1"));
+    QCOMPARE(values.Value(ParameterSort::Advanced, QStringLiteral("\u00e4hnlichkeit \u03c2")),
+             QStringLiteral("1"));
+    QVERIFY(!values.Contains(ParameterSort::Advanced, QStringLiteral("ahnlichkeit \u03c3")));
     // A change goes to the row a read finds.
-    QVERIFY(values.Set(1, QStringLiteral("VIDEO codec"), QStringLiteral("Codec C")));
-    QCOMPARE(values.Value(1, QStringLiteral("video codec")), QStringLiteral("Codec C"));
-    QVERIFY(!values.Set(2, QStringLiteral("Video Codec"), QStringLiteral("Codec C")));
+    QVERIFY(
+        values.Set(ParameterSort::Video, QStringLiteral("VIDEO codec"), QStringLiteral("Codec C")));
+    QCOMPARE(values.Value(ParameterSort::Video, QStringLiteral("video codec")),
+             QStringLiteral("Codec C"));
+    QVERIFY(!values.Set(ParameterSort::Audio, QStringLiteral("Video Codec"),
+                        QStringLiteral("Codec C")));
 }
 
 void TestEncoderArgs::missingProfileGivesNoArguments()
@@ -169,7 +175,7 @@ void TestEncoderArgs::malformedProfileIsAnError()
     QVERIFY(ProfileFiles::Write(path, "[Main]\nPara=1\n0=Size\n[Size]\nSort=1\ncmd=-s\n"
                                       "Caption=A,Custom Size,\nValue=a,,\nIndex=2\n"));
     EditorValues values;
-    values.Add(1, QStringLiteral("Size"), QStringLiteral("A"));
+    values.Add(ParameterSort::Video, QStringLiteral("Size"), QStringLiteral("A"));
     const EncoderArgsResult result = BuildEncoderArgs(path, values);
     QVERIFY(!result.ok);
     QCOMPARE(result.args, QString());

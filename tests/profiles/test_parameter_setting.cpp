@@ -18,10 +18,13 @@ void TestParameterSetting::shownAfterLoad()
     const ProfileReadResult read = ReadProfile(ProfileFiles::ExamplePath());
     QVERIFY(read.ok());
     const EditorValues shown = EditorValues::ShownAfterLoad(read.profile);
-    QCOMPARE(shown.Value(1, QStringLiteral("Video Codec")), QStringLiteral("Codec A"));
-    QCOMPARE(shown.Value(1, QStringLiteral("Bit Rate")), QStringLiteral("800k"));
-    QCOMPARE(shown.Value(2, QStringLiteral("Disable Audio")), QStringLiteral("No"));
-    QCOMPARE(shown.Value(3, QStringLiteral("Bit Exact Algorithms")), QStringLiteral("On"));
+    QCOMPARE(shown.Value(ParameterSort::Video, QStringLiteral("Video Codec")),
+             QStringLiteral("Codec A"));
+    QCOMPARE(shown.Value(ParameterSort::Video, QStringLiteral("Bit Rate")), QStringLiteral("800k"));
+    QCOMPARE(shown.Value(ParameterSort::Audio, QStringLiteral("Disable Audio")),
+             QStringLiteral("No"));
+    QCOMPARE(shown.Value(ParameterSort::Advanced, QStringLiteral("Bit Exact Algorithms")),
+             QStringLiteral("On"));
     QCOMPARE(BuildEncoderArgs(read.profile, shown),
              QStringLiteral(" -vcod codeca -vrate 800k -exact "));
 }

@@ -1,5 +1,4 @@
 #include "ProfileFiles.h"
-#include "profiles/ParameterEditors.h"
 #include "profiles/ValueListEditor.h"
 #include "ui/Desktop.h"
 #include "ui/TMainForm.h"
@@ -33,6 +32,13 @@ QList<int> heights(const TMainForm &main)
 {
     return {main.vleVideo->height(), main.vleAudio->height(), main.vleAdvanced->height()};
 }
+
+// The rows the parameter editors show until a profile is loaded.
+const QStringList InitialVideoRows{"Video Codec", "Video Size", "Bit Rate",
+                                   "Frame Rate",  "Aspect",     "Disable Video"};
+const QStringList InitialAudioRows{"Audio Codec", "Audio Bitrate", "Sample Rate",
+                                   "Channels",    "Volumn",        "Disable Audio"};
+const QStringList InitialAdvancedRows{"Bit Exact Algorithms", "Deinterlace"};
 
 const QByteArray ThreeTwoNone("[Main]\nType=avi\nPara=5\n0=V1\n1=A1\n2=V2\n3=A2\n4=V3\n"
                               "[V1]\nSort=1\nList=0\nCaption=1\n[V2]\nSort=1\nList=0\n"
@@ -109,9 +115,9 @@ void TestProfileLoading::catalogueAndInitialRows()
     QCOMPARE(keys(main.vleOutput),
              (QStringList{QStringLiteral("New Filename"), QStringLiteral("Start Time"),
                           QStringLiteral("End Time")}));
-    QCOMPARE(keys(main.vleVideo), ParameterEditors::InitialRows(1));
-    QCOMPARE(keys(main.vleAudio), ParameterEditors::InitialRows(2));
-    QCOMPARE(keys(main.vleAdvanced), ParameterEditors::InitialRows(3));
+    QCOMPARE(keys(main.vleVideo), InitialVideoRows);
+    QCOMPARE(keys(main.vleAudio), InitialAudioRows);
+    QCOMPARE(keys(main.vleAdvanced), InitialAdvancedRows);
     QCOMPARE(values(main.vleVideo), QStringList(6, QString()));
     QVERIFY(!main.vleVideo->itemProp(0).readOnly);
     QCOMPARE(heights(main), (QList<int>{108, 108, 36}));
@@ -243,7 +249,7 @@ void TestProfileLoading::malformedFirstProfileKeepsTheInitialRows()
     choose(main, QStringLiteral("Bad"));
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(main.cmbProfile->currentIndex(), -1);
-    QCOMPARE(keys(main.vleVideo), ParameterEditors::InitialRows(1));
+    QCOMPARE(keys(main.vleVideo), InitialVideoRows);
     QCOMPARE(main.OutputExt, QString());
 }
 

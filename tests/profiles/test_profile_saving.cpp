@@ -34,11 +34,12 @@ const QByteArray ExampleSaved("[Main]\r\nType=mp4\r\nPara=5\r\n0=Video Codec\r\n
 EditorValues exampleEdited()
 {
     EditorValues shown;
-    shown.Add(1, QStringLiteral("Video Codec"), QStringLiteral("Codec B"));
-    shown.Add(1, QStringLiteral("Video Size"), QStringLiteral("Original Size"));
-    shown.Add(1, QStringLiteral("Bit Rate"), QStringLiteral("1200k"));
-    shown.Add(2, QStringLiteral("Disable Audio"), QStringLiteral("Yes"));
-    shown.Add(3, QStringLiteral("Bit Exact Algorithms"), QStringLiteral("Off"));
+    shown.Add(ParameterSort::Video, QStringLiteral("Video Codec"), QStringLiteral("Codec B"));
+    shown.Add(ParameterSort::Video, QStringLiteral("Video Size"), QStringLiteral("Original Size"));
+    shown.Add(ParameterSort::Video, QStringLiteral("Bit Rate"), QStringLiteral("1200k"));
+    shown.Add(ParameterSort::Audio, QStringLiteral("Disable Audio"), QStringLiteral("Yes"));
+    shown.Add(ParameterSort::Advanced, QStringLiteral("Bit Exact Algorithms"),
+              QStringLiteral("Off"));
     return shown;
 }
 
@@ -132,7 +133,7 @@ void TestProfileSaving::whatIsWritten()
 
     ProfileParameter p;
     p.name = QStringLiteral("Param");
-    p.sort = 2;
+    p.sort = ParameterSort::Audio;
     p.list = list;
     p.readOnly = readOnly;
     p.caption = caption;
@@ -142,9 +143,9 @@ void TestProfileSaving::whatIsWritten()
     profile.parameters = {p};
     EditorValues values;
     // A row of the same name in another editor is not this parameter's.
-    values.Add(1, QStringLiteral("Param"), QStringLiteral("Codec A"));
+    values.Add(ParameterSort::Video, QStringLiteral("Param"), QStringLiteral("Codec A"));
     if (hasRow)
-        values.Add(2, QStringLiteral("param"), shown);
+        values.Add(ParameterSort::Audio, QStringLiteral("param"), shown);
 
     QStringList actual;
     for (const ProfileKeyWrite &write : ProfileWrites(profile, values)) {
@@ -170,7 +171,7 @@ void TestProfileSaving::missingKeysGoUnderTheHeader()
     QVERIFY(ProfileFiles::Write(file, "[Main]\nPara=1\n0=Rate\n[Rate]\nSort=1\nList=0\n"
                                       "Caption=800k\n"));
     EditorValues shown;
-    shown.Add(1, QStringLiteral("Rate"), QStringLiteral("1200k"));
+    shown.Add(ParameterSort::Video, QStringLiteral("Rate"), QStringLiteral("1200k"));
     QVERIFY(SaveProfile(file, shown).ok());
     QCOMPARE(contents(file), QByteArray("[Main]\r\nPara=1\r\n0=Rate\r\n[Rate]\r\nValue=1200k\r\n"
                                         "Sort=1\r\nList=0\r\nCaption=1200k\r\n"));
@@ -181,10 +182,11 @@ void TestProfileSaving::savedProfileLoadsAgain()
     const QString file = path(QStringLiteral("Example.apf"));
     QVERIFY(QFile::copy(ProfileFiles::ExamplePath(), file));
     EditorValues shown;
-    shown.Add(1, QStringLiteral("Video Codec"), QStringLiteral("Codec B"));
-    shown.Add(1, QStringLiteral("Video Size"), QStringLiteral("480x270"));
-    shown.Add(1, QStringLiteral("Bit Rate"), QStringLiteral("1200k\n[Video Size]\nIndex=7"));
-    shown.Add(2, QStringLiteral("Disable Audio"), QStringLiteral("Yes"));
+    shown.Add(ParameterSort::Video, QStringLiteral("Video Codec"), QStringLiteral("Codec B"));
+    shown.Add(ParameterSort::Video, QStringLiteral("Video Size"), QStringLiteral("480x270"));
+    shown.Add(ParameterSort::Video, QStringLiteral("Bit Rate"),
+              QStringLiteral("1200k\n[Video Size]\nIndex=7"));
+    shown.Add(ParameterSort::Audio, QStringLiteral("Disable Audio"), QStringLiteral("Yes"));
     QVERIFY(SaveProfile(file, shown).ok());
 
     const ProfileReadResult read = ReadProfile(file);
@@ -216,7 +218,7 @@ void TestProfileSaving::fileThatCannotBeSaved()
     if (!text.isEmpty())
         QVERIFY(ProfileFiles::Write(file, text));
     EditorValues shown;
-    shown.Add(1, QStringLiteral("P"), QStringLiteral("A"));
+    shown.Add(ParameterSort::Video, QStringLiteral("P"), QStringLiteral("A"));
     const ProfileSaveResult result = SaveProfile(file, shown);
     QCOMPARE(result.status, status);
     if (status == ProfileSaveResult::Status::Failed)

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -16,22 +17,38 @@ struct FakeEncoderScript
     QString errorString;
     QList<QByteArray> chunks; // what the reads return, in order
     EncoderProcess::ExitStatus exitStatus{false, 0};
-    bool writeOutput = true; // writes a small output file when started
+    bool writeOutput = true; // a conversion writes a small output file when started
 };
 
-// An in-memory stand-in for the encoder: every process it makes follows the
-// next script and records what it was asked to do.
+// An in-memory stand-in for the encoder program: every process it makes
+// follows the next script and records what it was asked to do. It reads its
+// command line as the encoder program does; one the encoder program would
+// refuse, or one of the other form than the runs must take, fails the test
+// and the process does not start.
 class FakeEncoder
 {
 public:
+    // The two command lines of the encoder program.
+    enum class Form { Probe, Conversion };
+
     struct Run
     {
         QString program;
         EncoderCommand command;
+        // The command line as the encoder program reads it: the file after
+        // the first "-i", the output last, the options between the two, and
+        // whether a "-y" allows an existing output to be replaced. A probe
+        // has no output and no options.
+        QString input;
+        QStringList options;
+        QString output;
+        bool replace = false;
         int reads = 0;
         bool killedWhileRunning = false;
     };
 
+    // The form every run must take.
+    Form form = Form::Conversion;
     // Scripts for the next runs in order; later runs follow defaultScript.
     QList<FakeEncoderScript> scripts;
     FakeEncoderScript defaultScript;
@@ -43,11 +60,6 @@ public:
     std::function<void(int run, int reads)> onRead;
 
     ConversionBatch::ProcessFactory Factory();
-
-    // The command a test can read: arguments are input, argument text, trim
-    // text and output; the text joins them as the encoder's command line.
-    static EncoderCommand Command(const QString &inputPath, const QString &argumentText,
-                                  const QString &trimText, const QString &outputPath);
 };
 
 class FakeEncoderProcess : public EncoderProcess
@@ -63,8 +75,13 @@ public:
     QString ErrorString() const override;
 
 private:
+    // Fills the run from the command line as the encoder program reads it;
+    // why it cannot be read, or an empty text.
+    QString ReadCommandLine(const QStringList &arguments, FakeEncoder::Run &run) const;
+
     FakeEncoder &m_encoder;
     FakeEncoderScript m_script;
+    QString m_error;
     int m_run = -1;
     int m_nextChunk = 0;
     bool m_killed = false;

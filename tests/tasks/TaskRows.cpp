@@ -33,7 +33,7 @@ void Fill(TaskTable &table, int rows)
 {
     for (int n = 0; n < rows; ++n) {
         const int index = table.Append(QString());
-        table.SetItemData(index, -2, Record(n));
+        table.SetItemData(index, TaskRecord::WholeRow, Record(n));
     }
 }
 
@@ -42,7 +42,7 @@ QList<int> Order(const TaskTable &table)
     QList<int> rows;
     for (int index = 0; index < table.Count(); ++index) {
         ltvItemData now;
-        table.GetItemData(index, -2, now);
+        table.GetItemData(index, TaskRecord::WholeRow, now);
         int original = -1;
         for (int n = 0; n < 10 && original < 0; ++n) {
             if (Texts(Record(n)) == Texts(now))

@@ -75,7 +75,7 @@ void TestTaskAdding::init()
             m_probed.append(fileName);
             m_rowsAtProbe.append(m_list->Count());
             ltvItemData last;
-            m_list->GetItemData(m_list->Count() - 1, -2, last);
+            m_list->GetItemData(m_list->Count() - 1, TaskRecord::WholeRow, last);
             m_lastRowAtProbe.append(last.InputFile + u'|' + last.Length + u'|' + last.Status);
             m_ticksAtProbe.append(m_ticks);
             return ProbeResult{QStringLiteral("00:00:08.00"), QStringLiteral(" 320x240"),
@@ -107,7 +107,7 @@ void TestTaskAdding::addTaskProbesAndFillsTheRecord()
     QCOMPARE(m_lastRowAtProbe, QStringList{file + QStringLiteral("||")});
 
     ltvItemData data;
-    m_list->GetItemData(0, -2, data);
+    m_list->GetItemData(0, TaskRecord::WholeRow, data);
     QCOMPARE(data.InputFile, file);
     QCOMPARE(data.Length, QStringLiteral("00:00:08.00"));
     QCOMPARE(data.Size, QStringLiteral(" 320x240"));
@@ -257,7 +257,7 @@ void TestTaskAdding::longDroppedPathTakenWhole()
     m_adder->AddPaths({dropped});
     QCOMPARE(captions(), QStringList{dropped});
     ltvItemData data;
-    m_list->GetItemData(0, -2, data);
+    m_list->GetItemData(0, TaskRecord::WholeRow, data);
     QCOMPARE(data.NewName, QStringLiteral("a"));
 }
 

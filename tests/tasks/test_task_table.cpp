@@ -8,7 +8,7 @@ namespace {
 QStringList rowTexts(const TaskTable &table, int index)
 {
     ltvItemData data;
-    table.GetItemData(index, -2, data);
+    table.GetItemData(index, TaskRecord::WholeRow, data);
     return TaskRows::Texts(data);
 }
 
@@ -43,22 +43,22 @@ void TestTaskTable::wholeRecordTravels()
              (QStringList{"/videos/a.avi", "", "", "", "", "", "", "", "", "", ""}));
     ltvItemData written = TaskRows::Record(3);
     written.Length = QStringLiteral("N/A");
-    table.SetItemData(index, -2, written);
+    table.SetItemData(index, TaskRecord::WholeRow, written);
 
     ltvItemData read;
-    table.GetItemData(index, -2, read);
+    table.GetItemData(index, TaskRecord::WholeRow, read);
     QCOMPARE(TaskRows::Texts(read), TaskRows::Texts(written));
     QCOMPARE(read.LengthSec, -1.0);
     QCOMPARE(read.SourceStartSec, 0.3);
     QCOMPARE(read.EndSec, 43.0);
 
     // A whole read written back whole leaves the row as it was.
-    table.SetItemData(index, -2, read);
+    table.SetItemData(index, TaskRecord::WholeRow, read);
     QCOMPARE(rowTexts(table, index), TaskRows::Texts(written));
     // A single text goes alone.
     ltvItemData status;
     status.Status = QStringLiteral("Complete");
-    table.SetItemData(index, 2, status);
+    table.SetItemData(index, TaskRecord::SubItem::Status, status);
     written.Status = status.Status;
     QCOMPARE(rowTexts(table, index), TaskRows::Texts(written));
 }
@@ -150,7 +150,7 @@ void TestTaskTable::captionIndexFollowsChanges()
     // A caption written over another frees the old one for adding.
     ltvItemData renamed;
     renamed.InputFile = QStringLiteral("/videos/renamed.avi");
-    table.SetItemData(1, -1, renamed);
+    table.SetItemData(1, TaskRecord::Caption, renamed);
     QCOMPARE(table.IndexOfCaption(first), -1);
     QVERIFY(table.AppendTask(first) >= 0);
     QCOMPARE(table.AppendTask(renamed.InputFile), -1);

@@ -144,7 +144,8 @@ void TestConversionEndToEnd::convertWithInstalledProfile()
     QCOMPARE(m_desktop.opened, QStringList{outputDir});
     QCOMPARE(m_desktop.powerOffs, 0);
     for (int row = 0; row < 3; ++row) {
-        QCOMPARE(main.ltvTask->topLevelItem(row)->text(3), QStringLiteral("Complete"));
+        QCOMPARE(main.ltvTask->topLevelItem(row)->text(TaskListView::StatusColumn),
+                 QStringLiteral("Complete"));
         const QString name =
             row == TrimmedRow ? TrimmedName : QFileInfo(m_inputs[row]).completeBaseName();
         const QString output = QDir(outputDir).filePath(name + ext);
@@ -217,7 +218,8 @@ void TestConversionEndToEnd::numberedNameTakesTheProfilesExtension()
     main.tbtnStartClick();
 
     QCOMPARE(m_desktop.messages, QStringList{"Complete|The coversion is completed successfully."});
-    QCOMPARE(main.ltvTask->topLevelItem(0)->text(3), QStringLiteral("Complete"));
+    QCOMPARE(main.ltvTask->topLevelItem(0)->text(TaskListView::StatusColumn),
+             QStringLiteral("Complete"));
     const QJsonObject probe =
         TestClips::Probe(QDir(outputDir).filePath(QStringLiteral("clip_1.avi")));
     QCOMPARE(probe.value(QStringLiteral("format"))

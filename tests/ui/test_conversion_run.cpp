@@ -46,7 +46,10 @@ private:
                                         TaskRecord::ForNewTask(input, probe, main().OutputExt));
         }
     }
-    QString status(int row) { return main().ltvTask->topLevelItem(row)->text(3); }
+    QString status(int row)
+    {
+        return main().ltvTask->topLevelItem(row)->text(TaskListView::StatusColumn);
+    }
     // Runs action at the next event handling of the batch, as a user's click
     // would arrive.
     static void soon(std::function<void()> action) { QTimer::singleShot(0, std::move(action)); }
@@ -63,7 +66,7 @@ private Q_SLOTS:
         m_windows = std::make_unique<ProgramWindows>(QStringList(), m_dir->path());
         main().OutputExt = QStringLiteral(".mp4");
         main().Batch().SetProcessFactory(m_encoder.Factory());
-        main().Batch().SetCommandBuilder(&FakeEncoder::Command);
+        main().Batch().SetCommandBuilder(&EncoderCommand::Conversion);
         main().show();
         QVERIFY(QTest::qWaitForWindowExposed(&main()));
         main().edtOutputdir->setText(m_out);
@@ -114,7 +117,9 @@ void TestConversionRun::runConvertsEveryRowAndReturnsToIdle()
     QTest::mouseClick(main().imgStart, Qt::LeftButton);
     QCOMPARE(m_encoder.runs.size(), 2);
     QCOMPARE(m_encoder.runs[0].program, main().EncoderPath());
-    QCOMPARE(m_encoder.runs[1].command.arguments[3], m_out + QStringLiteral("clip1.mp4"));
+    QCOMPARE(m_encoder.runs[1].input, m_dir->filePath(QStringLiteral("clip1.mov")));
+    QCOMPARE(m_encoder.runs[1].output, m_out + QStringLiteral("clip1.mp4"));
+    QVERIFY(m_encoder.runs[1].replace);
     QCOMPARE(status(0), QStringLiteral("Complete"));
     QCOMPARE(status(1), QStringLiteral("Complete"));
     QCOMPARE(m_desktop.messages, QStringList{"Complete|The coversion is completed successfully."});
@@ -251,12 +256,12 @@ void TestConversionRun::failedTaskShowsTheEncoderOutput()
     m_encoder.scripts = {failing};
     QTest::mouseClick(main().imgStart, Qt::LeftButton);
     QCOMPARE(status(0), QStringLiteral("Failed"));
-    const QString tip = main().ltvTask->topLevelItem(0)->toolTip(3);
+    const QString tip = main().ltvTask->topLevelItem(0)->toolTip(TaskListView::StatusColumn);
     QVERIFY2(tip.contains(QStringLiteral("exit code 1")) &&
                  tip.endsWith(QStringLiteral("Unknown encoder 'wmv9'")),
              qPrintable(tip));
     QCOMPARE(status(1), QStringLiteral("Complete"));
-    QVERIFY(main().ltvTask->topLevelItem(1)->toolTip(3).isEmpty());
+    QVERIFY(main().ltvTask->topLevelItem(1)->toolTip(TaskListView::StatusColumn).isEmpty());
     QCOMPARE(m_desktop.messages.size(), 1);
     QVERIFY2(m_desktop.messages[0].contains(QStringLiteral("1 of 2 tasks failed")),
              qPrintable(m_desktop.messages[0]));

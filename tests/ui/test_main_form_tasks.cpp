@@ -124,10 +124,10 @@ void TestMainFormTasks::outputEditorFollowsTheList()
     for (const char *name : {"/v/holiday.avi", "/v/beach.part1.avi", "/v/city.avi"})
         main.AddTask(QLatin1String(name));
     ltvItemData beach;
-    list->GetItemData(1, -2, beach);
+    list->GetItemData(1, TaskRecord::WholeRow, beach);
     beach.StartTime = QStringLiteral("00:00:05");
     beach.EndTime = QStringLiteral("00:00:50");
-    list->SetItemData(1, -2, beach);
+    list->SetItemData(1, TaskRecord::WholeRow, beach);
     const QStringList empty = {QString(), QString(), QString()};
 
     // A click shows the clicked task's name with the current extension.

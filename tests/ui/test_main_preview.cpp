@@ -429,7 +429,7 @@ void TestMainPreview::startingAConversionStopsThePreview()
     FakeEncoder encoder;
     encoder.defaultScript.chunks = {"banner", "input", "time=1.00 ", "time=3.00 "};
     main().Batch().SetProcessFactory(encoder.Factory());
-    main().Batch().SetCommandBuilder(&FakeEncoder::Command);
+    main().Batch().SetCommandBuilder(&EncoderCommand::Conversion);
     main().OutputExt = QStringLiteral(".mp4");
     main().edtOutputdir->setText(m_dir.path());
     const QString input = clip(QStringLiteral("three.mp4"));

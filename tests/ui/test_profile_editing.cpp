@@ -1,5 +1,4 @@
 #include "FileSystemLimits.h"
-#include "profiles/ParameterEditors.h"
 #include "profiles/Profile.h"
 #include "profiles/ValueListEditor.h"
 #include "ui/Desktop.h"
@@ -47,6 +46,14 @@ const QByteArray LockedProfile("[Main]\nPara=2\n0=Quality\n1=Rate\n"
                                "Value=25\n");
 const QByteArray BadProfile("[Main]\nPara=1\n0=Broken Pick\n"
                             "[Broken Pick]\nSort=2\nCaption=A,B,\nValue=a,b,\nIndex=5\n");
+
+QStringList keys(const ValueListEditor *editor)
+{
+    QStringList result;
+    for (int row = 0; row < editor->count(); ++row)
+        result << editor->key(row);
+    return result;
+}
 
 QStringList values(const ValueListEditor *editor)
 {
@@ -236,9 +243,11 @@ void TestProfileEditing::profilesTab()
     QVERIFY(m_dialog->Bevel1->isHidden());
     // Until a profile is loaded, the editors show the same rows as the main
     // window's at start.
-    QCOMPARE(m_dialog->vleVideo->count(), 6);
-    QCOMPARE(m_dialog->vleVideo->key(5), ParameterEditors::InitialRows(1).value(5));
-    QCOMPARE(m_dialog->vleAdvanced->count(), 2);
+    QCOMPARE(keys(m_dialog->vleVideo), (QStringList{"Video Codec", "Video Size", "Bit Rate",
+                                                    "Frame Rate", "Aspect", "Disable Video"}));
+    QCOMPARE(keys(m_dialog->vleAudio), (QStringList{"Audio Codec", "Audio Bitrate", "Sample Rate",
+                                                    "Channels", "Volumn", "Disable Audio"}));
+    QCOMPARE(keys(m_dialog->vleAdvanced), (QStringList{"Bit Exact Algorithms", "Deinterlace"}));
     QCOMPARE(m_dialog->vleAudio->height(), 108);
 }
 

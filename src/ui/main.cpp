@@ -1,5 +1,5 @@
-#include "ui/ProgramWindows.h"
-#include "ui/Skin.h"
+#include "ProgramWindows.h"
+#include "Skin.h"
 
 #include <QApplication>
 
