@@ -62,6 +62,10 @@ std::optional<double> decimalNumber(QStringView text)
     return value;
 }
 
+// The longest time a time text stands for: formatting keeps the hours within
+// 32 bits, so a longer time would not read back as itself.
+constexpr double LongestTime = double(std::numeric_limits<std::int32_t>::max()) * 3600 + 3599;
+
 QString twoFigures(std::int64_t value)
 {
     const QString digits = QString::number(value < 0 ? -value : value).rightJustified(2, u'0');
@@ -92,18 +96,21 @@ double TimeTextToSeconds(const QString &text)
     // is formed in 64 bits so that such a text keeps its value instead of
     // wrapping round to some other time.
     const std::int64_t whole = std::int64_t(*hours) * 3600 + std::int64_t(*minutes) * 60;
-    return double(whole) + *seconds;
+    const double total = double(whole) + *seconds;
+    // Minutes and seconds beyond 59 are taken, but not past what a text can
+    // be formatted back as.
+    if (std::fabs(total) > LongestTime)
+        return -1;
+    return total;
 }
 
 QString SecondsToTimeText(double seconds)
 {
-    // The largest time a time text can be read back as: its hours must fit
-    // 32 bits. Beyond any length a file can have, but every number a caller
-    // computes still gives a text that reads back.
-    constexpr double Limit = double(std::numeric_limits<std::int32_t>::max()) * 3600 + 3599;
+    // Beyond any length a file can have, but every number a caller computes
+    // still gives a text that reads back.
     if (std::isnan(seconds))
         seconds = 0;
-    seconds = std::clamp(seconds, -Limit, Limit);
+    seconds = std::clamp(seconds, -LongestTime, LongestTime);
 
     std::int64_t whole = std::int64_t(seconds);
     std::int64_t hours = whole / 3600;
