@@ -17,12 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FuzzFiles::Fail("a time text gives a number that is not finite");
     const QString formatted = SecondsToTimeText(seconds);
     const double again = TimeTextToSeconds(formatted);
-    if (again == -1)
+    // -1 is both the refusal and the time of minus one second.
+    if (again == -1 && formatted != SecondsToTimeText(-1))
         FuzzFiles::Fail("a formatted time is not a time text");
-    // Tenths round halves to even, and the half is decided on the double the
-    // text was read into, which misses the typed value by up to half a unit in
-    // its last place (as the re-read text does): both come on top of the
-    // twentieth, and beyond 2^53 a double has no tenths at all.
+    // Tenths round halves to even, and a half is itself held only to the
+    // double's precision at that size (beyond 2^53 a double has no tenths).
     const double tolerance = 0.05 + std::fabs(seconds) * 1e-15 + 1e-9;
     if (std::fabs(again - seconds) > tolerance)
         FuzzFiles::Fail("a formatted time stands for other seconds");

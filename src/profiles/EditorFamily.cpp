@@ -3,7 +3,6 @@
 #include "EditorHeights.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QEvent>
 
 namespace {
@@ -37,17 +36,7 @@ private:
 
 } // namespace
 
-EditorFamily::EditorFamily(QObject *parent) : QObject(parent)
-{
-    // The current key's colour follows the focus, also when it moves by key
-    // or leaves from an in-place edit, which no press announces.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
-        for (ValueListEditor *editor : std::as_const(m_editors)) {
-            if (editor->ownsWidget(old) != editor->ownsWidget(now))
-                editor->viewport()->update();
-        }
-    });
-}
+EditorFamily::EditorFamily(QObject *parent) : QObject(parent) {}
 
 void EditorFamily::Add(ValueListEditor *editor)
 {

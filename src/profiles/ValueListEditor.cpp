@@ -98,10 +98,25 @@ ValueListEditor::ValueListEditor(QWidget *parent) : QTableWidget(1, 2, parent)
     showPlaceholderRow();
     setCurrentCell(0, 1);
 
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (m_pendingValidateRow >= 0 && !ownsWidget(now))
-            emitPendingValidate();
-    });
+    m_focusConnection = connect(qApp, &QApplication::focusChanged, this,
+                                [this](QWidget *old, QWidget *now) { focusMoved(old, now); });
+}
+
+ValueListEditor::~ValueListEditor()
+{
+    // QWidget's destructor hands the focus on when the editor has it, and the
+    // connection ends only with QObject's: by then this is no editor any more.
+    disconnect(m_focusConnection);
+}
+
+void ValueListEditor::focusMoved(QWidget *old, QWidget *now)
+{
+    // The cells are drawn for whether the focus is in the editor.
+    const bool owned = ownsWidget(now);
+    if (ownsWidget(old) != owned)
+        viewport()->update();
+    if (m_pendingValidateRow >= 0 && !owned)
+        emitPendingValidate();
 }
 
 QString ValueListEditor::key(int row) const

@@ -51,6 +51,7 @@ public:
     static constexpr int RowPitch = DefaultRowHeight + 1;
 
     explicit ValueListEditor(QWidget *parent = nullptr);
+    ~ValueListEditor() override;
 
     // Rows held; the grid always shows at least one.
     int count() const { return int(m_props.size()); }
@@ -97,6 +98,7 @@ protected:
 private:
     friend class ValueListDelegate;
 
+    void focusMoved(QWidget *old, QWidget *now);
     void applyEditedValue(int row, const QString &text);
     void emitPendingValidate();
     void updateFlags(int row);
@@ -106,4 +108,5 @@ private:
     QList<ItemProp> m_props;
     DrawCellHandler m_drawCell;
     int m_pendingValidateRow = -1;
+    QMetaObject::Connection m_focusConnection;
 };

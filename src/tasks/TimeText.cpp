@@ -62,11 +62,9 @@ std::optional<double> decimalNumber(QStringView text)
     return value;
 }
 
-// The largest time a time text stands for: the hours of the text that
-// formats it must fit 32 bits. Beyond any length a file can have; a text
-// that stands for more (its seconds part is any decimal number) is no time,
-// so that every time read formats to a text that reads back.
-constexpr double Limit = double(std::numeric_limits<std::int32_t>::max()) * 3600 + 3599;
+// The longest time a time text stands for: formatting keeps the hours within
+// 32 bits, so a longer time would not read back as itself.
+constexpr double LongestTime = double(std::numeric_limits<std::int32_t>::max()) * 3600 + 3599;
 
 QString twoFigures(std::int64_t value)
 {
@@ -99,15 +97,20 @@ double TimeTextToSeconds(const QString &text)
     // wrapping round to some other time.
     const std::int64_t whole = std::int64_t(*hours) * 3600 + std::int64_t(*minutes) * 60;
     const double total = double(whole) + *seconds;
-    return std::fabs(total) > Limit ? -1 : total;
+    // Minutes and seconds beyond 59 are taken, but not past what a text can
+    // be formatted back as.
+    if (std::fabs(total) > LongestTime)
+        return -1;
+    return total;
 }
 
 QString SecondsToTimeText(double seconds)
 {
-    // Every number a caller computes still gives a text that reads back.
+    // Beyond any length a file can have, but every number a caller computes
+    // still gives a text that reads back.
     if (std::isnan(seconds))
         seconds = 0;
-    seconds = std::clamp(seconds, -Limit, Limit);
+    seconds = std::clamp(seconds, -LongestTime, LongestTime);
 
     std::int64_t whole = std::int64_t(seconds);
     std::int64_t hours = whole / 3600;

@@ -48,7 +48,14 @@ TMainForm::TMainForm(const QStringList &arguments, const QString &executableDir,
     ConnectRunHandlers();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm()
+{
+    // QWidget's destructor, which runs after this one, hands the focus on, and
+    // a control losing it still signals (a pending output edit validates):
+    // none of that may reach a window that is no longer one.
+    for (QObject *child : findChildren<QObject *>())
+        child->disconnect(this);
+}
 
 void TMainForm::AttachDialogs(TAboutForm *aboutForm, TSettingForm *settingForm, TSizeForm *sizeForm)
 {

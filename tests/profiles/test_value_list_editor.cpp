@@ -55,6 +55,7 @@ private Q_SLOTS:
     void readOnlyPickRowTakesAChoice();
     void validateWhenLeavingAChangedValue_data();
     void validateWhenLeavingAChangedValue();
+    void destroyedWithAChangedValueSignalsNothing();
     void keyColumnIsNeverCurrent();
     void drawHookChoosesColours();
 };
@@ -218,6 +219,27 @@ void TestValueListEditor::validateWhenLeavingAChangedValue()
     m_editor->setValue(0, QStringLiteral("1k"));
     QTest::mouseClick(m_elsewhere, Qt::LeftButton);
     QCOMPARE(validate.count(), validations);
+}
+
+void TestValueListEditor::destroyedWithAChangedValueSignalsNothing()
+{
+    // The focus leaves the editor only while its base class is being torn
+    // down: what listens may be going with it, and the editor is no editor by
+    // then, so a value still waiting for validation is dropped.
+    QSignalSpy validate(m_editor, &ValueListEditor::validate);
+    m_editor->setCurrentCell(0, 1);
+    QTest::keyClick(m_editor, Qt::Key_F2);
+    auto *edit = m_editor->findChild<QLineEdit *>();
+    QVERIFY(edit);
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("64k"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTRY_VERIFY(m_editor->hasFocus());
+    QCOMPARE(m_editor->value(0), QStringLiteral("64k"));
+    QCOMPARE(validate.count(), 0); // still in the row
+    delete m_editor;
+    m_editor = nullptr;
+    QCOMPARE(validate.count(), 0);
 }
 
 void TestValueListEditor::keyColumnIsNeverCurrent()

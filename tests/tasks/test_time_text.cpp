@@ -42,9 +42,9 @@ void TestTimeText::textToSeconds_data()
     QTest::newRow("leading blank") << " 00:00:05" << -1.0;
     QTest::newRow("trailing blank") << "00:00:05 " << -1.0;
     QTest::newRow("hours beyond 32 bits") << "2147483648:00:00" << -1.0;
-    QTest::newRow("the largest time") << "2147483647:59:59" << 7730941132799.0;
-    QTest::newRow("seconds beyond the largest time")
-        << "+00:00:4444444444444444444444444420" << -1.0;
+    QTest::newRow("the longest time") << "2147483647:59:59" << 7730941132799.0;
+    QTest::newRow("past the longest time by its seconds") << "2147483647:59:59.9" << -1.0;
+    QTest::newRow("seconds longer than any time") << "0:110:1111111111111111172" << -1.0;
     QTest::newRow("lowest hours and more below") << "-2147483648:00:00" << -1.0;
     QTest::newRow("digits of another script") << QString::fromUtf8("\u0661:00:00") << -1.0;
 }

@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <chrono>
 #include <memory>
 
 class TestConversionRun : public QObject
@@ -345,7 +346,9 @@ void TestConversionRun::clock()
     QFETCH(QString, elapsed);
     QFETCH(QString, remaining);
     addRows(1);
-    // The clock's tick is driven by hand from inside a batch.
+    // The clock's tick is driven by hand from inside a batch; the real one
+    // must not add a second however slowly the batch runs here.
+    main().timerTime->setInterval(std::chrono::hours(24));
     m_encoder.onRead = [&](int, int reads) {
         if (reads != 3)
             return;
