@@ -1,3 +1,4 @@
+#include "DamagedFiles.h"
 #include "FileSystemLimits.h"
 #include "RunningProcesses.h"
 #include "TestClips.h"
@@ -336,17 +337,7 @@ void TestBatchFaults::awkwardNamesConvert()
 
 void TestBatchFaults::unusablePreferences_data()
 {
-    QTest::addColumn<QByteArray>("bytes"); // "<folder>" for a folder in the file's place
-    QTest::addColumn<QString>("why");
-
-    QTest::newRow("a folder") << QByteArray("<folder>") << "It is a folder.";
-    QTest::newRow("empty") << QByteArray() << "is empty.";
-    QTest::newRow("cut off inside a key")
-        << QByteArray("[Main]\r\nVersion=3.0\r\nProfile=2\r\nOutput Pa")
-        << "line 4 (\"Output Pa\") is no line of preferences";
-    QTest::newRow("cut off inside a header")
-        << QByteArray("[Main]\r\nProfile=2\r\n[Defau") << "line 3 (\"[Defau\")";
-    QTest::newRow("random bytes") << TestFiles::NoiseBytes(4096) << "is no line of preferences";
+    DamagedFiles::AddPreferencesRows(2463534242u);
 }
 
 void TestBatchFaults::unusablePreferences()
@@ -357,10 +348,7 @@ void TestBatchFaults::unusablePreferences()
     QVERIFY(TestFiles::CopyProgramFolder(QStringLiteral(KORVEL_PROGRAM_DIR), programDir));
     const QString preferences = programDir + QStringLiteral("/Preferences.ini");
     QVERIFY(QFile::remove(preferences));
-    if (bytes == "<folder>")
-        QVERIFY(QDir().mkpath(preferences));
-    else
-        QVERIFY(TestFiles::Write(preferences, bytes));
+    QVERIFY(DamagedFiles::Place(preferences, bytes));
     const QString out = freshFolder(QStringLiteral("preferences out"));
 
     QProcess batch;
@@ -374,20 +362,13 @@ void TestBatchFaults::unusablePreferences()
     // Said once, naming the file and why.
     QCOMPARE(run.err.count(preferences), 1);
     QVERIFY2(run.err.contains(why), qPrintable(run.err));
-    if (bytes != "<folder>")
+    if (!DamagedFiles::IsFolder(bytes))
         QCOMPARE(TestFiles::Contents(preferences), bytes);
 }
 
 void TestBatchFaults::unusableProfile_data()
 {
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("why");
-    QTest::newRow("empty") << QByteArray() << "it is empty.";
-    QTest::newRow("random bytes") << TestFiles::NoiseBytes(4096) << "is no line of a profile";
-    QTest::newRow("more parameters than it holds")
-        << QByteArray("[Main]\r\nType=avi\r\nPara=3\r\n0=Pace\r\n\r\n[Pace]\r\nSort=3\r\n"
-                      "ReadOnly=1\r\ncmd=-vf\r\nList=0\r\nCaption=realtime\r\nValue=realtime\r\n")
-        << "it has 3 parameters but no name for parameter 1.";
+    DamagedFiles::AddProfileRows(2463534242u);
 }
 
 void TestBatchFaults::unusableProfile()

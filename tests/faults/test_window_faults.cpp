@@ -1,3 +1,4 @@
+#include "DamagedFiles.h"
 #include "FileSystemLimits.h"
 #include "TestClips.h"
 #include "TestFiles.h"
@@ -214,16 +215,7 @@ void TestWindowFaults::ffmpegMissing()
 
 void TestWindowFaults::unusablePreferences_data()
 {
-    QTest::addColumn<QByteArray>("bytes"); // "<folder>" for a folder in the file's place
-    QTest::addColumn<QString>("why");
-
-    QTest::newRow("a folder") << QByteArray("<folder>") << "It is a folder.";
-    QTest::newRow("empty") << QByteArray() << "is empty.";
-    QTest::newRow("cut off inside a key")
-        << QByteArray("[Main]\r\nVersion=3.0\r\nProfile=2\r\nOutput Pa")
-        << "line 4 (\"Output Pa\") is no line of preferences";
-    QTest::newRow("random bytes") << TestFiles::NoiseBytes(4096, 88675123u)
-                                  << "is no line of preferences";
+    DamagedFiles::AddPreferencesRows(88675123u);
 }
 
 void TestWindowFaults::unusablePreferences()
@@ -234,10 +226,7 @@ void TestWindowFaults::unusablePreferences()
     QVERIFY(TestFiles::CopyProgramFolder(QStringLiteral(KORVEL_PROGRAM_DIR), programDir));
     const QString preferences = programDir + QStringLiteral("/Preferences.ini");
     QVERIFY(QFile::remove(preferences));
-    if (bytes == "<folder>")
-        QVERIFY(QDir().mkpath(preferences));
-    else
-        QVERIFY(TestFiles::Write(preferences, bytes));
+    QVERIFY(DamagedFiles::Place(preferences, bytes));
 
     {
         ProgramWindows windows({}, programDir + u'/');
@@ -264,7 +253,7 @@ void TestWindowFaults::unusablePreferences()
     // Closing says nothing more, and wrote nothing into a file it could not
     // read; an empty one held nothing to lose and now holds the preferences.
     QCOMPARE(m_messages.size(), bytes.isEmpty() ? 1 : 2);
-    if (bytes == "<folder>")
+    if (DamagedFiles::IsFolder(bytes))
         QVERIFY(QFileInfo(preferences).isDir());
     else if (bytes.isEmpty())
         QVERIFY2(TestFiles::Contents(preferences).startsWith("[Main]\r\n"),
@@ -275,15 +264,7 @@ void TestWindowFaults::unusablePreferences()
 
 void TestWindowFaults::unusableProfile_data()
 {
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("why");
-    QTest::newRow("empty") << QByteArray() << "it is empty.";
-    QTest::newRow("random bytes") << TestFiles::NoiseBytes(4096, 88675123u)
-                                  << "is no line of a profile";
-    QTest::newRow("more parameters than it holds")
-        << QByteArray("[Main]\r\nType=avi\r\nPara=3\r\n0=Pace\r\n\r\n[Pace]\r\nSort=3\r\n"
-                      "ReadOnly=1\r\ncmd=-vf\r\nList=0\r\nCaption=realtime\r\nValue=realtime\r\n")
-        << "it has 3 parameters but no name for parameter 1.";
+    DamagedFiles::AddProfileRows(88675123u);
 }
 
 // The damaged profile sorts first, so start-up selects and loads it.
