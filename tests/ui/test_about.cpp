@@ -1,3 +1,4 @@
+#include "DesktopRecorder.h"
 #include "ui/Desktop.h"
 #include "ui/PicturePanel.h"
 #include "ui/ProgramWindows.h"
@@ -30,7 +31,7 @@ class TestAbout : public QObject
 private:
     QTemporaryDir m_programDir;
     std::unique_ptr<ProgramWindows> m_windows;
-    QStringList m_opened;
+    DesktopRecorder m_desktop;
 
     TAboutForm &about() { return m_windows->AboutForm; }
 
@@ -39,14 +40,9 @@ private Q_SLOTS:
     void initTestCase() { Skin::Apply(); }
     void init()
     {
-        m_opened.clear();
-        Desktop::SetShellOpenHandler([this](QWidget *, const QString &target) {
-            m_opened << target;
-            return true;
-        });
         // The program folder has no encoder: adding a file says so in a box
         // that must not wait for a click.
-        Desktop::SetMessageHandler([](QWidget *, const QString &, const QString &) {});
+        m_desktop.Install();
         m_windows = std::make_unique<ProgramWindows>(QStringList(), m_programDir.path());
     }
     void cleanup()
@@ -142,9 +138,9 @@ void TestAbout::linksOpenWhatTheyShow()
     QVERIFY(QTest::qWaitForWindowExposed(&about()));
 
     clickThroughWindow(about().labWebsite, {5, 5});
-    QCOMPARE(m_opened, QStringList{about().labWebsite->text()});
+    QCOMPARE(m_desktop.opened, QStringList{about().labWebsite->text()});
 
-    m_opened.clear();
+    m_desktop.opened.clear();
     const ProgramInfo &info = m_windows->MainForm.Info();
     for (int index = 0; index < about().labProducts.size(); ++index) {
         QCOMPARE(about().labProducts[index]->text(), info.otherProducts[index].name);
@@ -155,7 +151,7 @@ void TestAbout::linksOpenWhatTheyShow()
     for (const ProgramInfo::Product &product : info.otherProducts)
         expected << product.address;
     expected << info.webSite;
-    QCOMPARE(m_opened, expected);
+    QCOMPARE(m_desktop.opened, expected);
     // Every address is on a domain reserved for examples.
     for (const QString &address : expected)
         QVERIFY2(QUrl(address).host().endsWith(QLatin1String("example.com")), qPrintable(address));
@@ -172,12 +168,12 @@ void TestAbout::mainWindowTakesNoInputWhileShown()
     QVERIFY(about().isVisible());
     QCOMPARE(QApplication::activeModalWidget(), &about());
     clickThroughWindow(main.sbtnHelp, main.sbtnHelp->rect().center());
-    QVERIFY(m_opened.isEmpty());
+    QVERIFY(m_desktop.opened.isEmpty());
 
     clickThroughWindow(about().btnOK, about().btnOK->rect().center());
     QVERIFY(!about().isVisible());
     clickThroughWindow(main.sbtnHelp, main.sbtnHelp->rect().center());
-    QCOMPARE(m_opened.size(), 1);
+    QCOMPARE(m_desktop.opened.size(), 1);
 
     // Shown again, then closed with Escape as with its close box.
     main.tbtnAboutClick();

@@ -1,3 +1,4 @@
+#include "DesktopRecorder.h"
 #include "ui/Desktop.h"
 #include "ui/FlatButton.h"
 #include "ui/PictureButton.h"
@@ -32,7 +33,7 @@ class TestChrome : public QObject
 private:
     QTemporaryDir m_programDir;
     std::unique_ptr<ProgramWindows> m_windows;
-    QStringList m_opened;
+    DesktopRecorder m_desktop;
 
     TMainForm &main() { return m_windows->MainForm; }
     void showMain()
@@ -46,14 +47,9 @@ private Q_SLOTS:
     void initTestCase() { Skin::Apply(); }
     void init()
     {
-        m_opened.clear();
-        Desktop::SetShellOpenHandler([this](QWidget *, const QString &target) {
-            m_opened << target;
-            return true;
-        });
         // The program folder has no encoder: adding a file says so in a box
         // that must not wait for a click.
-        Desktop::SetMessageHandler([](QWidget *, const QString &, const QString &) {});
+        m_desktop.Install();
         m_windows = std::make_unique<ProgramWindows>(QStringList(), m_programDir.path());
     }
     void cleanup()
@@ -318,8 +314,8 @@ void TestChrome::helpOpensTheHelpFile()
     main().AddTask(QStringLiteral("/videos/first.avi"));
     QTest::mouseClick(main().windowHandle(), Qt::LeftButton, {},
                       inWindow(main().sbtnHelp, main().sbtnHelp->rect().center()));
-    QCOMPARE(m_opened, QStringList{m_programDir.path() + QStringLiteral("/Velunor.chm")});
-    QCOMPARE(main().HelpFile(), m_opened.first());
+    QCOMPARE(m_desktop.opened, QStringList{m_programDir.path() + QStringLiteral("/Velunor.chm")});
+    QCOMPARE(main().HelpFile(), m_desktop.opened.first());
 }
 
 void TestChrome::aboutShowsTheDialog()
