@@ -1,4 +1,5 @@
 #include "ProfileFiles.h"
+#include "profiles/EditorDriver.h"
 #include "profiles/ValueListEditor.h"
 #include "ui/Desktop.h"
 #include "ui/TMainForm.h"
@@ -11,22 +12,6 @@
 #include <QtTest>
 
 namespace {
-
-QStringList keys(const ValueListEditor *editor)
-{
-    QStringList result;
-    for (int row = 0; row < editor->count(); ++row)
-        result << editor->key(row);
-    return result;
-}
-
-QStringList values(const ValueListEditor *editor)
-{
-    QStringList result;
-    for (int row = 0; row < editor->count(); ++row)
-        result << editor->value(row);
-    return result;
-}
 
 QList<int> heights(const TMainForm &main)
 {
@@ -112,13 +97,13 @@ void TestProfileLoading::catalogueAndInitialRows()
                                  QStringLiteral("x.y")}));
     QCOMPARE(main.cmbProfile->currentIndex(), -1);
 
-    QCOMPARE(keys(main.vleOutput),
+    QCOMPARE(EditorDriver::Keys(main.vleOutput),
              (QStringList{QStringLiteral("New Filename"), QStringLiteral("Start Time"),
                           QStringLiteral("End Time")}));
-    QCOMPARE(keys(main.vleVideo), InitialVideoRows);
-    QCOMPARE(keys(main.vleAudio), InitialAudioRows);
-    QCOMPARE(keys(main.vleAdvanced), InitialAdvancedRows);
-    QCOMPARE(values(main.vleVideo), QStringList(6, QString()));
+    QCOMPARE(EditorDriver::Keys(main.vleVideo), InitialVideoRows);
+    QCOMPARE(EditorDriver::Keys(main.vleAudio), InitialAudioRows);
+    QCOMPARE(EditorDriver::Keys(main.vleAdvanced), InitialAdvancedRows);
+    QCOMPARE(EditorDriver::Values(main.vleVideo), QStringList(6, QString()));
     QVERIFY(!main.vleVideo->itemProp(0).readOnly);
     QCOMPARE(heights(main), (QList<int>{108, 108, 36}));
     QCOMPARE(main.vleVideo->columnWidth(0), 95);
@@ -144,15 +129,16 @@ void TestProfileLoading::loadingFillsTheEditors()
     QTest::keyClick(main.cmbProfile, Qt::Key_Down);
     QCOMPARE(main.cmbProfile->currentText(), QStringLiteral("Example"));
 
-    QCOMPARE(keys(main.vleVideo),
+    QCOMPARE(EditorDriver::Keys(main.vleVideo),
              (QStringList{QStringLiteral("Video Codec"), QStringLiteral("Video Size"),
                           QStringLiteral("Bit Rate")}));
-    QCOMPARE(values(main.vleVideo),
+    QCOMPARE(EditorDriver::Values(main.vleVideo),
              (QStringList{QStringLiteral("Codec A"), QStringLiteral("Original Size"),
                           QStringLiteral("800k")}));
-    QCOMPARE(values(main.vleAudio), QStringList{QStringLiteral("No")});
-    QCOMPARE(keys(main.vleAdvanced), QStringList{QStringLiteral("Bit Exact Algorithms")});
-    QCOMPARE(values(main.vleAdvanced), QStringList{QStringLiteral("On")});
+    QCOMPARE(EditorDriver::Values(main.vleAudio), QStringList{QStringLiteral("No")});
+    QCOMPARE(EditorDriver::Keys(main.vleAdvanced),
+             QStringList{QStringLiteral("Bit Exact Algorithms")});
+    QCOMPARE(EditorDriver::Values(main.vleAdvanced), QStringList{QStringLiteral("On")});
     QCOMPARE(main.OutputExt, QStringLiteral(".mp4"));
     QCOMPARE(heights(main), (QList<int>{54, 18, 18}));
 
@@ -187,9 +173,10 @@ void TestProfileLoading::heightsFollowTheRows()
     QVERIFY(writeProfile(QStringLiteral("Empty.apf"), "[Main]\n"));
     TMainForm main({}, m_dir->path());
     choose(main, QStringLiteral("Three Two None"));
-    QCOMPARE(keys(main.vleVideo),
+    QCOMPARE(EditorDriver::Keys(main.vleVideo),
              (QStringList{QStringLiteral("V1"), QStringLiteral("V2"), QStringLiteral("V3")}));
-    QCOMPARE(keys(main.vleAudio), (QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
+    QCOMPARE(EditorDriver::Keys(main.vleAudio),
+             (QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
     QCOMPARE(main.vleAdvanced->count(), 0);
     QCOMPARE(heights(main), (QList<int>{54, 36, 18}));
     QCOMPARE(main.OutputExt, QStringLiteral(".avi"));
@@ -229,10 +216,10 @@ void TestProfileLoading::malformedProfileKeepsThePreviousOne()
     QVERIFY2(m_messages[0].contains(QStringLiteral("\"Broken Pick\"")), qPrintable(m_messages[0]));
     // Selector, editors and extension still agree on the good profile.
     QCOMPARE(main.cmbProfile->currentText(), QStringLiteral("Good"));
-    QCOMPARE(values(main.vleVideo),
+    QCOMPARE(EditorDriver::Values(main.vleVideo),
              (QStringList{QStringLiteral("Codec A"), QStringLiteral("Original Size"),
                           QStringLiteral("1200k")}));
-    QCOMPARE(keys(main.vleAudio), QStringList{QStringLiteral("Disable Audio")});
+    QCOMPARE(EditorDriver::Keys(main.vleAudio), QStringList{QStringLiteral("Disable Audio")});
     QCOMPARE(main.OutputExt, QStringLiteral(".mp4"));
     QCOMPARE(heights(main), (QList<int>{54, 18, 18}));
 
@@ -249,7 +236,7 @@ void TestProfileLoading::malformedFirstProfileKeepsTheInitialRows()
     choose(main, QStringLiteral("Bad"));
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(main.cmbProfile->currentIndex(), -1);
-    QCOMPARE(keys(main.vleVideo), InitialVideoRows);
+    QCOMPARE(EditorDriver::Keys(main.vleVideo), InitialVideoRows);
     QCOMPARE(main.OutputExt, QString());
 }
 
@@ -261,7 +248,8 @@ void TestProfileLoading::vanishedProfileChangesNothing()
     choose(main, QStringLiteral("Three Two None"));
     QVERIFY(QFile::remove(profilePath(QStringLiteral("Gone.apf"))));
     choose(main, QStringLiteral("Gone"));
-    QCOMPARE(keys(main.vleAudio), (QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
+    QCOMPARE(EditorDriver::Keys(main.vleAudio),
+             (QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
     QCOMPARE(main.OutputExt, QStringLiteral(".avi"));
     QVERIFY(m_messages.isEmpty());
 }

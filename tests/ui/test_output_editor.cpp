@@ -1,3 +1,5 @@
+#include "profiles/EditorDriver.h"
+#include "profiles/PaintSpy.h"
 #include "profiles/ValueListEditor.h"
 #include "tasks/TaskRecord.h"
 #include "ui/BalloonTip.h"
@@ -65,46 +67,6 @@ void clickRow(TaskListView *list, int index, Qt::KeyboardModifiers modifiers = {
 {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers,
                       list->visualItemRect(list->topLevelItem(index)).center());
-}
-
-QRect cellRect(const ValueListEditor *editor, int row, int column)
-{
-    return editor->visualRect(editor->model()->index(row, column));
-}
-
-// The colour of a cell away from its text.
-QColor cellColor(ValueListEditor *editor, int row, int column)
-{
-    const QRect cell = cellRect(editor, row, column);
-    return editor->viewport()->grab().toImage().pixelColor(cell.right() - 3, cell.center().y());
-}
-
-// Collects what a widget repaints.
-class PaintSpy : public QObject
-{
-public:
-    explicit PaintSpy(QWidget *widget) { widget->installEventFilter(this); }
-    QRegion painted;
-
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted += static_cast<QPaintEvent *>(event)->region();
-        return false;
-    }
-};
-
-// Opens the in-place editor on the value of key with F2 and types text over
-// what it shows; the value stays in the cell being edited.
-void typeValue(ValueListEditor *editor, const QString &key, const QString &text)
-{
-    editor->setFocus();
-    editor->setCurrentCell(editor->findRow(key), 1);
-    QTest::keyClick(editor, Qt::Key_F2);
-    auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-    QVERIFY2(edit, "no in-place editor opened");
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
 }
 
 } // namespace
@@ -222,9 +184,9 @@ void TestOutputEditor::trimTimes()
     QCOMPARE(shown(m_editor), (QStringList{"clip.wmv", start, end}));
 
     if (!typedStart.isEmpty())
-        typeValue(m_editor, StartKey, typedStart);
+        EditorDriver::TypeValue(m_editor, StartKey, typedStart);
     if (!typedEnd.isEmpty())
-        typeValue(m_editor, EndKey, typedEnd);
+        EditorDriver::TypeValue(m_editor, EndKey, typedEnd);
     leaveEditor();
     if (QTest::currentTestFailed())
         return;
@@ -247,14 +209,14 @@ void TestOutputEditor::rejectedStartStaysOnView()
             QStringLiteral("00:00:00"), QStringLiteral("00:00:20"));
     clickRow(m_list, 0);
 
-    typeValue(m_editor, StartKey, QStringLiteral("00:00:30"));
+    EditorDriver::TypeValue(m_editor, StartKey, QStringLiteral("00:00:30"));
     leaveEditor();
     QCOMPARE(taskAt(m_list, 0).StartTime, QStringLiteral("00:00:00"));
     QCOMPARE(taskAt(m_list, 0).EndTime, QStringLiteral("00:00:20"));
     QCOMPARE(m_editor->valueOf(StartKey), QStringLiteral("00:00:30"));
 
     // The next validation reads the start on view again.
-    typeValue(m_editor, EndKey, QStringLiteral("00:00:50"));
+    EditorDriver::TypeValue(m_editor, EndKey, QStringLiteral("00:00:50"));
     leaveEditor();
     QCOMPARE(storedTimes(m_list, 0), (QStringList{"00:00:30", "00:00:50", "00:00:20"}));
 }
@@ -278,11 +240,11 @@ void TestOutputEditor::unknownLengthRejectsEveryStart()
     addTask(m_list, QStringLiteral("/v/clip.avi"), length);
     clickRow(m_list, 0);
 
-    typeValue(m_editor, StartKey, typedStart);
+    EditorDriver::TypeValue(m_editor, StartKey, typedStart);
     leaveEditor();
     QCOMPARE(taskAt(m_list, 0).StartTime, QStringLiteral("00:00:00"));
     // Its end can still move, while the start on view is still refused.
-    typeValue(m_editor, EndKey, QStringLiteral("00:00:50"));
+    EditorDriver::TypeValue(m_editor, EndKey, QStringLiteral("00:00:50"));
     leaveEditor();
     QCOMPARE(storedTimes(m_list, 0), (QStringList{"00:00:00", "00:00:50", "00:00:50"}));
 }
@@ -311,7 +273,7 @@ void TestOutputEditor::newFilename()
     addTask(m_list, QStringLiteral("/v/other.avi"), QStringLiteral("00:01:40"));
     clickRow(m_list, 0);
 
-    typeValue(m_editor, NameKey, typed);
+    EditorDriver::TypeValue(m_editor, NameKey, typed);
     leaveEditor();
     QCOMPARE(taskAt(m_list, 0).NewName, name);
     QCOMPARE(taskAt(m_list, 0).NewExt, ext);
@@ -338,8 +300,8 @@ void TestOutputEditor::onlyFirstSelectedRowChanges()
     QCOMPARE(m_list->CurrentRow(), 1);
     QCOMPARE(m_editor->valueOf(NameKey), QStringLiteral("b.wmv"));
 
-    typeValue(m_editor, NameKey, QStringLiteral("beach.mkv"));
-    typeValue(m_editor, StartKey, QStringLiteral("00:00:30"));
+    EditorDriver::TypeValue(m_editor, NameKey, QStringLiteral("beach.mkv"));
+    EditorDriver::TypeValue(m_editor, StartKey, QStringLiteral("00:00:30"));
     leaveEditor();
     QCOMPARE(taskAt(m_list, 1).NewName, QStringLiteral("beach"));
     QCOMPARE(taskAt(m_list, 1).StartTime, QStringLiteral("00:00:30"));
@@ -364,7 +326,7 @@ void TestOutputEditor::editGoesToTheTaskItWasMadeFor()
     const QStringList secondBefore = rowTexts(m_list, 1);
     clickRow(m_list, 0);
 
-    typeValue(m_editor, StartKey, QStringLiteral("00:00:30"));
+    EditorDriver::TypeValue(m_editor, StartKey, QStringLiteral("00:00:30"));
     if (enter)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     // The click on another task leaves the editor.
@@ -380,7 +342,7 @@ void TestOutputEditor::tipAndNoEditingWithoutTask()
 {
     addTask(m_list, QStringLiteral("/v/a.avi"), QStringLiteral("00:01:40"));
     QWidget *cells = m_editor->viewport();
-    const QPoint at = cellRect(m_editor, 1, 1).center();
+    const QPoint at = EditorDriver::CellRect(m_editor, 1, 1).center();
     const QStringList empty = {QString(), QString(), QString()};
 
     QTest::mousePress(cells, Qt::LeftButton, {}, at);
@@ -402,9 +364,9 @@ void TestOutputEditor::tipAndNoEditingWithoutTask()
     // editor takes typing again and shows no tip.
     clickRow(m_list, 0);
     QTRY_VERIFY(!BalloonTip::Current());
-    QTest::mouseClick(cells, Qt::LeftButton, {}, cellRect(m_editor, 0, 1).center());
+    QTest::mouseClick(cells, Qt::LeftButton, {}, EditorDriver::CellRect(m_editor, 0, 1).center());
     QVERIFY(!BalloonTip::Current());
-    typeValue(m_editor, StartKey, QStringLiteral("00:00:30"));
+    EditorDriver::TypeValue(m_editor, StartKey, QStringLiteral("00:00:30"));
     leaveEditor();
     QCOMPARE(taskAt(m_list, 0).StartTime, QStringLiteral("00:00:30"));
 
@@ -426,14 +388,14 @@ void TestOutputEditor::currentKeyColours()
 
     m_editor->setFocus();
     m_editor->setCurrentCell(1, 1);
-    QCOMPARE(cellColor(m_editor, 1, 0), CurrentKeyColor);
-    QVERIFY(cellColor(m_editor, 0, 0) != CurrentKeyColor);
-    QCOMPARE(cellColor(m_editor, 1, 1), window);
+    QCOMPARE(EditorDriver::CellColor(m_editor, 1, 0), CurrentKeyColor);
+    QVERIFY(EditorDriver::CellColor(m_editor, 0, 0) != CurrentKeyColor);
+    QCOMPARE(EditorDriver::CellColor(m_editor, 1, 1), window);
 
     // Typing in the cell keeps the key marked.
     QTest::keyClick(m_editor, Qt::Key_F2);
     QVERIFY(m_editor->findChild<QLineEdit *>());
-    QCOMPARE(cellColor(m_editor, 1, 0), CurrentKeyColor);
+    QCOMPARE(EditorDriver::CellColor(m_editor, 1, 0), CurrentKeyColor);
 
     // Without the focus the current key is plain, also on the screen when
     // the focus leaves from the in-place editor.
@@ -441,9 +403,9 @@ void TestOutputEditor::currentKeyColours()
     PaintSpy spy(m_editor->viewport());
     clickRow(m_list, 0);
     QVERIFY(!m_editor->hasInputFocus());
-    QTRY_VERIFY(spy.painted.contains(cellRect(m_editor, 1, 0).center()));
-    QCOMPARE(cellColor(m_editor, 1, 0), window);
-    QVERIFY(cellColor(m_editor, 0, 0) != window);
+    QTRY_VERIFY(spy.painted.contains(EditorDriver::CellRect(m_editor, 1, 0).center()));
+    QCOMPARE(EditorDriver::CellColor(m_editor, 1, 0), window);
+    QVERIFY(EditorDriver::CellColor(m_editor, 0, 0) != window);
 }
 
 QTEST_MAIN(TestOutputEditor)

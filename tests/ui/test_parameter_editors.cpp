@@ -1,3 +1,5 @@
+#include "profiles/EditorDriver.h"
+#include "profiles/PaintSpy.h"
 #include "profiles/ValueListEditor.h"
 #include "ui/Desktop.h"
 #include "ui/ProgramWindows.h"
@@ -44,56 +46,6 @@ const QByteArray LowerKeyProfile("[Main]\nPara=2\n0=Video Codec\n1=video size\n"
                                  "[Video Codec]\nSort=1\nList=0\nCaption=x\n"
                                  "[video size]\nSort=1\ncmd=-vsize\nCaption=Small,Custom Size,\n"
                                  "Value=,,\nIndex=0\n");
-
-QRect cellRect(const ValueListEditor *editor, int row, int column)
-{
-    return editor->visualRect(editor->model()->index(row, column));
-}
-
-// The colour of a cell away from its text.
-QColor cellColor(ValueListEditor *editor, int row, int column)
-{
-    const QRect cell = cellRect(editor, row, column);
-    return editor->viewport()->grab().toImage().pixelColor(cell.right() - 3, cell.center().y());
-}
-
-// The darkest pixel of a cell: the colour of its text where a stroke covers
-// a pixel whole.
-QColor textColor(ValueListEditor *editor, int row, int column)
-{
-    const QImage image = editor->viewport()->grab().toImage();
-    const QRect cell = cellRect(editor, row, column).adjusted(1, 1, -1, -1);
-    QColor darkest = Qt::white;
-    for (int y = cell.top(); y <= cell.bottom(); ++y) {
-        for (int x = cell.left(); x <= cell.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (qGray(c.rgb()) < qGray(darkest.rgb()))
-                darkest = c;
-        }
-    }
-    return darkest;
-}
-
-void clickCell(ValueListEditor *editor, int row, int column)
-{
-    QTest::mouseClick(editor->viewport(), Qt::LeftButton, {},
-                      cellRect(editor, row, column).center());
-}
-
-// Collects what a widget repaints.
-class PaintSpy : public QObject
-{
-public:
-    explicit PaintSpy(QWidget *widget) { widget->installEventFilter(this); }
-    QRegion painted;
-
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted += static_cast<QPaintEvent *>(event)->region();
-        return false;
-    }
-};
 
 } // namespace
 
@@ -265,12 +217,12 @@ void TestParameterEditors::clickedValueOnWindowColour()
     const QColor window = colors.color(QPalette::Active, QPalette::Base);
     QVERIFY(colors.color(QPalette::Active, QPalette::Highlight) != window);
 
-    clickCell(vle, 1, 1);
+    EditorDriver::ClickCell(vle, 1, 1);
     QCOMPARE(vle->currentRow(), 1);
     QVERIFY(vle->hasInputFocus());
-    QCOMPARE(cellColor(vle, 1, 1), window);
-    QCOMPARE(cellColor(vle, 1, 0), CurrentKeyColor);
-    QVERIFY(cellColor(vle, 0, 0) != CurrentKeyColor);
+    QCOMPARE(EditorDriver::CellColor(vle, 1, 1), window);
+    QCOMPARE(EditorDriver::CellColor(vle, 1, 0), CurrentKeyColor);
+    QVERIFY(EditorDriver::CellColor(vle, 0, 0) != CurrentKeyColor);
 }
 
 void TestParameterEditors::valueColoursByKind_data()
@@ -298,7 +250,7 @@ void TestParameterEditors::valueColoursByKind()
         m_main->bbtnSettingClick();
     ValueListEditor *vle = editorOf(inDialog, editor);
     QVERIFY(vle->count() > row); // the example profile is loaded
-    const QColor text = textColor(vle, row, 1);
+    const QColor text = EditorDriver::TextColor(vle, row, 1);
     if (silver) {
         QCOMPARE(text, Silver);
     } else {
@@ -307,7 +259,7 @@ void TestParameterEditors::valueColoursByKind()
     // The current value keeps its text colour.
     vle->setFocus();
     vle->setCurrentCell(row, 1);
-    QCOMPARE(textColor(vle, row, 1) == Silver, silver);
+    QCOMPARE(EditorDriver::TextColor(vle, row, 1) == Silver, silver);
 }
 
 void TestParameterEditors::pressRepaintsEveryEditor()
@@ -321,27 +273,27 @@ void TestParameterEditors::pressRepaintsEveryEditor()
     video->setCurrentCell(5, 1);
     QScrollBar *scroll = m_main->ScrollBox1->verticalScrollBar();
     scroll->setValue(scroll->maximum());
-    clickCell(audio, 3, 1);
-    QCOMPARE(cellColor(audio, 3, 0), CurrentKeyColor);
+    EditorDriver::ClickCell(audio, 3, 1);
+    QCOMPARE(EditorDriver::CellColor(audio, 3, 0), CurrentKeyColor);
     QCoreApplication::processEvents();
 
     std::vector<std::unique_ptr<PaintSpy>> spies;
     const QList<ValueListEditor *> editors{video, audio, advanced};
     for (ValueListEditor *editor : editors)
         spies.push_back(std::make_unique<PaintSpy>(editor->viewport()));
-    clickCell(advanced, 1, 1);
+    EditorDriver::ClickCell(advanced, 1, 1);
     // Every editor in view redraws its current key for where the focus is
     // now, the video editor too, whose focus did not change.
     for (qsizetype i = 0; i < editors.size(); ++i) {
-        const QPoint key = cellRect(editors[i], editors[i]->currentRow(), 0).center();
+        const QPoint key = EditorDriver::CellRect(editors[i], editors[i]->currentRow(), 0).center();
         QVERIFY(editors[i]->viewport()->visibleRegion().contains(key));
         QTRY_VERIFY2(spies[i]->painted.contains(key), qPrintable(editors[i]->objectName()));
     }
-    QCOMPARE(cellColor(advanced, 1, 0), CurrentKeyColor);
+    QCOMPARE(EditorDriver::CellColor(advanced, 1, 0), CurrentKeyColor);
     const QColor window = audio->palette().color(QPalette::Base);
-    QCOMPARE(cellColor(audio, 3, 0), window);
-    QVERIFY(qGray(textColor(audio, 3, 0).rgb()) < 64);
-    QCOMPARE(cellColor(video, 5, 0), window);
+    QCOMPARE(EditorDriver::CellColor(audio, 3, 0), window);
+    QVERIFY(qGray(EditorDriver::TextColor(audio, 3, 0).rgb()) < 64);
+    QCOMPARE(EditorDriver::CellColor(video, 5, 0), window);
 }
 
 void TestParameterEditors::collapseAndExpand_data()

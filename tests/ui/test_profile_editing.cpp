@@ -1,4 +1,5 @@
 #include "FileSystemLimits.h"
+#include "profiles/EditorDriver.h"
 #include "profiles/Profile.h"
 #include "profiles/ValueListEditor.h"
 #include "ui/Desktop.h"
@@ -46,56 +47,6 @@ const QByteArray LockedProfile("[Main]\nPara=2\n0=Quality\n1=Rate\n"
                                "Value=25\n");
 const QByteArray BadProfile("[Main]\nPara=1\n0=Broken Pick\n"
                             "[Broken Pick]\nSort=2\nCaption=A,B,\nValue=a,b,\nIndex=5\n");
-
-QStringList keys(const ValueListEditor *editor)
-{
-    QStringList result;
-    for (int row = 0; row < editor->count(); ++row)
-        result << editor->key(row);
-    return result;
-}
-
-QStringList values(const ValueListEditor *editor)
-{
-    QStringList result;
-    for (int row = 0; row < editor->count(); ++row)
-        result << editor->value(row);
-    return result;
-}
-
-// Opens the in-place edit on the value of key and types text over what it
-// shows; the edit stays open.
-void typeValue(ValueListEditor *editor, const QString &key, const QString &text)
-{
-    editor->setFocus();
-    editor->setCurrentCell(editor->findRow(key), 1);
-    QTest::keyClick(editor, Qt::Key_F2);
-    auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-    QVERIFY2(edit, "no in-place edit opened");
-    edit->selectAll();
-    if (text.isEmpty())
-        QTest::keyClick(edit, Qt::Key_Backspace);
-    else
-        QTest::keyClicks(edit, text);
-}
-
-// Chooses caption from the drop-down list of key's value, as a click on it
-// does.
-void chooseValue(ValueListEditor *editor, const QString &key, const QString &caption)
-{
-    editor->setFocus();
-    editor->setCurrentCell(editor->findRow(key), 1);
-    QTest::keyClick(editor, Qt::Key_F2);
-    auto *list = editor->findChild<QComboBox *>();
-    QVERIFY2(list, "no drop-down list opened");
-    QTRY_VERIFY(list->view()->isVisible());
-    const int index = list->findText(caption);
-    QVERIFY(index >= 0);
-    list->hidePopup();
-    list->setCurrentIndex(index);
-    Q_EMIT list->activated(index);
-    QCOMPARE(editor->valueOf(key), caption);
-}
 
 // The user picks a profile in a selector.
 void pick(QComboBox *selector, const QString &name)
@@ -243,11 +194,14 @@ void TestProfileEditing::profilesTab()
     QVERIFY(m_dialog->Bevel1->isHidden());
     // Until a profile is loaded, the editors show the same rows as the main
     // window's at start.
-    QCOMPARE(keys(m_dialog->vleVideo), (QStringList{"Video Codec", "Video Size", "Bit Rate",
-                                                    "Frame Rate", "Aspect", "Disable Video"}));
-    QCOMPARE(keys(m_dialog->vleAudio), (QStringList{"Audio Codec", "Audio Bitrate", "Sample Rate",
-                                                    "Channels", "Volumn", "Disable Audio"}));
-    QCOMPARE(keys(m_dialog->vleAdvanced), (QStringList{"Bit Exact Algorithms", "Deinterlace"}));
+    QCOMPARE(EditorDriver::Keys(m_dialog->vleVideo),
+             (QStringList{"Video Codec", "Video Size", "Bit Rate", "Frame Rate", "Aspect",
+                          "Disable Video"}));
+    QCOMPARE(EditorDriver::Keys(m_dialog->vleAudio),
+             (QStringList{"Audio Codec", "Audio Bitrate", "Sample Rate", "Channels", "Volumn",
+                          "Disable Audio"}));
+    QCOMPARE(EditorDriver::Keys(m_dialog->vleAdvanced),
+             (QStringList{"Bit Exact Algorithms", "Deinterlace"}));
     QCOMPARE(m_dialog->vleAudio->height(), 108);
 }
 
@@ -259,12 +213,16 @@ void TestProfileEditing::workedExample()
     openDetail();
     QCOMPARE(m_dialog->pgcSetting->currentIndex(), 1);
     QCOMPARE(m_dialog->cmbProfile->currentIndex(), m_main->cmbProfile->currentIndex());
-    QCOMPARE(values(m_dialog->vleVideo), (QStringList{"Codec A", "Original Size", "800k"}));
+    QCOMPARE(EditorDriver::Values(m_dialog->vleVideo),
+             (QStringList{"Codec A", "Original Size", "800k"}));
     QCOMPARE(m_dialog->vleVideo->height(), 54);
 
-    chooseValue(m_dialog->vleVideo, QStringLiteral("Video Codec"), QStringLiteral("Codec B"));
-    chooseValue(m_dialog->vleAudio, QStringLiteral("Disable Audio"), QStringLiteral("Yes"));
-    typeValue(m_dialog->vleVideo, QStringLiteral("Bit Rate"), QStringLiteral("1200k"));
+    EditorDriver::ChooseValue(m_dialog->vleVideo, QStringLiteral("Video Codec"),
+                              QStringLiteral("Codec B"));
+    EditorDriver::ChooseValue(m_dialog->vleAudio, QStringLiteral("Disable Audio"),
+                              QStringLiteral("Yes"));
+    EditorDriver::TypeValue(m_dialog->vleVideo, QStringLiteral("Bit Rate"),
+                            QStringLiteral("1200k"));
     // OK by its shortcut while the typed value is still being edited.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
 
@@ -273,13 +231,15 @@ void TestProfileEditing::workedExample()
     QCOMPARE(changedLines(before, fileLines(profilePath(QStringLiteral("Example")))),
              (QStringList{"16: Index=1", "32: Caption=1200k", "33: Value=1200k", "42: Index=1"}));
     // The main window shows the same profile and has loaded it again.
-    QCOMPARE(values(m_main->vleVideo), (QStringList{"Codec B", "Original Size", "1200k"}));
-    QCOMPARE(values(m_main->vleAudio), QStringList{"Yes"});
+    QCOMPARE(EditorDriver::Values(m_main->vleVideo),
+             (QStringList{"Codec B", "Original Size", "1200k"}));
+    QCOMPARE(EditorDriver::Values(m_main->vleAudio), QStringList{"Yes"});
 
     // And so does the next start.
     m_windows.reset();
     start();
-    QCOMPARE(values(m_main->vleVideo), (QStringList{"Codec B", "Original Size", "1200k"}));
+    QCOMPARE(EditorDriver::Values(m_main->vleVideo),
+             (QStringList{"Codec B", "Original Size", "1200k"}));
     QCOMPARE(m_main->BuildEncoderArgs(profilePath(QStringLiteral("Example"))).args,
              QStringLiteral(" -vcod codecb -vrate 1200k -amute  -exact "));
 }
@@ -290,9 +250,10 @@ void TestProfileEditing::okOnAnotherProfileLeavesTheMainWindow()
     m_main->vleVideo->setValueOf(QStringLiteral("Bit Rate"), QStringLiteral("999k"));
     openDetail();
     pick(m_dialog->cmbProfile, QStringLiteral("Other"));
-    QCOMPARE(values(m_dialog->vleAudio), QStringList{"Low"});
+    QCOMPARE(EditorDriver::Values(m_dialog->vleAudio), QStringList{"Low"});
     QCOMPARE(m_dialog->vleVideo->count(), 0);
-    chooseValue(m_dialog->vleAudio, QStringLiteral("Quality"), QStringLiteral("High"));
+    EditorDriver::ChooseValue(m_dialog->vleAudio, QStringLiteral("Quality"),
+                              QStringLiteral("High"));
     QTest::mouseClick(m_dialog->btnOK, Qt::LeftButton);
 
     QVERIFY(!m_dialog->isVisible());
@@ -306,7 +267,8 @@ void TestProfileEditing::changesSurviveCancel()
 {
     start();
     openDetail();
-    typeValue(m_dialog->vleVideo, QStringLiteral("Bit Rate"), QStringLiteral("1500k"));
+    EditorDriver::TypeValue(m_dialog->vleVideo, QStringLiteral("Bit Rate"),
+                            QStringLiteral("1500k"));
     QTest::mouseClick(m_dialog->btnCancel, Qt::LeftButton);
     QVERIFY(!m_dialog->isVisible());
     QCOMPARE(contents(profilePath(QStringLiteral("Example"))), ExampleProfile);
@@ -323,7 +285,7 @@ void TestProfileEditing::changesSurviveCancel()
 
     // "&Detail" loads the profile again, dropping what was not saved.
     openDetail();
-    typeValue(m_dialog->vleVideo, QStringLiteral("Bit Rate"), QStringLiteral("1k"));
+    EditorDriver::TypeValue(m_dialog->vleVideo, QStringLiteral("Bit Rate"), QStringLiteral("1k"));
     QTest::mouseClick(m_dialog->btnCancel, Qt::LeftButton);
     openDetail();
     QCOMPARE(m_dialog->vleVideo->valueOf(QStringLiteral("Bit Rate")), QStringLiteral("1500k"));
@@ -342,7 +304,8 @@ void TestProfileEditing::saveAs()
     QFETCH(QString, target);
     start();
     openDetail();
-    chooseValue(m_dialog->vleVideo, QStringLiteral("Video Codec"), QStringLiteral("Codec B"));
+    EditorDriver::ChooseValue(m_dialog->vleVideo, QStringLiteral("Video Codec"),
+                              QStringLiteral("Codec B"));
     m_saveTarget = profilePath(target);
     QTest::mouseClick(m_dialog->btnSaveAs, Qt::LeftButton);
 
@@ -380,7 +343,8 @@ void TestProfileEditing::saveAsRefused()
     QFETCH(bool, message);
     start();
     openDetail();
-    chooseValue(m_dialog->vleVideo, QStringLiteral("Video Codec"), QStringLiteral("Codec B"));
+    EditorDriver::ChooseValue(m_dialog->vleVideo, QStringLiteral("Video Codec"),
+                              QStringLiteral("Codec B"));
     if (!target.isEmpty())
         m_saveTarget = m_dir->filePath(target);
     {
@@ -424,8 +388,9 @@ void TestProfileEditing::readOnlyPickIsNotSaved()
     start();
     openDetail();
     pick(m_dialog->cmbProfile, QStringLiteral("Locked"));
-    chooseValue(m_dialog->vleVideo, QStringLiteral("Quality"), QStringLiteral("High"));
-    typeValue(m_dialog->vleVideo, QStringLiteral("Rate"), QStringLiteral("30"));
+    EditorDriver::ChooseValue(m_dialog->vleVideo, QStringLiteral("Quality"),
+                              QStringLiteral("High"));
+    EditorDriver::TypeValue(m_dialog->vleVideo, QStringLiteral("Rate"), QStringLiteral("30"));
     QTest::mouseClick(m_dialog->btnOK, Qt::LeftButton);
     const QList<QByteArray> before = QByteArray(LockedProfile).split('\n');
     QCOMPARE(changedLines(before, fileLines(profilePath(QStringLiteral("Locked")))),
@@ -436,7 +401,7 @@ void TestProfileEditing::erasedFreeValueIsSavedEmpty()
 {
     start();
     openDetail();
-    typeValue(m_dialog->vleVideo, QStringLiteral("Bit Rate"), QString());
+    EditorDriver::TypeValue(m_dialog->vleVideo, QStringLiteral("Bit Rate"), QString());
     QTest::mouseClick(m_dialog->btnOK, Qt::LeftButton);
     QCOMPARE(changedLines(QByteArray(ExampleProfile).split('\n'),
                           fileLines(profilePath(QStringLiteral("Example")))),
@@ -452,7 +417,8 @@ void TestProfileEditing::unwritableProfileKeepsTheDialogOpen()
     writeProfile(QStringLiteral("Example"), text);
     start();
     openDetail();
-    chooseValue(m_dialog->vleVideo, QStringLiteral("Video Codec"), QStringLiteral("Codec B"));
+    EditorDriver::ChooseValue(m_dialog->vleVideo, QStringLiteral("Video Codec"),
+                              QStringLiteral("Codec B"));
     {
         FileSizeLimit diskFull(SmallFileBytes);
         if (!diskFull.Active())
@@ -479,15 +445,17 @@ void TestProfileEditing::malformedProfileIsRefusedWhole()
 {
     start();
     openDetail();
-    typeValue(m_dialog->vleVideo, QStringLiteral("Bit Rate"), QStringLiteral("1200k"));
+    EditorDriver::TypeValue(m_dialog->vleVideo, QStringLiteral("Bit Rate"),
+                            QStringLiteral("1200k"));
     m_dialog->cmbProfile->setFocus();
     pick(m_dialog->cmbProfile, QStringLiteral("X Bad"));
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages[0].contains(QStringLiteral("\"Broken Pick\"")), qPrintable(m_messages[0]));
     // Selector and editors still agree on the profile loaded before.
     QCOMPARE(m_dialog->cmbProfile->currentText(), QStringLiteral("Example"));
-    QCOMPARE(values(m_dialog->vleVideo), (QStringList{"Codec A", "Original Size", "1200k"}));
-    QCOMPARE(values(m_dialog->vleAudio), QStringList{"No"});
+    QCOMPARE(EditorDriver::Values(m_dialog->vleVideo),
+             (QStringList{"Codec A", "Original Size", "1200k"}));
+    QCOMPARE(EditorDriver::Values(m_dialog->vleAudio), QStringList{"No"});
     QCOMPARE(m_dialog->vleVideo->height(), 54);
     QTest::mouseClick(m_dialog->btnOK, Qt::LeftButton);
     QVERIFY(contents(profilePath(QStringLiteral("Example"))).contains("\r\nCaption=1200k\r\n"));
