@@ -22,9 +22,12 @@ CommandLinePaths CommandLinePaths::FromArguments(const QStringList &arguments)
     QByteArray text = listFile.readAll();
     if (const qsizetype zero = text.indexOf('\0'); zero >= 0)
         text.truncate(zero);
+    // Blank as text, not only as ASCII: a line of no-break spaces or a
+    // Unicode line break (U+0085) names no file either.
     for (const QByteArray &line : TNewInifile::SplitLines(text)) {
-        if (!line.trimmed().isEmpty())
-            result.paths.append(QString::fromUtf8(line));
+        const QString path = QString::fromUtf8(line);
+        if (!path.trimmed().isEmpty())
+            result.paths.append(path);
     }
     return result;
 }

@@ -84,6 +84,9 @@ void TestStartupRules::commandLinePaths_data()
         << QByteArray("/v/one.avi\r\n\r\n/v/two words.mpg\n   \n/v/\xe6\x97\xa5.mp4")
         << QStringList{"<list>", "/v/ignored.avi"}
         << QStringList{"/v/one.avi", "/v/two words.mpg", "/v/\u65e5.mp4"};
+    QTest::newRow("lines blank beyond ASCII skipped")
+        << QByteArray("\xc2\x85\n\xc2\xa0 \xc2\xa0\n\t/v/ a.avi \n") << QStringList{"<list>"}
+        << QStringList{"\t/v/ a.avi "};
 }
 
 void TestStartupRules::commandLinePaths()
