@@ -420,7 +420,9 @@ void TestMainPreview::formatsThatPreview()
     click(pane().sbtnPlay);
     QTRY_VERIFY_WITH_TIMEOUT(pictures() > 0, PlaybackTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(position() > 300, PlaybackTimeoutMs);
-    QVERIFY(qAbs(pane().Engine().DurationMs() - 1500) < 200);
+    // MPEG program streams carry no length: the engine estimates it and
+    // refines the estimate as it reads on.
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(pane().Engine().DurationMs() - 1500) < 200, PlaybackTimeoutMs);
     QCOMPARE(m_desktop.messages, QStringList());
 }
 
