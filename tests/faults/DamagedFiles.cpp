@@ -3,6 +3,7 @@
 #include "TestFiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTest>
 
 namespace DamagedFiles {
@@ -55,6 +56,15 @@ bool Place(const QString &path, const QByteArray &bytes)
     if (IsFolder(bytes))
         return QDir().mkpath(path);
     return TestFiles::Write(path, bytes);
+}
+
+QString ProgramWithPreferences(const QString &programDir, const QByteArray &bytes)
+{
+    const QString preferences = programDir + QStringLiteral("/Preferences.ini");
+    if (!TestFiles::CopyProgramFolder(QStringLiteral(KORVEL_PROGRAM_DIR), programDir) ||
+        !QFile::remove(preferences) || !Place(preferences, bytes))
+        return {};
+    return preferences;
 }
 
 } // namespace DamagedFiles

@@ -17,4 +17,8 @@ bool IsFolder(const QByteArray &bytes);
 // Puts bytes at path as a row gives them; false when that fails.
 bool Place(const QString &path, const QByteArray &bytes);
 
+// Copies the build's program folder into programDir with bytes in place of
+// its Preferences.ini; the preferences' path, or empty when that fails.
+QString ProgramWithPreferences(const QString &programDir, const QByteArray &bytes);
+
 } // namespace DamagedFiles

@@ -345,10 +345,8 @@ void TestBatchFaults::unusablePreferences()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, why);
     const QString programDir = freshFolder(QStringLiteral("preferences program"));
-    QVERIFY(TestFiles::CopyProgramFolder(QStringLiteral(KORVEL_PROGRAM_DIR), programDir));
-    const QString preferences = programDir + QStringLiteral("/Preferences.ini");
-    QVERIFY(QFile::remove(preferences));
-    QVERIFY(DamagedFiles::Place(preferences, bytes));
+    const QString preferences = DamagedFiles::ProgramWithPreferences(programDir, bytes);
+    QVERIFY(!preferences.isEmpty());
     const QString out = freshFolder(QStringLiteral("preferences out"));
 
     QProcess batch;
