@@ -30,7 +30,7 @@ int main(int argc, char *argv[])
     std::signal(SIGTERM, onInterrupt);
     SleepInhibitor::SetHandler(&LogindSleepLock::Acquire);
 
-    BatchTool tool(QCoreApplication::applicationDirPath(), stdout, stderr);
+    BatchTool tool(ProgramPlaces::Find(QCoreApplication::applicationDirPath()), stdout, stderr);
     tool.SetInterruptCheck([] { return interrupted != 0; });
     return tool.Run(QCoreApplication::arguments().mid(1));
 }

@@ -17,7 +17,7 @@ QStringList itemTexts(const QComboBox *combo)
 ProgramWindows::ProgramWindows(const QStringList &arguments, const QString &executableDir)
     : MainForm(arguments, executableDir),
       AboutForm(&MainForm, MainForm.Info(), MainForm.VersionText()),
-      SettingForm(&MainForm, MainForm.ProgramDir(), itemTexts(MainForm.cmbProfile),
+      SettingForm(&MainForm, MainForm.Places(), itemTexts(MainForm.cmbProfile),
                   MainForm.edtOutputdir),
       SizeForm(&MainForm)
 {

@@ -3,6 +3,7 @@
 #include "PicturePanel.h"
 #include "app/Preferences.h"
 #include "app/ProgramInfo.h"
+#include "app/ProgramPlaces.h"
 #include "convert/ProgressClock.h"
 #include "profiles/EncoderArgs.h"
 #include "profiles/LoadedProfile.h"
@@ -45,8 +46,8 @@ class TMainForm : public QWidget
 
 public:
     // arguments: the command line without the program's own name.
-    // executableDir: the folder the program runs from; it holds the encoder,
-    // the profiles and the preferences.
+    // executableDir: the folder the program runs from; ProgramPlaces finds
+    // the encoder, the profiles and the preferences from there.
     TMainForm(const QStringList &arguments, const QString &executableDir,
               QWidget *parent = nullptr);
     ~TMainForm() override;
@@ -55,10 +56,11 @@ public:
     void AttachDialogs(TAboutForm *aboutForm, TSettingForm *settingForm, TSizeForm *sizeForm);
 
     const QString &ProgramDir() const { return m_programDir; }
+    const ProgramPlaces &Places() const { return m_places; }
     const QString &EncoderPath() const { return m_encoderPath; }
     const QString &VersionText() const { return m_versionText; }
     const ProgramInfo &Info() const { return m_programInfo; }
-    // The help file: the program folder's Velunor.chm.
+    // The help file: Velunor.chm among the factory files.
     const QString &HelpFile() const { return m_programInfo.helpFile; }
     const QStringList &InputExts() const { return m_inputExts; }
     const QString &InputMask() const { return m_inputMask; }
@@ -281,6 +283,7 @@ private:
     // text when they cannot be built.
     bool BuildRunArguments(QString *arguments, QString *error);
 
+    ProgramPlaces m_places;
     QString m_programDir;
     QString m_encoderPath;
     QString m_versionText;
