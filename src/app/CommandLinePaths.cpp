@@ -2,6 +2,7 @@
 
 #include "app/TNewInifile.h"
 
+#include <QDir>
 #include <QFile>
 
 CommandLinePaths CommandLinePaths::FromArguments(const QStringList &arguments)
@@ -30,4 +31,13 @@ CommandLinePaths CommandLinePaths::FromArguments(const QStringList &arguments)
             result.paths.append(path);
     }
     return result;
+}
+
+QStringList CommandLinePaths::AbsolutePaths() const
+{
+    const QDir current = QDir::current();
+    QStringList absolute;
+    for (const QString &path : paths)
+        absolute.append(current.absoluteFilePath(path));
+    return absolute;
 }

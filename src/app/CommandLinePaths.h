@@ -14,4 +14,7 @@ struct CommandLinePaths
     QString error;
 
     static CommandLinePaths FromArguments(const QStringList &arguments);
+    // The paths made absolute against the current folder: what a start
+    // hands to the window of an earlier one, which runs in another folder.
+    QStringList AbsolutePaths() const;
 };

@@ -1,5 +1,7 @@
 #include "ProgramWindows.h"
 
+#include "app/OpenWithChannel.h"
+
 #include <QComboBox>
 
 namespace {
@@ -22,4 +24,9 @@ ProgramWindows::ProgramWindows(const QStringList &arguments, const QString &exec
       SizeForm(&MainForm)
 {
     MainForm.AttachDialogs(&AboutForm, &SettingForm, &SizeForm);
+}
+
+void ProgramWindows::AcceptOpenedFiles(OpenWithChannel &channel)
+{
+    QObject::connect(&channel, &OpenWithChannel::pathsReceived, &MainForm, &TMainForm::OpenFiles);
 }

@@ -5,6 +5,8 @@
 #include "TSettingForm.h"
 #include "profiles/TSizeForm.h"
 
+class OpenWithChannel;
+
 // Every window of the program, created once in this order: the main window
 // first (it is the application's main window and the others are made from
 // what it has read), then the about, settings and custom size dialogs. They
@@ -13,6 +15,10 @@ class ProgramWindows
 {
 public:
     ProgramWindows(const QStringList &arguments, const QString &executableDir);
+
+    // Files that later starts hand over through the channel go to the main
+    // window's list.
+    void AcceptOpenedFiles(OpenWithChannel &channel);
 
     TMainForm MainForm;
     TAboutForm AboutForm;

@@ -110,7 +110,11 @@ void TMainForm::FormCreate(const QStringList &arguments, const QString &executab
         probe.failure = ProbeFailure;
         return probe;
     });
-    m_tasks->SetAddingHandler([this](bool adding) { SetAddingControlsEnabled(!adding); });
+    m_tasks->SetAddingHandler([this](bool adding) {
+        SetAddingControlsEnabled(!adding);
+        if (!adding)
+            QTimer::singleShot(0, this, &TMainForm::AddOpenedPaths);
+    });
 
     FillProfileList();
     connect(cmbProfile, &QComboBox::activated, this, &TMainForm::cmbProfileChange);
@@ -331,6 +335,8 @@ void TMainForm::tbtnStartClick()
     else
         Desktop::ShowMessage(this, error);
     EnableRunControls();
+    // Files opened from the desktop during the batch.
+    QTimer::singleShot(0, this, &TMainForm::AddOpenedPaths);
 }
 
 void TMainForm::imgStopClick()
@@ -407,7 +413,10 @@ void TMainForm::FormShow()
     if (!m_commandLinePaths.isEmpty()) {
         QTimer::singleShot(0, this, [this] {
             AddCommandLinePaths(std::exchange(m_commandLinePaths, QStringList()));
+            AddOpenedPaths();
         });
+    } else {
+        QTimer::singleShot(0, this, &TMainForm::AddOpenedPaths);
     }
 }
 
@@ -434,6 +443,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
     // Adding ends before its next file, reporting nothing either, and the
     // command line's files not yet begun are not added.
     m_commandLinePaths.clear();
+    m_openedPaths.clear();
     m_tasks->StopQuietly();
     m_batch->StopQuietly();
     FormClose();

@@ -98,6 +98,11 @@ public:
     // Files and folders dropped on the window; ignored while the list is
     // disabled.
     void AddDroppedPaths(const QStringList &paths);
+    // Files and folders a later start of the program was opened with ("Open
+    // with"): the window comes to the front and adds them as the command
+    // line's are added. While a batch runs, files are being added, or the
+    // window has not come up yet, they wait and are added after.
+    void OpenFiles(const QStringList &paths);
     void tbtnAddFileClick();
     void tbtnAddDirClick();
     void tbtnUpClick();
@@ -258,6 +263,8 @@ private:
     // The task list, the output editor and the preferences.
     void FillProfileList();
     void AddCommandLinePaths(const QStringList &paths);
+    // Adds the files OpenFiles keeps waiting, when the list can take them.
+    void AddOpenedPaths();
     // The adder of the task list's files, probing each with probe.
     void CreateTaskAdder(TaskAdding::ProbeFunction probe);
     // While an add action hands events to the window, the commands that
@@ -294,6 +301,8 @@ private:
     bool m_shown = false;
     // Named on the command line; added once the window shows.
     QStringList m_commandLinePaths;
+    // Handed over by later starts and not added yet.
+    QStringList m_openedPaths;
     // The catalogue entry whose profile the editors show, or -1.
     int m_loadedProfileIndex = -1;
     // The profile the editors show, kept for Start's arguments.
