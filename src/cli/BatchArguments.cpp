@@ -1,5 +1,6 @@
 #include "BatchArguments.h"
 
+#include "tasks/OutputOptions.h"
 #include "tasks/TimeText.h"
 
 #include <QRegularExpression>
@@ -115,6 +116,14 @@ BatchArguments::ParseResult BatchArguments::Parse(const QStringList &arguments)
     }
     if (parsed.action == Action::Convert && parsed.paths.isEmpty())
         return fail(QStringLiteral("no files, folders or .tmp list given to convert"));
+    // The same two times for every file: a part that is empty for one is
+    // empty for all, and would give nothing but empty files.
+    if (!parsed.startTime.isEmpty() && !parsed.endTime.isEmpty() &&
+        OutputOptions::CutsToNothing(TimeTextToSeconds(parsed.startTime),
+                                     TimeTextToSeconds(parsed.endTime)))
+        return fail(QStringLiteral("--start %1 --end %2: the part to convert must last more than "
+                                   "half a second (it is converted in whole seconds)")
+                        .arg(quoted(parsed.startTime), quoted(parsed.endTime)));
     return result;
 }
 
