@@ -156,6 +156,6 @@ QString BatchArguments::HelpText()
         "  --version               show the version\n"
         "  --                      what follows are paths, even when they begin with --\n"
         "\n"
-        "Exit status: 0 every task converted, 1 a task failed, 2 usage error,\n"
-        "130 interrupted.\n");
+        "Exit status: 0 every task converted, 1 a task failed or an input was\n"
+        "skipped, 2 usage error, 128 + the signal when interrupted (130 Ctrl+C).\n");
 }

@@ -12,7 +12,9 @@
 class ProgramWindows
 {
 public:
-    ProgramWindows(const QStringList &arguments, const QString &executableDir);
+    // As TMainForm takes them.
+    ProgramWindows(const QStringList &arguments, const QString &executableDir,
+                   const QHash<QString, QString> &unnamableArguments = {});
 
     TMainForm MainForm;
     TAboutForm AboutForm;

@@ -35,7 +35,8 @@
 
 using namespace MainWindowLayout;
 
-TMainForm::TMainForm(const QStringList &arguments, const QString &executableDir, QWidget *parent)
+TMainForm::TMainForm(const QStringList &arguments, const QString &executableDir,
+                     const QHash<QString, QString> &unnamableArguments, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
@@ -44,7 +45,7 @@ TMainForm::TMainForm(const QStringList &arguments, const QString &executableDir,
                    Qt::WindowCloseButtonHint);
     setFixedSize(ClientWidth, ClientHeight);
     CreateControls();
-    FormCreate(arguments, executableDir);
+    FormCreate(arguments, executableDir, unnamableArguments);
     ConnectRunHandlers();
 }
 
@@ -79,7 +80,8 @@ QString TMainForm::PreferencesPath() const
     return m_programDir + QStringLiteral("Preferences.ini");
 }
 
-void TMainForm::FormCreate(const QStringList &arguments, const QString &executableDir)
+void TMainForm::FormCreate(const QStringList &arguments, const QString &executableDir,
+                           const QHash<QString, QString> &unnamableArguments)
 {
     m_programDir = EnsureTrailingSeparator(executableDir);
     edtOutputdir->setText(m_programDir);
@@ -108,7 +110,8 @@ void TMainForm::FormCreate(const QStringList &arguments, const QString &executab
     FillProfileList();
     connect(cmbProfile, &QComboBox::activated, this, &TMainForm::cmbProfileChange);
 
-    const CommandLinePaths commandLine = CommandLinePaths::FromArguments(arguments);
+    const CommandLinePaths commandLine =
+        CommandLinePaths::FromArguments(arguments, unnamableArguments);
     // Start-up goes on without the list; the user hears of it once the
     // window is up rather than through a box with no window behind it.
     if (!commandLine.error.isEmpty()) {
@@ -118,6 +121,7 @@ void TMainForm::FormCreate(const QStringList &arguments, const QString &executab
     // Probing takes a while per file: they are added once the window shows,
     // with the saved profile loaded (FormShow).
     m_commandLinePaths = commandLine.paths;
+    m_unnamableArguments = commandLine.unnamable;
 
     setAcceptDrops(true);
 
@@ -138,9 +142,9 @@ void TMainForm::InitProgramInfo()
     labProgramName->setText(m_programInfo.WelcomeName());
 }
 
-void TMainForm::AddCommandLinePaths(const QStringList &paths)
+void TMainForm::AddCommandLinePaths(const QStringList &paths, const QStringList &unnamable)
 {
-    m_tasks->AddPaths(paths);
+    m_tasks->AddPaths(paths, unnamable);
 }
 
 void TMainForm::FillProfileList()
@@ -396,9 +400,10 @@ void TMainForm::FormShow()
     LoadPreferences();
     // After the window has come up: the files are probed one by one with
     // the window handling events between them.
-    if (!m_commandLinePaths.isEmpty()) {
+    if (!m_commandLinePaths.isEmpty() || !m_unnamableArguments.isEmpty()) {
         QTimer::singleShot(0, this, [this] {
-            AddCommandLinePaths(std::exchange(m_commandLinePaths, QStringList()));
+            AddCommandLinePaths(std::exchange(m_commandLinePaths, QStringList()),
+                                std::exchange(m_unnamableArguments, QStringList()));
         });
     }
 }
@@ -426,6 +431,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
     // Adding ends before its next file, reporting nothing either, and the
     // command line's files not yet begun are not added.
     m_commandLinePaths.clear();
+    m_unnamableArguments.clear();
     m_tasks->StopQuietly();
     m_batch->StopQuietly();
     FormClose();

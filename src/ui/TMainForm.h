@@ -11,6 +11,7 @@
 #include "tasks/TaskAdding.h"
 #include "tasks/TaskListView.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -44,11 +45,12 @@ class TMainForm : public QWidget
     Q_OBJECT
 
 public:
-    // arguments: the command line without the program's own name.
-    // executableDir: the folder the program runs from; it holds the encoder,
-    // the profiles and the preferences.
+    // arguments: the command line without the program's own name;
+    // unnamableArguments: those of them that name no file
+    // (ProgramArguments). executableDir: the folder the program runs from; it
+    // holds the encoder, the profiles and the preferences.
     TMainForm(const QStringList &arguments, const QString &executableDir,
-              QWidget *parent = nullptr);
+              const QHash<QString, QString> &unnamableArguments = {}, QWidget *parent = nullptr);
     ~TMainForm() override;
 
     // The dialogs are created after the main window and live as long as it.
@@ -237,7 +239,8 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    void FormCreate(const QStringList &arguments, const QString &executableDir);
+    void FormCreate(const QStringList &arguments, const QString &executableDir,
+                    const QHash<QString, QString> &unnamableArguments);
     void FormShow();
     void FormClose();
     void InitProgramInfo();
@@ -255,7 +258,7 @@ private:
 
     // The task list, the output editor and the preferences.
     void FillProfileList();
-    void AddCommandLinePaths(const QStringList &paths);
+    void AddCommandLinePaths(const QStringList &paths, const QStringList &unnamable);
     // The adder of the task list's files, probing each with probe.
     void CreateTaskAdder(TaskAdding::ProbeFunction probe);
     // While an add action hands events to the window, the commands that
@@ -291,6 +294,7 @@ private:
     bool m_shown = false;
     // Named on the command line; added once the window shows.
     QStringList m_commandLinePaths;
+    QStringList m_unnamableArguments;
     // The catalogue entry whose profile the editors show, or -1.
     int m_loadedProfileIndex = -1;
     // The profile the editors show, kept for Start's arguments.

@@ -1,5 +1,6 @@
 #include "ProgramWindows.h"
 #include "Skin.h"
+#include "app/ProgramArguments.h"
 
 #include <QApplication>
 
@@ -9,7 +10,9 @@ int main(int argc, char *argv[])
     // The skin is in force before the first window exists, so every window
     // and every standard dialog is created with it.
     Skin::Apply();
-    ProgramWindows windows(QApplication::arguments().mid(1), QApplication::applicationDirPath());
+    const ProgramArguments arguments = ProgramArguments::FromArgv(argc, argv);
+    ProgramWindows windows(arguments.arguments, QApplication::applicationDirPath(),
+                           arguments.unnamable);
     windows.MainForm.show();
     return QApplication::exec();
 }
