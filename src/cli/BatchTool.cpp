@@ -137,6 +137,7 @@ int BatchTool::ShowProfile(const QString &name)
     if (!read.ok())
         return Usage(read.error);
     QString text = QStringLiteral("%1 (output .%2)\n").arg(found, read.profile.type);
+    const EditorValues shown = EditorValues::ShownAfterLoad(read.profile);
     for (int sort : ParameterSort::All) {
         QString section;
         for (const ProfileParameter &p : read.profile.parameters) {
@@ -155,6 +156,11 @@ int BatchTool::ShowProfile(const QString &name)
                 section += QStringLiteral("  (fixed)");
                 break;
             }
+            // What the caption stands for on the encoder's command line: a
+            // profile from elsewhere hides nothing behind a harmless word.
+            const QString arguments = ParameterArguments(p, shown).trimmed();
+            section += arguments.isEmpty() ? QStringLiteral("  gives no argument")
+                                           : QStringLiteral("  gives: ") + arguments;
             section += u'\n';
         }
         if (!section.isEmpty())

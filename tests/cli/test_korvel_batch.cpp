@@ -140,7 +140,13 @@ void TestKorvelBatch::informationAndUsage_data()
                                    << "AVI - MPEG-4 Video and MP3 Audio\nMKV - Matroska Video\n";
     QTest::newRow("show a profile, name in any case")
         << QStringList{"--show-profile", "mp3 - audio only"} << 0
-        << "MP3 - Audio Only (output .mp3)\nVideo:\n  Disable Video = Yes  (fixed)\n";
+        << "MP3 - Audio Only (output .mp3)\nVideo:\n  Disable Video = Yes  (fixed)  gives: -vn\n";
+    QTest::newRow("show a profile, each value's arguments")
+        << QStringList{"--show-profile", "MP4 - H.264 Video and AAC Audio"} << 0
+        << "  Video Codec = H.264 (AVC)  (one of: H.264 (AVC), H.265 (HEVC), MPEG-4 Part 2)  "
+           "gives: -c:v libx264\n  Video Size = Original Size  (one of: Original Size, 320x240, "
+           "640x360, 640x480, 720x480, 720x576, 1280x720, 1920x1080, Custom Size)  gives no "
+           "argument\n  Bit Rate = 2000k  (any text)  gives: -b:v 2000k\n";
     QTest::newRow("unknown option")
         << QStringList{"--fast", "x.avi"} << 2 << "korvel-batch: unknown option --fast\n";
     QTest::newRow("unknown profile")
