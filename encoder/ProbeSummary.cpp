@@ -139,7 +139,11 @@ ProbeSummary ProbeSummary::FromFfmpegOutput(std::string_view ffmpegOutput,
     const std::string echoedName = "from '" + std::string(inputPath) + "'";
     // Only the input line, its length and its streams: metadata may hold any
     // text ("Duration", "Video", commas) and would mislead the reader.
+    // The reader needs the first input line, the first length and the first
+    // video stream; every other line may go when the summary is too long.
     std::vector<Line> lines;
+    bool inputSeen = false;
+    bool durationSeen = false;
     bool videoSeen = false;
     std::size_t start = 0;
     while (start < ffmpegOutput.size()) {
@@ -160,8 +164,12 @@ ProbeSummary ProbeSummary::FromFfmpegOutput(std::string_view ffmpegOutput,
         start = end + 1;
 
         const std::string_view trimmed = Trimmed(text);
-        if (StartsWith(text, "Input #") || StartsWith(trimmed, "Duration:")) {
-            lines.push_back({text, true});
+        if (StartsWith(text, "Input #")) {
+            lines.push_back({text, !inputSeen});
+            inputSeen = true;
+        } else if (StartsWith(trimmed, "Duration:")) {
+            lines.push_back({text, !durationSeen});
+            durationSeen = true;
         } else if (StartsWith(trimmed, "Stream #")) {
             const bool firstVideo = !videoSeen && text.find(VideoLabel) != std::string_view::npos;
             videoSeen = videoSeen || firstVideo;
@@ -182,8 +190,9 @@ ProbeSummary ProbeSummary::FromFfmpegOutput(std::string_view ffmpegOutput,
         rewritten.push_back(RewriteVideoStream(line.text) + '\n');
         total += rewritten.back().size();
     }
-    // A file with very many streams: drop the later secondary streams so that
-    // the lines the reader needs still arrive in one read.
+    // A file with very many streams (or an output of many inputs): drop the
+    // later secondary lines so that the lines the reader needs still arrive
+    // in one read.
     for (std::size_t i = lines.size(); i-- > 0 && total > MaxBytes;) {
         if (!lines[i].essential) {
             total -= rewritten[i].size();

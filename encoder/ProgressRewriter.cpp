@@ -69,9 +69,12 @@ std::string RewriteProgressTimes(std::string_view line)
 std::vector<std::string> ProgressRewriter::Feed(std::string_view piece)
 {
     std::vector<std::string> lines;
+    // What was pending holds no line end: only the new piece is searched, so
+    // a long line arriving in small pieces costs its length, not its square.
+    const std::size_t searched = m_pending.size();
     m_pending.append(piece);
     std::size_t start = 0;
-    for (auto end = m_pending.find_first_of("\r\n"); end != std::string::npos;
+    for (auto end = m_pending.find_first_of("\r\n", searched); end != std::string::npos;
          end = m_pending.find_first_of("\r\n", start)) {
         lines.push_back(
             RewriteProgressTimes(std::string_view(m_pending).substr(start, end + 1 - start)));

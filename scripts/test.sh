@@ -3,7 +3,8 @@
 # to ctest.
 #   scripts/test.sh --sanitize [ctest arguments]
 # builds with clang, AddressSanitizer and UndefinedBehaviorSanitizer into
-# build-sanitize/ instead and fails on any sanitizer report: the tests and
+# build-sanitize/ instead, runs every test but the profile sweep there, and
+# fails on any sanitizer report: the tests and
 # every program they start write their reports to build-sanitize/
 # sanitizer-reports/, which this prints.
 set -euo pipefail
@@ -26,7 +27,10 @@ reports=$build_dir/sanitizer-reports
 rm -rf "$reports"
 mkdir -p "$reports"
 status=0
-(cd "$build_dir" && ctest --output-on-failure -j "$(nproc)" "$@") || status=$?
+# The profile sweep checks that ffmpeg accepts our arguments, which the
+# sanitizers add nothing to; every other test, the encoder program's own
+# included, runs instrumented.
+(cd "$build_dir" && ctest --output-on-failure -j "$(nproc)" -LE profile_sweep "$@") || status=$?
 
 found=("$reports"/*)
 if [ -e "${found[0]}" ]; then

@@ -1,16 +1,23 @@
 #include "CommandLinePaths.h"
 
-#include "app/TNewInifile.h"
+#include "NameBytes.h"
+#include "TNewInifile.h"
 
 #include <QDir>
 #include <QFile>
 
-CommandLinePaths CommandLinePaths::FromArguments(const QStringList &arguments)
+CommandLinePaths CommandLinePaths::FromArguments(const QStringList &arguments,
+                                                 const QHash<QString, QString> &unnamable)
 {
     CommandLinePaths result;
     if (arguments.isEmpty() ||
         !arguments.first().endsWith(QLatin1String(".tmp"), Qt::CaseInsensitive)) {
-        result.paths = arguments;
+        for (const QString &argument : arguments) {
+            if (const auto shown = unnamable.constFind(argument); shown != unnamable.cend())
+                result.unnamable << *shown;
+            else
+                result.paths << argument;
+        }
         return result;
     }
     QFile listFile(arguments.first());
@@ -26,9 +33,11 @@ CommandLinePaths CommandLinePaths::FromArguments(const QStringList &arguments)
     // Blank as text, not only as ASCII: a line of no-break spaces or a
     // Unicode line break (U+0085) names no file either.
     for (const QByteArray &line : TNewInifile::SplitLines(text)) {
-        const QString path = QString::fromUtf8(line);
-        if (!path.trimmed().isEmpty())
-            result.paths.append(path);
+        const std::optional<QString> path = NameBytes::ToPath(line);
+        if (!path)
+            result.unnamable.append(NameBytes::Printable(line));
+        else if (!path->trimmed().isEmpty())
+            result.paths.append(*path);
     }
     return result;
 }

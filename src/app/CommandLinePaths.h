@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -12,8 +13,13 @@ struct CommandLinePaths
     QStringList paths;
     // Set when the list file could not be read; paths is empty then.
     QString error;
+    // Arguments or list lines that name no file the program can open (their
+    // bytes are not UTF-8), each as NameBytes::Printable shows it.
+    QStringList unnamable;
 
-    static CommandLinePaths FromArguments(const QStringList &arguments);
+    // unnamable: the arguments ProgramArguments could not take as text.
+    static CommandLinePaths FromArguments(const QStringList &arguments,
+                                          const QHash<QString, QString> &unnamable = {});
     // The paths made absolute against the current folder: what a start
     // hands to the window of an earlier one, which runs in another folder.
     QStringList AbsolutePaths() const;

@@ -29,19 +29,9 @@ GeneralOptions readOptions(const TNewInifile &store, const QString &section,
     return options;
 }
 
-// A line break would split the key's line and could turn the rest of the
-// path into a line of its own, even a section header, so the keys below it
-// would be lost. No folder name the user means holds one.
-QString singleLine(QString text)
-{
-    text.remove(u'\r');
-    text.remove(u'\n');
-    return text;
-}
-
 void writeGeneral(TNewInifile &store, const QString &outputPath, const GeneralOptions *options)
 {
-    store.WriteString(MainSection, OutputPathKey, singleLine(outputPath));
+    store.WriteString(MainSection, OutputPathKey, outputPath);
     if (!options)
         return;
     store.WriteInteger(MainSection, SynModeKey, options->synMode);

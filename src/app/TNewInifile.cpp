@@ -361,13 +361,31 @@ int TNewInifile::FindKeyLine(const QString &section, const QString &key) const
     return place.line < 0 ? -1 : place.line - place.header;
 }
 
+namespace {
+
+// The characters no line of an INI text holds (the reader takes a zero byte
+// for a blank first).
+bool isForeignCharacter(char16_t c)
+{
+    return (c < 0x20 && c != u'\t') || c == 0x7f;
+}
+
+} // namespace
+
+QString TNewInifile::StorableValue(const QString &value)
+{
+    QString text = value;
+    text.removeIf([](QChar c) { return isForeignCharacter(c.unicode()); });
+    return text;
+}
+
 int TNewInifile::FirstForeignLine() const
 {
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
         QByteArray line = m_lines[i];
         line.replace('\0', ' ');
         for (const char c : std::as_const(line)) {
-            if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == '\x7f')
+            if (isForeignCharacter(static_cast<unsigned char>(c)))
                 return int(i);
         }
         const qsizetype start = firstNonBlank(line);
@@ -444,8 +462,9 @@ bool TNewInifile::ReadBool(const QString &section, const QString &key, bool defa
     return defaultValue;
 }
 
-void TNewInifile::WriteString(const QString &section, const QString &key, const QString &value)
+void TNewInifile::WriteString(const QString &section, const QString &key, const QString &givenValue)
 {
+    const QString value = StorableValue(givenValue);
     const QByteArray line = key.toUtf8() + '=' + value.toUtf8();
     const KeyPlace place = findKey(section, key);
     if (place.header < 0) {
@@ -464,7 +483,10 @@ void TNewInifile::WriteString(const QString &section, const QString &key, const 
     QByteArray &oldLine = m_lines[place.line];
     // A value written as it stands keeps its line byte for byte: the
     // spelling of the key and the code page of the value stay as they were.
-    if (DecodeValue(oldLine.mid(place.valueStart)) == value)
+    // A value read and written back unchanged is kept whatever it holds: the
+    // rule for what the program writes does not rewrite what it only read.
+    const QString oldValue = DecodeValue(oldLine.mid(place.valueStart));
+    if (oldValue == givenValue || oldValue == value)
         return;
     if (place.line == place.header) {
         // The key shares the header's line: keep the header in front of it.

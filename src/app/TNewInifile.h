@@ -40,6 +40,8 @@ public:
     int ReadInteger(const QString &section, const QString &key, int defaultValue) const;
     bool ReadBool(const QString &section, const QString &key, bool defaultValue) const;
 
+    // The value is stored as StorableValue(value): whatever is written here
+    // reads back, and no file the program writes is one it would refuse.
     void WriteString(const QString &section, const QString &key, const QString &value);
     void WriteInteger(const QString &section, const QString &key, int value);
     void WriteBool(const QString &section, const QString &key, bool value);
@@ -79,6 +81,10 @@ public:
     // store reads past them and keeps them. The store itself reads and
     // keeps any line; this lets a caller refuse a file that is not its own.
     int FirstForeignLine() const;
+    // value without the characters that would make its line foreign or
+    // split it: CR, LF, the zero byte and every other control character but
+    // the tab. What a user types in a one-line field never means them.
+    static QString StorableValue(const QString &value);
 
     // A lone CR, a lone LF and CR LF each end a line; nothing else ends one
     // or the text.

@@ -1,6 +1,7 @@
 #include "BatchArguments.h"
 
 #include "BatchTool.h"
+#include "tasks/OutputOptions.h"
 #include "tasks/TimeText.h"
 
 #include <QRegularExpression>
@@ -128,10 +129,12 @@ const QList<Option> OptionTable = {
 };
 
 const QList<BatchArguments::ExitStatus> ExitStatusTable = {
-    {BatchTool::Converted, "every task converted"},
-    {BatchTool::TasksFailed, "a task failed (the others still converted)"},
-    {BatchTool::UsageError, "usage error"},
-    {BatchTool::Interrupted, "interrupted (Ctrl+C): the encoder was stopped"},
+    {QString::number(BatchTool::Converted), QStringLiteral("every task converted")},
+    {QString::number(BatchTool::TasksFailed),
+     QStringLiteral("a task failed or an input was skipped (the others still converted)")},
+    {QString::number(BatchTool::UsageError), QStringLiteral("usage error")},
+    {QStringLiteral("%1 + N").arg(BatchTool::InterruptedBase),
+     QStringLiteral("signal N stopped the run, and the encoder with it (130 for Ctrl+C)")},
 };
 
 const Option *findOption(const QString &name)
@@ -263,6 +266,14 @@ BatchArguments::ParseResult BatchArguments::Parse(const QStringList &arguments)
     }
     if (parsed.action == Action::Convert && parsed.paths.isEmpty())
         return fail(QStringLiteral("no files, folders or .tmp list given to convert"));
+    // The same two times for every file: a part that is empty for one is
+    // empty for all, and would give nothing but empty files.
+    if (!parsed.startTime.isEmpty() && !parsed.endTime.isEmpty() &&
+        OutputOptions::CutsToNothing(TimeTextToSeconds(parsed.startTime),
+                                     TimeTextToSeconds(parsed.endTime)))
+        return fail(QStringLiteral("--start %1 --end %2: the part to convert must last more than "
+                                   "half a second (it is converted in whole seconds)")
+                        .arg(quoted(parsed.startTime), quoted(parsed.endTime)));
     return result;
 }
 
@@ -279,7 +290,7 @@ QString BatchArguments::HelpText()
     text += helpEntry(QStringLiteral("--"), EndOfOptionsHelp());
     QStringList statuses;
     for (const ExitStatus &status : ExitStatusTable)
-        statuses << QStringLiteral("%1 %2").arg(status.status).arg(QLatin1String(status.meaning));
+        statuses << status.status + u' ' + status.meaning;
     text +=
         u'\n' +
         wrapped(QStringLiteral("Exit status: ") + statuses.join(QStringLiteral("; ")) + u'.', 79)

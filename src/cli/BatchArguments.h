@@ -68,8 +68,8 @@ struct BatchArguments
     // The exit statuses with their meaning, from 0 up.
     struct ExitStatus
     {
-        int status;
-        const char *meaning;
+        QString status; // "0", or a rule such as "128 + N"
+        QString meaning;
     };
     static const QList<ExitStatus> &ExitStatuses();
 

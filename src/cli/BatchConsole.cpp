@@ -1,5 +1,6 @@
 #include "BatchConsole.h"
 
+#include "app/NameBytes.h"
 #include "convert/ConversionBatch.h"
 #include "tasks/TaskTable.h"
 #include "tasks/TimeText.h"
@@ -7,8 +8,7 @@
 #include <QJsonDocument>
 
 BatchConsole::BatchConsole(TaskTable &tasks, Options options, std::FILE *out, std::FILE *err)
-    : m_tasks(tasks), m_options(std::move(options)), m_out(out), m_err(err),
-      m_outputs(tasks.Count())
+    : m_tasks(tasks), m_options(std::move(options)), m_out(out), m_err(err)
 {
     m_wallClock.start();
 }
@@ -30,8 +30,12 @@ ConversionTask BatchConsole::ReadTask(int row)
 
 void BatchConsole::SetTaskOutput(int row, const QString &outputPath)
 {
-    if (row >= 0 && row < m_outputs.size())
-        m_outputs[row] = outputPath;
+    if (row < 0)
+        return;
+    // Tasks are added after the console has been made.
+    if (row >= m_outputs.size())
+        m_outputs.resize(row + 1);
+    m_outputs[row] = outputPath;
 }
 
 void BatchConsole::SetTaskStatus(int row, const QString &status, const QString &detail)
@@ -76,9 +80,10 @@ void BatchConsole::SetTaskStatus(int row, const QString &status, const QString &
         m_out,
         QStringLiteral("[%1/%2] %3: %4 -> %5").arg(row + 1).arg(count).arg(status, input, output));
     if (!detail.isEmpty()) {
-        QString indented = QStringLiteral("  ") + detail;
-        indented.replace(u'\n', QStringLiteral("\n  "));
-        Print(m_err, indented);
+        QStringList lines = detail.split(u'\n');
+        for (QString &line : lines)
+            line = QStringLiteral("  ") + line;
+        Print(m_err, lines.join(u'\n'));
     }
 }
 
@@ -157,6 +162,16 @@ void BatchConsole::ShowMessage(const QString &text, const QString &caption)
     Print(m_err, QStringLiteral("korvel-batch: ") + text);
 }
 
+void BatchConsole::ReportSkipped(const QString &path, const QString &reason)
+{
+    if (m_options.json) {
+        WriteEvent("skipped", {{"path", path}, {"reason", reason}});
+        return;
+    }
+    EndProgressLine();
+    Print(m_err, QStringLiteral("korvel-batch: skipped \"%1\": %2").arg(path, reason));
+}
+
 void BatchConsole::ReportBatchEnd(bool interrupted)
 {
     const int notRun = m_tasks.Count() - m_counts.converted - m_counts.failed - m_counts.stopped;
@@ -200,7 +215,7 @@ void BatchConsole::PrintProgressLine()
     const QString line = QStringLiteral("\r[%1/%2] %3: %4%, all %5%, elapsed %6, remaining %7")
                              .arg(m_row + 1)
                              .arg(m_tasks.Count())
-                             .arg(m_convertingFile)
+                             .arg(NameBytes::Printable(m_convertingFile))
                              .arg(m_currentPercent)
                              .arg(m_totalPercent)
                              .arg(SecondsToTimeText(m_clock.ElapsedSeconds()),
@@ -221,6 +236,11 @@ void BatchConsole::EndProgressLine()
 
 void BatchConsole::Print(std::FILE *stream, const QString &text)
 {
-    std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
+    // Names and the encoder's lines hold what their makers put there: no
+    // control character reaches the terminal, but the line breaks put here.
+    QStringList lines = text.split(u'\n');
+    for (QString &line : lines)
+        line = NameBytes::Printable(line);
+    std::fprintf(stream, "%s\n", lines.join(u'\n').toLocal8Bit().constData());
     std::fflush(stream);
 }

@@ -41,6 +41,9 @@ public:
 
     // Runs whenever the batch hands over control; where a Stop comes from.
     void SetEventHandler(std::function<void()> handler) { m_eventHandler = std::move(handler); }
+    // An argument, list line or folder entry that added no task: a
+    // "skipped" event, or a line on standard error.
+    void ReportSkipped(const QString &path, const QString &reason);
     // Writes the end of the batch: the counts, and "interrupted" when it was
     // stopped.
     void ReportBatchEnd(bool interrupted);

@@ -83,8 +83,8 @@ QString ManualPage(const QString &version)
           << textLine(BatchArguments::EndOfOptionsHelp());
     lines << QStringLiteral(".SH EXIT STATUS");
     for (const BatchArguments::ExitStatus &status : BatchArguments::ExitStatuses())
-        lines << QStringLiteral(".TP") << QStringLiteral(".B %1").arg(status.status)
-              << textLine(QLatin1String(status.meaning));
+        lines << QStringLiteral(".TP") << QStringLiteral(".B ") + roff(status.status)
+              << textLine(status.meaning);
     lines << QStringLiteral(".SH FILES")
           << textLine(QStringLiteral(
                  "A copy that runs from a folder holding its own Preferences.ini or Profiles "

@@ -3,6 +3,7 @@
 #include "BatchConsole.h"
 #include "app/CommandLinePaths.h"
 #include "app/InputTypes.h"
+#include "app/NameBytes.h"
 #include "app/Paths.h"
 #include "app/Preferences.h"
 #include "convert/ConversionBatch.h"
@@ -24,13 +25,16 @@
 
 namespace {
 
+// Names and values in messages: on one line, and nothing in them acts on a
+// terminal.
 QString quoted(const QString &text)
 {
-    return u'"' + text + u'"';
+    return u'"' + NameBytes::Printable(text) + u'"';
 }
 
 // A word a POSIX shell takes back as it stands, so a dry run's lines can be
-// pasted into one.
+// pasted into one. A word with control characters takes bash's $'...' form,
+// so the line stays one line and shows them.
 QString shellWord(const QString &word)
 {
     static const QString plain =
@@ -40,8 +44,12 @@ QString shellWord(const QString &word)
     if (safe)
         return word;
     QString escaped = word;
-    escaped.replace(u'\'', QStringLiteral("'\\''"));
-    return u'\'' + escaped + u'\'';
+    if (NameBytes::Printable(word) == word) {
+        escaped.replace(u'\'', QStringLiteral("'\\''"));
+        return u'\'' + escaped + u'\'';
+    }
+    escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
+    return QStringLiteral("$'") + NameBytes::Printable(escaped) + u'\'';
 }
 
 const char *sortTitle(int sort)
@@ -76,8 +84,9 @@ int BatchTool::Usage(const QString &problem)
     return UsageError;
 }
 
-int BatchTool::Run(const QStringList &arguments)
+int BatchTool::Run(const QStringList &arguments, const QHash<QString, QString> &unnamable)
 {
+    m_unnamable = unnamable;
     const BatchArguments::ParseResult parsed = BatchArguments::Parse(arguments);
     if (!parsed.ok())
         return Usage(parsed.error);
@@ -128,6 +137,7 @@ int BatchTool::ShowProfile(const QString &name)
     if (!read.ok())
         return Usage(read.error);
     QString text = QStringLiteral("%1 (output .%2)\n").arg(found, read.profile.type);
+    const EditorValues shown = EditorValues::ShownAfterLoad(read.profile);
     for (int sort : ParameterSort::All) {
         QString section;
         for (const ProfileParameter &p : read.profile.parameters) {
@@ -146,6 +156,11 @@ int BatchTool::ShowProfile(const QString &name)
                 section += QStringLiteral("  (fixed)");
                 break;
             }
+            // What the caption stands for on the encoder's command line: a
+            // profile from elsewhere hides nothing behind a harmless word.
+            const QString arguments = ParameterArguments(p, shown).trimmed();
+            section += arguments.isEmpty() ? QStringLiteral("  gives no argument")
+                                           : QStringLiteral("  gives: ") + arguments;
             section += u'\n';
         }
         if (!section.isEmpty())
@@ -155,25 +170,42 @@ int BatchTool::ShowProfile(const QString &name)
     return Converted;
 }
 
-bool BatchTool::AddTasks(const BatchArguments &arguments, const QString &outputExt,
-                         TaskTable &tasks)
+BatchTool::Added BatchTool::AddTasks(const BatchArguments &arguments, const QString &outputExt,
+                                     TaskTable &tasks, BatchConsole &console)
 {
-    const CommandLinePaths commandLine = CommandLinePaths::FromArguments(arguments.paths);
+    Added added;
+    const auto skip = [&](const QString &shownPath, const QString &reason) {
+        console.ReportSkipped(shownPath, reason);
+        ++added.skipped;
+    };
+    const CommandLinePaths commandLine =
+        CommandLinePaths::FromArguments(arguments.paths, m_unnamable);
     if (!commandLine.error.isEmpty())
-        Warn(commandLine.error);
+        skip(arguments.paths.value(0), commandLine.error);
+    const QString unnamableReason = QStringLiteral(
+        "its name is not UTF-8, so the program cannot open it; rename it to convert it");
+    for (const QString &shown : commandLine.unnamable)
+        skip(shown, unnamableReason);
     const QStringList inputExts = InputTypes::InputExts();
     for (const QString &path : commandLine.paths) {
-        if (!QFileInfo::exists(path))
-            Warn(QStringLiteral("skipped %1: no such file or folder").arg(quoted(path)));
+        const QFileInfo info(path);
+        if (!info.exists() && !info.isSymLink())
+            skip(path, QStringLiteral("no such file or folder"));
+        else if (!info.isReadable() || (info.isDir() && !info.isExecutable()))
+            skip(path, QStringLiteral("it cannot be read (permission denied)"));
         else if (TaskSources::Classify(path, inputExts) == TaskSources::PathKind::Skipped)
-            Warn(QStringLiteral("skipped %1: not a supported video file").arg(quoted(path)));
+            skip(path, QStringLiteral("not a supported video file"));
     }
 
     // The whole list first, then this shard's part of it: every process of
     // a sharded run numbers the tasks alike.
+    const TaskSources::Expansion expansion = TaskSources::ExpandPaths(commandLine.paths, inputExts);
+    for (const QString &shown : expansion.unnamable)
+        skip(shown, unnamableReason);
     TaskTable all;
-    for (const QString &file : TaskSources::ExpandPaths(commandLine.paths, inputExts))
+    for (const QString &file : expansion.files)
         all.AppendTask(file);
+    added.listed = all.Count();
     for (int index = 0; index < all.Count(); ++index) {
         if (arguments.InShard(index))
             tasks.Append(all.Row(index)[0]);
@@ -188,8 +220,10 @@ bool BatchTool::AddTasks(const BatchArguments &arguments, const QString &outputE
     const auto probeProcess = EncoderProcess::Create();
     bool probeFailureShown = false;
     for (int row = 0; row < tasks.Count(); ++row) {
-        if (UserInterrupted())
-            return false;
+        if (Interruption()) {
+            added.interrupted = true;
+            return added;
+        }
         const QString file = tasks.Row(row)[0];
         const ProbeResult probe =
             probing ? MediaProbe::Run(*probeProcess, m_encoderPath, file) : ProbeResult();
@@ -218,7 +252,7 @@ bool BatchTool::AddTasks(const BatchArguments &arguments, const QString &outputE
         for (int selector : OutputOptions::WrittenSelectors)
             tasks.SetItemData(row, selector, trimmed);
     }
-    return true;
+    return added;
 }
 
 int BatchTool::Convert(const BatchArguments &arguments)
@@ -262,18 +296,14 @@ int BatchTool::Convert(const BatchArguments &arguments)
 
     const QString outputDir =
         arguments.outputDir.isEmpty() ? preferences.outputPath : arguments.outputDir;
+    if (const auto shown = m_unnamable.constFind(outputDir); shown != m_unnamable.cend())
+        return Usage(QStringLiteral("the output folder %1 has a name that is not UTF-8, which the "
+                                    "program cannot open")
+                         .arg(quoted(*shown)));
     if (!QFileInfo(outputDir).isDir())
         return Usage(QStringLiteral("the output folder %1 does not exist").arg(quoted(outputDir)));
 
     TaskTable tasks;
-    if (!AddTasks(arguments, outputExt, tasks))
-        return Interrupted;
-    if (tasks.Count() == 0) {
-        Warn(arguments.shardCount > 1 ? QStringLiteral("nothing to convert in this shard")
-                                      : QStringLiteral("no supported video files to convert"));
-        return arguments.shardCount > 1 ? Converted : TasksFailed;
-    }
-
     BatchConsole::Options options;
     options.outputDir = EnsureTrailingSeparator(QFileInfo(outputDir).absoluteFilePath());
     options.outputExt = outputExt;
@@ -281,6 +311,21 @@ int BatchTool::Convert(const BatchArguments &arguments)
     options.json = arguments.json;
     options.progressLine = !arguments.json && ::isatty(::fileno(m_err));
     BatchConsole console(tasks, options, m_out, m_err);
+
+    const Added added = AddTasks(arguments, outputExt, tasks, console);
+    if (added.interrupted)
+        return InterruptedBase + Interruption();
+    // A run that left out an input never says that all went well.
+    const int ending = added.skipped > 0 ? TasksFailed : Converted;
+    if (added.listed == 0) {
+        Warn(QStringLiteral("no supported video files to convert"));
+        return TasksFailed;
+    }
+    if (tasks.Count() == 0) {
+        Warn(QStringLiteral("nothing to convert in this shard"));
+        return ending;
+    }
+
     ConversionBatch batch(console);
     batch.SetProcessFactory(&EncoderProcess::Create);
     batch.SetCommandBuilder(&EncoderCommand::Conversion);
@@ -292,17 +337,17 @@ int BatchTool::Convert(const BatchArguments &arguments)
                 words << shellWord(word);
             std::fprintf(m_out, "%s\n", words.join(u' ').toLocal8Bit().constData());
         }
-        return Converted;
+        return ending;
     }
 
     console.SetEventHandler([this, &batch] {
-        if (UserInterrupted())
+        if (Interruption())
             batch.Stop();
     });
     const ConversionBatch::Outcome outcome = batch.Run(m_encoderPath, argumentText);
     console.ReportBatchEnd(outcome == ConversionBatch::Outcome::Cancelled);
     if (outcome == ConversionBatch::Outcome::Cancelled)
-        return Interrupted;
-    return outcome == ConversionBatch::Outcome::Completed && batch.FailedCount() == 0 ? Converted
+        return InterruptedBase + Interruption();
+    return outcome == ConversionBatch::Outcome::Completed && batch.FailedCount() == 0 ? ending
                                                                                       : TasksFailed;
 }

@@ -2,6 +2,7 @@
 // command line, for scripts, SSH sessions and job runners.
 
 #include "BatchTool.h"
+#include "app/ProgramArguments.h"
 #include "convert/LogindSleepLock.h"
 #include "convert/SleepInhibitor.h"
 
@@ -11,11 +12,12 @@
 
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
+volatile std::sig_atomic_t interruption = 0;
 
-void onInterrupt(int)
+void onInterrupt(int signal)
 {
-    interrupted = 1;
+    if (interruption == 0)
+        interruption = signal;
 }
 
 } // namespace
@@ -25,12 +27,14 @@ int main(int argc, char *argv[])
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(KORVEL_VERSION));
     // Ctrl+C is the Stop button: the encoder is stopped and its partial
-    // output goes with it.
-    std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onInterrupt);
+    // output goes with it. A closed terminal or session, and a job runner's
+    // termination, end the run the same way.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signal, onInterrupt);
     SleepInhibitor::SetHandler(&LogindSleepLock::Acquire);
 
     BatchTool tool(ProgramPlaces::Find(QCoreApplication::applicationDirPath()), stdout, stderr);
-    tool.SetInterruptCheck([] { return interrupted != 0; });
-    return tool.Run(QCoreApplication::arguments().mid(1));
+    tool.SetInterruptCheck([] { return int(interruption); });
+    const ProgramArguments arguments = ProgramArguments::FromArgv(argc, argv);
+    return tool.Run(arguments.arguments, arguments.unnamable);
 }

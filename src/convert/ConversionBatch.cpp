@@ -45,6 +45,14 @@ QString failureReason(const EncoderProcess::ExitStatus &status, const QString &o
     return {};
 }
 
+// Said beside "Complete" when the encoder found the name taken at the end.
+QString savedNote(const QString &plannedPath, const QString &saved)
+{
+    return QStringLiteral("\"%1\" was taken while the task converted; the output was saved as "
+                          "\"%2\".")
+        .arg(fileNameOf(plannedPath), fileNameOf(saved));
+}
+
 } // namespace
 
 ConversionBatch::ConversionBatch(ConversionFrontEnd &frontEnd) : m_frontEnd(frontEnd) {}
@@ -82,6 +90,7 @@ ConversionBatch::Outcome ConversionBatch::Run(const QString &encoderPath,
     m_runState = Running;
     m_quietCancel = false;
     m_failedCount = 0;
+    m_written.clear();
     m_frontEnd.StartClock();
 
     BatchProgress progress;
@@ -126,11 +135,20 @@ ConversionBatch::TaskPlan ConversionBatch::PlanTask(int row, const ConversionTas
                                                     const QString &argumentText) const
 {
     TaskPlan plan;
-    plan.outputPath = ConversionRules::OutputPath(task, row, m_frontEnd.OutputDirectory(),
-                                                  m_frontEnd.OutputExt(), m_frontEnd.Overwrite());
+    const bool overwrite = m_frontEnd.Overwrite();
+    const QString outputDir = m_frontEnd.OutputDirectory();
+    plan.outputPath = ConversionRules::OutputPath(task, row, outputDir, m_frontEnd.OutputExt(),
+                                                  overwrite, m_written);
+    const QString plain = ConversionRules::PlainOutputPath(task, outputDir, m_frontEnd.OutputExt());
+    if (overwrite && m_written.contains(plain)) {
+        plan.note = QStringLiteral("\"%1\" holds the output of an earlier task of this batch, "
+                                   "which overwriting does not replace; this output is \"%2\".")
+                        .arg(fileNameOf(plain), fileNameOf(plan.outputPath));
+    }
     if (m_commandBuilder) {
-        plan.command = m_commandBuilder(task.inputFile, argumentText,
-                                        ConversionRules::TrimArguments(task), plan.outputPath);
+        plan.command =
+            m_commandBuilder(task.inputFile, argumentText, ConversionRules::TrimArguments(task),
+                             plan.outputPath, overwrite);
     }
     return plan;
 }
@@ -214,7 +232,11 @@ ConversionBatch::TaskEnd ConversionBatch::RunTask(int row, const QString &encode
                        .arg(LingerLimitMs / 1000)
                  : failureReason(status, outputPath);
     if (reason.isEmpty()) {
-        m_frontEnd.SetTaskStatus(row, TaskStatus::Complete, QString());
+        const QString saved = ConversionRules::SavedOutputPath(tail.Bytes(), outputPath);
+        m_written.insert(saved);
+        m_frontEnd.SetTaskOutput(row, saved);
+        m_frontEnd.SetTaskStatus(row, TaskStatus::Complete,
+                                 saved != outputPath ? savedNote(outputPath, saved) : plan.note);
     } else {
         ++m_failedCount;
         const QString lines = tail.LastLines(DetailLines);

@@ -3,6 +3,7 @@
 #include "ConversionTask.h"
 #include "EncoderProcess.h"
 
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -23,9 +24,10 @@ public:
     enum class Outcome { NotStarted, Completed, Cancelled, Failed };
 
     using ProcessFactory = std::function<std::unique_ptr<EncoderProcess>()>;
-    using CommandBuilder =
-        std::function<EncoderCommand(const QString &inputPath, const QString &argumentText,
-                                     const QString &trimText, const QString &outputPath)>;
+    // replace: whether an existing output may be replaced (EncoderCommand).
+    using CommandBuilder = std::function<EncoderCommand(
+        const QString &inputPath, const QString &argumentText, const QString &trimText,
+        const QString &outputPath, bool replace)>;
 
     explicit ConversionBatch(ConversionFrontEnd &frontEnd);
     ~ConversionBatch();
@@ -51,11 +53,15 @@ public:
 
     // What the batch would run for the task at row now: where its output
     // goes and the encoder's command line. Numbered names are chosen against
-    // the output folder as it is at the moment of the call.
+    // the output folder as it is at the moment of the call and the outputs
+    // this batch has written.
     struct TaskPlan
     {
         QString outputPath;
         EncoderCommand command;
+        // Why the output does not take the plain name the user would expect
+        // with overwriting on; empty otherwise.
+        QString note;
     };
     TaskPlan PlanTask(int row, const QString &argumentText) const;
 
@@ -79,4 +85,6 @@ private:
     int m_runState = Idle;
     bool m_quietCancel = false;
     int m_failedCount = 0;
+    // The outputs of this batch's tasks so far.
+    QSet<QString> m_written;
 };

@@ -1,8 +1,10 @@
 #include "ConversionRules.h"
 
+#include "app/FileNames.h"
 #include "app/Paths.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -11,7 +13,7 @@ namespace {
 
 // A name is taken when anything stands there, a link included whether or
 // not its target exists: writing under a link's name would write through it.
-bool taken(const QString &path)
+bool standsOnDisk(const QString &path)
 {
     const QFileInfo entry(path);
     return entry.exists() || entry.isSymLink();
@@ -29,11 +31,22 @@ bool sameFile(const QString &a, const QString &b)
 
 } // namespace
 
+QString PlainOutputPath(const ConversionTask &task, const QString &outputDir,
+                        const QString &outputExt)
+{
+    return EnsureTrailingSeparator(outputDir) + task.newName + outputExt;
+}
+
 QString OutputPath(const ConversionTask &task, int row, const QString &outputDir,
-                   const QString &outputExt, bool overwrite)
+                   const QString &outputExt, bool overwrite, const QSet<QString> &writtenByBatch)
 {
     const QString folder = EnsureTrailingSeparator(outputDir);
-    const QString plain = folder + task.newName + outputExt;
+    const QString plain = PlainOutputPath(task, outputDir, outputExt);
+    if (writtenByBatch.contains(plain))
+        overwrite = false;
+    const auto taken = [&writtenByBatch](const QString &path) {
+        return writtenByBatch.contains(path) || standsOnDisk(path);
+    };
     if ((overwrite || !taken(plain)) && !sameFile(plain, task.inputFile))
         return plain;
     // The numbered name takes the extension of the profile that converts:
@@ -45,6 +58,32 @@ QString OutputPath(const ConversionTask &task, int row, const QString &outputDir
     for (int extra = 2; taken(numbered) || sameFile(numbered, task.inputFile); ++extra)
         numbered = numberedBase + u'_' + QString::number(extra) + outputExt;
     return numbered;
+}
+
+QString SavedOutputPath(const QByteArray &encoderOutputEnd, const QString &plannedPath)
+{
+    static const QByteArray marker = "wmaspi: saved as \"";
+    const QByteArray ending = "\"\n";
+    const qsizetype at = encoderOutputEnd.lastIndexOf(marker);
+    if (at < 0 ||
+        (at > 0 && encoderOutputEnd[at - 1] != '\n' && encoderOutputEnd[at - 1] != '\r') ||
+        !encoderOutputEnd.endsWith(ending))
+        return plannedPath;
+    const qsizetype start = at + marker.size();
+    const QString saved = QString::fromUtf8(
+        encoderOutputEnd.mid(start, encoderOutputEnd.size() - ending.size() - start));
+    // The encoder only ever appends "_N" to the planned name's stem; any
+    // other name is not the encoder's answer.
+    const qsizetype nameStart = plannedPath.lastIndexOf(u'/') + 1;
+    const QString extension = ExtractFileExt(plannedPath.mid(nameStart));
+    const QString stem = plannedPath.chopped(extension.size());
+    if (saved == plannedPath)
+        return saved;
+    if (!saved.startsWith(stem) || !saved.endsWith(extension))
+        return plannedPath;
+    const QString suffixes = saved.mid(stem.size(), saved.size() - stem.size() - extension.size());
+    static const QRegularExpression numbered(QStringLiteral("^(_[0-9]+)+$"));
+    return numbered.match(suffixes).hasMatch() ? saved : plannedPath;
 }
 
 QString TrimArguments(const ConversionTask &task)

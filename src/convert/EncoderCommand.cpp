@@ -17,14 +17,18 @@ EncoderCommand EncoderCommand::Probe(const QString &inputPath)
 }
 
 EncoderCommand EncoderCommand::Conversion(const QString &inputPath, const QString &argumentText,
-                                          const QString &trimText, const QString &outputPath)
+                                          const QString &trimText, const QString &outputPath,
+                                          bool replace)
 {
     EncoderCommand command;
-    command.text = QStringLiteral(" -y -i ") + Quoted(inputPath) + argumentText + trimText +
-                   QLatin1Char(' ') + Quoted(outputPath);
+    command.text = (replace ? QStringLiteral(" -y -i ") : QStringLiteral(" -i ")) +
+                   Quoted(inputPath) + argumentText + trimText + QLatin1Char(' ') +
+                   Quoted(outputPath);
     // The paths travel as arguments of their own, never through the split:
     // a path may hold blanks, quotes or a leading dash and still arrives whole.
-    command.arguments << QStringLiteral("-y") << QStringLiteral("-i") << inputPath
+    if (replace)
+        command.arguments << QStringLiteral("-y");
+    command.arguments << QStringLiteral("-i") << inputPath
                       << SplitWindowsArguments(argumentText + trimText) << outputPath;
     return command;
 }

@@ -12,6 +12,8 @@ public:
     void Append(const QByteArray &chunk);
     // The last non-empty lines, at most count, joined by line feeds.
     QString LastLines(int count) const;
+    // The last few kilobytes as they came.
+    const QByteArray &Bytes() const { return m_bytes; }
 
 private:
     QByteArray m_bytes;

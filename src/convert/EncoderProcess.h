@@ -18,8 +18,12 @@ struct EncoderCommand
     static EncoderCommand Probe(const QString &inputPath);
     // " -y -i " Q input Q argumentText trimText " " Q output Q; the argument
     // and trim texts are split at blanks as a Windows command line is.
+    // Without replace there is no "-y": the encoder then never replaces a
+    // file, also one that another process writes meanwhile, and saves under
+    // the next free numbered name instead.
     static EncoderCommand Conversion(const QString &inputPath, const QString &argumentText,
-                                     const QString &trimText, const QString &outputPath);
+                                     const QString &trimText, const QString &outputPath,
+                                     bool replace = true);
 };
 
 // One run of the encoder program: its standard output and standard error

@@ -86,17 +86,21 @@ QString commandValue(const ProfileParameter &p, const EditorValues &shown)
 
 } // namespace
 
+QString ParameterArguments(const ProfileParameter &p, const EditorValues &shown)
+{
+    QString value = commandValue(p, shown);
+    if (p.cmd.isEmpty() || value.isEmpty())
+        return {};
+    if (value == QLatin1String("\\"))
+        value.clear();
+    return u' ' + p.cmd + u' ' + value;
+}
+
 QString BuildEncoderArgs(const Profile &profile, const EditorValues &shown)
 {
     QString args;
-    for (const ProfileParameter &p : profile.parameters) {
-        QString value = commandValue(p, shown);
-        if (p.cmd.isEmpty() || value.isEmpty())
-            continue;
-        if (value == QLatin1String("\\"))
-            value.clear();
-        args += u' ' + p.cmd + u' ' + value;
-    }
+    for (const ProfileParameter &p : profile.parameters)
+        args += ParameterArguments(p, shown);
     return args;
 }
 

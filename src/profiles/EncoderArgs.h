@@ -60,6 +60,9 @@ struct EncoderArgsResult
 // shown text. An empty switch or value adds nothing; the value "\" passes the
 // switch alone.
 QString BuildEncoderArgs(const Profile &profile, const EditorValues &shown);
+// One parameter's piece of that text: " " cmd " " value, or empty when the
+// parameter gives no argument.
+QString ParameterArguments(const ProfileParameter &p, const EditorValues &shown);
 
 // The arguments of a profile as ReadProfile found it: a missing file gives
 // no arguments; a malformed one gives the reader's error.

@@ -10,17 +10,6 @@
 
 namespace {
 
-// A line break in a value would split its line: the rest could become a
-// line of its own, even a section header, and the profile would no longer
-// load. A zero byte would end the file for the reader.
-QString singleLine(QString text)
-{
-    text.remove(u'\r');
-    text.remove(u'\n');
-    text.remove(QChar(u'\0'));
-    return text;
-}
-
 ProfileSaveResult failed(const QString &error)
 {
     return {ProfileSaveResult::Status::Failed, error};
@@ -56,9 +45,10 @@ QList<ProfileKeyWrite> ProfileWrites(const Profile &profile, const EditorValues 
                 }
             }
         } else {
-            const QString line = singleLine(text);
-            writes.append({p.name, QStringLiteral("Caption"), line});
-            writes.append({p.name, QStringLiteral("Value"), line});
+            // As the store will write it, so the list says what the file gets.
+            const QString stored = TNewInifile::StorableValue(text);
+            writes.append({p.name, QStringLiteral("Caption"), stored});
+            writes.append({p.name, QStringLiteral("Value"), stored});
         }
     }
     return writes;

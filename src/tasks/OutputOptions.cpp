@@ -3,7 +3,16 @@
 #include "TimeText.h"
 #include "app/FileNames.h"
 
+#include <cmath>
+
 namespace OutputOptions {
+
+bool CutsToNothing(double startSec, double endSec)
+{
+    // The length as the task's row keeps it, in tenths.
+    const double clip = TimeTextToSeconds(SecondsToTimeText(endSec - startSec));
+    return !(endSec > startSec) || std::nearbyint(clip) < 1;
+}
 
 ltvItemData Validate(const ltvItemData &task, const QString &newFilename, const QString &startTime,
                      const QString &endTime)
@@ -20,9 +29,14 @@ ltvItemData Validate(const ltvItemData &task, const QString &newFilename, const 
         end = task.EndSec;
     // The end check sees the start as its own check left it, so a start and
     // an end typed together are judged against each other.
-    if (!(start >= 0) || start >= end || start >= task.SourceEndSec)
+    // A part of less than half a second would reach the encoder as "-t 0",
+    // an empty file; the whole of a short source is converted whole (no -t).
+    const auto cutsToNothing = [&task](double a, double b) {
+        return CutsToNothing(a, b) && !(a == task.SourceStartSec && b == task.SourceEndSec);
+    };
+    if (!(start >= 0) || start >= end || start >= task.SourceEndSec || cutsToNothing(start, end))
         start = task.StartSec;
-    if (!(end > 0) || end <= start || end <= task.SourceStartSec)
+    if (!(end > 0) || end <= start || end <= task.SourceStartSec || cutsToNothing(start, end))
         end = task.EndSec;
 
     result.StartTime = SecondsToTimeText(start);

@@ -39,9 +39,10 @@ void TaskAdding::AddTask(const QString &fileName)
 void TaskAdding::AddDirectory(const QString &folder)
 {
     const QString prefix = EnsureTrailingSeparator(folder);
-    const QStringList names =
-        TaskSources::ListInputFiles(folder, InputTypes::InputMask(m_inputExts));
+    const QString inputMask = InputTypes::InputMask(m_inputExts);
+    const QStringList names = TaskSources::ListInputFiles(folder, inputMask);
     RunAction([&] {
+        m_unnamable = TaskSources::ListUnnamableFiles(folder, inputMask);
         for (const QString &name : names) {
             if (!HandEventsBeforeNextFile())
                 return;
@@ -65,10 +66,12 @@ void TaskAdding::AddChosenFiles(const QStringList &names)
     });
 }
 
-void TaskAdding::AddPaths(const QStringList &paths)
+void TaskAdding::AddPaths(const QStringList &paths, const QStringList &unnamable)
 {
     RunAction([&] {
-        for (const QString &file : TaskSources::ExpandPaths(paths, m_inputExts)) {
+        const TaskSources::Expansion expansion = TaskSources::ExpandPaths(paths, m_inputExts);
+        m_unnamable = unnamable + expansion.unnamable;
+        for (const QString &file : expansion.files) {
             if (!HandEventsBeforeNextFile())
                 return;
             AddOne(file);
@@ -101,15 +104,27 @@ void TaskAdding::RunAction(const std::function<void()> &addFiles)
     m_stopped = false;
     m_quiet = false;
     m_failure.clear();
+    m_unnamable.clear();
 
     addFiles();
 
     m_running = false;
     if (std::exchange(m_announced, false) && m_addingChanged)
         m_addingChanged(false);
-    const QString failure = std::exchange(m_failure, QString());
-    if (!failure.isEmpty() && !m_quiet && m_reportFailure)
-        m_reportFailure(failure);
+    QStringList report;
+    if (!m_failure.isEmpty())
+        report << std::exchange(m_failure, QString());
+    if (!m_unnamable.isEmpty())
+        report << UnnamableMessage(std::exchange(m_unnamable, {}));
+    if (!report.isEmpty() && !m_quiet && m_reportFailure)
+        m_reportFailure(report.join(QStringLiteral("\n\n")));
+}
+
+QString TaskAdding::UnnamableMessage(const QStringList &unnamable)
+{
+    return QStringLiteral("These files were not added: their names are not UTF-8, so the "
+                          "program cannot open them. Rename them to convert them.\n") +
+           unnamable.join(u'\n');
 }
 
 bool TaskAdding::HandEventsBeforeNextFile()

@@ -17,7 +17,8 @@ class TaskTable;
 // the window handle pending events before each file; it announces that it
 // does (so the window can keep other commands away meanwhile), can be
 // stopped between two files, and reports a probe that could not run once,
-// at its end, however many files failed the same way.
+// at its end, however many files failed the same way, together with the
+// files that could not be added because no text names them.
 class TaskAdding
 {
 public:
@@ -26,7 +27,8 @@ public:
     // true before an action first hands events to the window, false when
     // that action has ended.
     using AddingFunction = std::function<void(bool adding)>;
-    // The first probe failure (ProbeResult::failure) of an action.
+    // The first probe failure (ProbeResult::failure) of an action, and the
+    // files it found but could not add.
     using FailureFunction = std::function<void(const QString &message)>;
 
     // probe runs the encoder on a file; outputExt gives the current output
@@ -49,8 +51,13 @@ public:
     // the first.
     void AddChosenFiles(const QStringList &names);
     // Folders add their files, existing supported files are added, the rest
-    // is skipped. Paths are taken whole, whatever their length.
-    void AddPaths(const QStringList &paths);
+    // is skipped. Paths are taken whole, whatever their length. unnamable:
+    // paths named in bytes that no text stands for (CommandLinePaths), to
+    // be reported with those of the folders.
+    void AddPaths(const QStringList &paths, const QStringList &unnamable = {});
+
+    // What the user is told of files that were found but not added.
+    static QString UnnamableMessage(const QStringList &unnamable);
 
     // True while an add action runs. A call to add made meanwhile (from an
     // event the action let through) adds nothing.
@@ -83,4 +90,5 @@ private:
     bool m_stopped = false;
     bool m_quiet = false;
     QString m_failure;
+    QStringList m_unnamable;
 };

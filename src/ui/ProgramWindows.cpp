@@ -16,8 +16,9 @@ QStringList itemTexts(const QComboBox *combo)
 
 } // namespace
 
-ProgramWindows::ProgramWindows(const QStringList &arguments, const QString &executableDir)
-    : MainForm(arguments, executableDir),
+ProgramWindows::ProgramWindows(const QStringList &arguments, const QString &executableDir,
+                               const QHash<QString, QString> &unnamableArguments)
+    : MainForm(arguments, executableDir, unnamableArguments),
       AboutForm(&MainForm, MainForm.Info(), MainForm.VersionText()),
       SettingForm(&MainForm, MainForm.Places(), itemTexts(MainForm.cmbProfile),
                   MainForm.edtOutputdir),

@@ -14,7 +14,9 @@ class OpenWithChannel;
 class ProgramWindows
 {
 public:
-    ProgramWindows(const QStringList &arguments, const QString &executableDir);
+    // As TMainForm takes them.
+    ProgramWindows(const QStringList &arguments, const QString &executableDir,
+                   const QHash<QString, QString> &unnamableArguments = {});
 
     // Files that later starts hand over through the channel go to the main
     // window's list.

@@ -34,7 +34,8 @@
 
 using namespace MainWindowLayout;
 
-TMainForm::TMainForm(const QStringList &arguments, const QString &executableDir, QWidget *parent)
+TMainForm::TMainForm(const QStringList &arguments, const QString &executableDir,
+                     const QHash<QString, QString> &unnamableArguments, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
@@ -43,7 +44,7 @@ TMainForm::TMainForm(const QStringList &arguments, const QString &executableDir,
                    Qt::WindowCloseButtonHint);
     setFixedSize(ClientWidth, ClientHeight);
     CreateControls();
-    FormCreate(arguments, executableDir);
+    FormCreate(arguments, executableDir, unnamableArguments);
     ConnectRunHandlers();
 }
 
@@ -78,7 +79,8 @@ QString TMainForm::PreferencesPath() const
     return m_places.PreferencesFile();
 }
 
-void TMainForm::FormCreate(const QStringList &arguments, const QString &executableDir)
+void TMainForm::FormCreate(const QStringList &arguments, const QString &executableDir,
+                           const QHash<QString, QString> &unnamableArguments)
 {
     m_places = ProgramPlaces::Find(executableDir);
     m_programDir = m_places.ProgramDir();
@@ -119,7 +121,8 @@ void TMainForm::FormCreate(const QStringList &arguments, const QString &executab
     FillProfileList();
     connect(cmbProfile, &QComboBox::activated, this, &TMainForm::cmbProfileChange);
 
-    const CommandLinePaths commandLine = CommandLinePaths::FromArguments(arguments);
+    const CommandLinePaths commandLine =
+        CommandLinePaths::FromArguments(arguments, unnamableArguments);
     // Start-up goes on without the list; the user hears of it once the
     // window is up rather than through a box with no window behind it.
     if (!commandLine.error.isEmpty()) {
@@ -129,6 +132,7 @@ void TMainForm::FormCreate(const QStringList &arguments, const QString &executab
     // Probing takes a while per file: they are added once the window shows,
     // with the saved profile loaded (FormShow).
     m_commandLinePaths = commandLine.paths;
+    m_unnamableArguments = commandLine.unnamable;
 
     setAcceptDrops(true);
 
@@ -149,9 +153,9 @@ void TMainForm::InitProgramInfo()
     labProgramName->setText(m_programInfo.WelcomeName());
 }
 
-void TMainForm::AddCommandLinePaths(const QStringList &paths)
+void TMainForm::AddCommandLinePaths(const QStringList &paths, const QStringList &unnamable)
 {
-    m_tasks->AddPaths(paths);
+    m_tasks->AddPaths(paths, unnamable);
 }
 
 void TMainForm::FillProfileList()
@@ -410,9 +414,10 @@ void TMainForm::FormShow()
     LoadPreferences();
     // After the window has come up: the files are probed one by one with
     // the window handling events between them.
-    if (!m_commandLinePaths.isEmpty()) {
+    if (!m_commandLinePaths.isEmpty() || !m_unnamableArguments.isEmpty()) {
         QTimer::singleShot(0, this, [this] {
-            AddCommandLinePaths(std::exchange(m_commandLinePaths, QStringList()));
+            AddCommandLinePaths(std::exchange(m_commandLinePaths, QStringList()),
+                                std::exchange(m_unnamableArguments, QStringList()));
             AddOpenedPaths();
         });
     } else {
@@ -444,6 +449,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
     // command line's files not yet begun are not added.
     m_commandLinePaths.clear();
     m_openedPaths.clear();
+    m_unnamableArguments.clear();
     m_tasks->StopQuietly();
     m_batch->StopQuietly();
     FormClose();

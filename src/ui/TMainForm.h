@@ -12,6 +12,7 @@
 #include "tasks/TaskAdding.h"
 #include "tasks/TaskListView.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -45,11 +46,13 @@ class TMainForm : public QWidget
     Q_OBJECT
 
 public:
-    // arguments: the command line without the program's own name.
-    // executableDir: the folder the program runs from; ProgramPlaces finds
-    // the encoder, the profiles and the preferences from there.
+    // arguments: the command line without the program's own name;
+    // unnamableArguments: those of them that name no file
+    // (ProgramArguments). executableDir: the folder the program runs from;
+    // ProgramPlaces finds the encoder, the profiles and the preferences from
+    // there.
     TMainForm(const QStringList &arguments, const QString &executableDir,
-              QWidget *parent = nullptr);
+              const QHash<QString, QString> &unnamableArguments = {}, QWidget *parent = nullptr);
     ~TMainForm() override;
 
     // The dialogs are created after the main window and live as long as it.
@@ -244,7 +247,8 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    void FormCreate(const QStringList &arguments, const QString &executableDir);
+    void FormCreate(const QStringList &arguments, const QString &executableDir,
+                    const QHash<QString, QString> &unnamableArguments);
     void FormShow();
     void FormClose();
     void InitProgramInfo();
@@ -262,7 +266,7 @@ private:
 
     // The task list, the output editor and the preferences.
     void FillProfileList();
-    void AddCommandLinePaths(const QStringList &paths);
+    void AddCommandLinePaths(const QStringList &paths, const QStringList &unnamable);
     // Adds the files OpenFiles keeps waiting, when the list can take them.
     void AddOpenedPaths();
     // The adder of the task list's files, probing each with probe.
@@ -301,6 +305,7 @@ private:
     bool m_shown = false;
     // Named on the command line; added once the window shows.
     QStringList m_commandLinePaths;
+    QStringList m_unnamableArguments;
     // Handed over by later starts and not added yet.
     QStringList m_openedPaths;
     // The catalogue entry whose profile the editors show, or -1.

@@ -213,6 +213,15 @@ void TestPreferences::pathRoundTrip_data()
                                     << "/視頻 out/";
     QTest::newRow("line breaks would split the key") << "/v/a\n[Main]\r\nProfile=9"
                                                      << "/v/a[Main]Profile=9";
+    // Whatever the program saves, its next start reads.
+    for (char16_t c = 1; c < 0x20; ++c) {
+        const QString written = QStringLiteral("/v/a") + QChar(c) + QStringLiteral("b/");
+        QTest::addRow("control character %d", int(c))
+            << written << (c == u'\t' ? written : QStringLiteral("/v/ab/"));
+    }
+    QTest::newRow("delete character") << QStringLiteral("/v/a\x7f"
+                                                        "b/")
+                                      << "/v/ab/";
 }
 
 void TestPreferences::pathRoundTrip()

@@ -107,6 +107,14 @@ void TestBatchArguments::parse_data()
     QTest::newRow("end not a time") << QStringList{"--end=90", "a.avi"} << ""
                                     << "--end \"90\": not a time such as 00:01:30 or "
                                        "00:01:30.5";
+    QTest::newRow("a part shorter than a converted second")
+        << QStringList{"--start", "00:00:01", "--end", "00:00:01.4", "a.avi"} << ""
+        << "--start \"00:00:01\" --end \"00:00:01.4\": the part to convert must last more than "
+           "half a second (it is converted in whole seconds)";
+    QTest::newRow("an end before the start")
+        << QStringList{"--start", "00:01:00", "--end", "00:00:30", "a.avi"} << ""
+        << "--start \"00:01:00\" --end \"00:00:30\": the part to convert must last more than "
+           "half a second (it is converted in whole seconds)";
     QTest::newRow("shard beyond its count") << QStringList{"--shard", "4/3", "a.avi"} << ""
                                             << "--shard \"4/3\": expected K/N with 1 <= K <= N";
     QTest::newRow("shard zero") << QStringList{"--shard", "0/3", "a.avi"} << ""

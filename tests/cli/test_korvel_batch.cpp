@@ -53,8 +53,12 @@ private:
     QString clip(const QString &name) const { return m_clips + u'/' + name; }
     Run run(const QStringList &arguments, int timeoutMs = 120000)
     {
+        return run(m_programDir + QStringLiteral("/korvel-batch"), arguments, timeoutMs);
+    }
+    static Run run(const QString &program, const QStringList &arguments, int timeoutMs = 120000)
+    {
         QProcess batch;
-        batch.start(m_programDir + QStringLiteral("/korvel-batch"), arguments);
+        batch.start(program, arguments);
         Run result;
         if (!batch.waitForFinished(timeoutMs))
             return result;
@@ -62,6 +66,18 @@ private:
         result.out = QString::fromUtf8(batch.readAllStandardOutput());
         result.err = QString::fromUtf8(batch.readAllStandardError());
         return result;
+    }
+    // As run() does, from a script: its arguments are bytes that need not be
+    // text, which a QProcess cannot pass.
+    Run runBytes(const QList<QByteArray> &arguments)
+    {
+        QByteArray script = "exec '" + QFile::encodeName(m_programDir) + "/korvel-batch'";
+        for (QByteArray argument : arguments)
+            script += " '" + argument.replace('\'', "'\\''") + '\'';
+        const QString scriptPath = path(QStringLiteral("run.sh"));
+        if (!TestFiles::Write(scriptPath, script + '\n'))
+            return {};
+        return run(QStringLiteral("/bin/sh"), {scriptPath});
     }
     void emptyOutput()
     {
@@ -80,8 +96,14 @@ private Q_SLOTS:
     void dryRunProbesOnlyToTrim();
     void convertsEveryFile();
     void brokenFileFailsAloneWithJsonEvents();
+    void inputsThatAddNothing_data();
+    void inputsThatAddNothing();
+    void namesDoNotActOnATerminal();
+    void interruptStopsTheEncoder_data();
     void interruptStopsTheEncoder();
     void shardsCoverEveryTaskOnce();
+    void shardsExitAsTheWholeRunWould_data();
+    void shardsExitAsTheWholeRunWould();
     void linkInTheOutputFolder_data();
     void linkInTheOutputFolder();
 };
@@ -118,7 +140,13 @@ void TestKorvelBatch::informationAndUsage_data()
                                    << "AVI - MPEG-4 Video and MP3 Audio\nMKV - Matroska Video\n";
     QTest::newRow("show a profile, name in any case")
         << QStringList{"--show-profile", "mp3 - audio only"} << 0
-        << "MP3 - Audio Only (output .mp3)\nVideo:\n  Disable Video = Yes  (fixed)\n";
+        << "MP3 - Audio Only (output .mp3)\nVideo:\n  Disable Video = Yes  (fixed)  gives: -vn\n";
+    QTest::newRow("show a profile, each value's arguments")
+        << QStringList{"--show-profile", "MP4 - H.264 Video and AAC Audio"} << 0
+        << "  Video Codec = H.264 (AVC)  (one of: H.264 (AVC), H.265 (HEVC), MPEG-4 Part 2)  "
+           "gives: -c:v libx264\n  Video Size = Original Size  (one of: Original Size, 320x240, "
+           "640x360, 640x480, 720x480, 720x576, 1280x720, 1920x1080, Custom Size)  gives no "
+           "argument\n  Bit Rate = 2000k  (any text)  gives: -b:v 2000k\n";
     QTest::newRow("unknown option")
         << QStringList{"--fast", "x.avi"} << 2 << "korvel-batch: unknown option --fast\n";
     QTest::newRow("unknown profile")
@@ -302,8 +330,107 @@ void TestKorvelBatch::brokenFileFailsAloneWithJsonEvents()
     QVERIFY(!QFileInfo::exists(outputs.value(clip(QStringLiteral("broken.avi")))));
 }
 
+void TestKorvelBatch::inputsThatAddNothing_data()
+{
+    QTest::addColumn<QList<QByteArray>>("paths");
+    QTest::addColumn<QStringList>("skipped"); // each "path: reason", as the events say
+    QTest::addColumn<int>("tasks");
+
+    const QByteArray dir = QFile::encodeName(m_dir.path());
+    const QByteArray good = QFile::encodeName(clip(QStringLiteral("a.mp4")));
+    const QString unnamable = QStringLiteral(
+        "its name is not UTF-8, so the program cannot open it; rename it to convert it");
+    QTest::newRow("a missing file")
+        << QList<QByteArray>{dir + "/missing.avi", good}
+        << QStringList{m_dir.path() + QStringLiteral("/missing.avi: no such file or folder")} << 1;
+    QTest::newRow("an unsupported file")
+        << QList<QByteArray>{dir + "/notes.txt", good}
+        << QStringList{m_dir.path() + QStringLiteral("/notes.txt: not a supported video file")}
+        << 1;
+    QTest::newRow("a folder's file whose name is not UTF-8")
+        << QList<QByteArray>{dir + "/latin"}
+        << QStringList{m_dir.path() + QStringLiteral("/latin/lat\\xE9.avi: ") + unnamable} << 1;
+    QTest::newRow("a file named in bytes that are not UTF-8")
+        << QList<QByteArray>{dir + "/latin/lat\xe9.avi", good}
+        << QStringList{m_dir.path() + QStringLiteral("/latin/lat\\xE9.avi: ") + unnamable} << 1;
+    QTest::newRow("a list line that is not UTF-8")
+        << QList<QByteArray>{dir + "/latin.tmp"}
+        << QStringList{m_dir.path() + QStringLiteral("/latin/lat\\xE9.avi: ") + unnamable} << 1;
+    QTest::newRow("a list file that cannot be read")
+        << QList<QByteArray>{dir + "/missing.tmp", good}
+        << QStringList{m_dir.path() + QStringLiteral("/missing.tmp: Cannot open the list file \"") +
+                       m_dir.path() + QStringLiteral("/missing.tmp\". No such file or directory")}
+        << 0;
+}
+
+// Every argument that adds nothing is named, and the run never says all went
+// well: a script would otherwise take a lost file for a converted one.
+void TestKorvelBatch::inputsThatAddNothing()
+{
+    QFETCH(QList<QByteArray>, paths);
+    QFETCH(QStringList, skipped);
+    QFETCH(int, tasks);
+    const QByteArray latin = QFile::encodeName(path(QStringLiteral("latin")));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("latin"))));
+    QVERIFY(TestFiles::TouchBytes(latin + "/lat\xe9.avi"));
+    QVERIFY(TestFiles::Touch(path(QStringLiteral("latin/fine.avi"))));
+    QVERIFY(TestFiles::Touch(path(QStringLiteral("notes.txt"))));
+    QVERIFY(TestFiles::Write(path(QStringLiteral("latin.tmp")),
+                             latin + "/fine.avi\n" + latin + "/lat\xe9.avi\n"));
+
+    const Run result = runBytes(
+        QList<QByteArray>{"--json", "--dry-run", "--output", QFile::encodeName(m_out)} + paths);
+    QVERIFY(TestFiles::RemoveBytes(latin + "/lat\xe9.avi"));
+    QCOMPARE(result.exitCode, 1);
+    QStringList events;
+    int commandLines = 0;
+    for (const QString &line : result.out.split(u'\n', Qt::SkipEmptyParts)) {
+        const QJsonObject event = QJsonDocument::fromJson(line.toUtf8()).object();
+        if (event.isEmpty())
+            ++commandLines;
+        else if (event.value(QStringLiteral("event")).toString() == QLatin1String("skipped"))
+            events << event.value(QStringLiteral("path")).toString() + QStringLiteral(": ") +
+                          event.value(QStringLiteral("reason")).toString();
+    }
+    QCOMPARE(events, skipped);
+    QCOMPARE(commandLines, tasks);
+}
+
+void TestKorvelBatch::namesDoNotActOnATerminal()
+{
+    const QString name = QStringLiteral("red\x1b[31m\rclip.avi");
+    QString log;
+    QVERIFY2(TestClips::Make(clip(name), 1, QStringLiteral("160x120"), {}, &log), qPrintable(log));
+    const QStringList common{QStringLiteral("--profile"),
+                             QStringLiteral("AVI - MPEG-4 Video and MP3 Audio"),
+                             QStringLiteral("--output"), m_out, clip(name)};
+    const Run dryRun = run(QStringList{QStringLiteral("--dry-run")} + common);
+    const Run converted = run(common);
+    QFile::remove(clip(name));
+    QCOMPARE(dryRun.exitCode, 0);
+    QCOMPARE(converted.exitCode, 0);
+    for (const QString &text : {dryRun.out, converted.out, converted.err}) {
+        QVERIFY2(!text.contains(u'\x1b') && !text.contains(u'\r'), qPrintable(text));
+    }
+    QVERIFY2(dryRun.out.contains(QStringLiteral("red\\x1B[31m\\x0Dclip.avi'")),
+             qPrintable(dryRun.out));
+    QVERIFY2(converted.out.contains(QStringLiteral("Complete: ") + m_clips +
+                                    QStringLiteral("/red\\x1B[31m\\x0Dclip.avi -> ")),
+             qPrintable(converted.out));
+}
+
+void TestKorvelBatch::interruptStopsTheEncoder_data()
+{
+    QTest::addColumn<int>("signal");
+    // Ctrl+C, a job runner's termination, a closed terminal or SSH session.
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
 void TestKorvelBatch::interruptStopsTheEncoder()
 {
+    QFETCH(int, signal);
     // A profile that converts no faster than the clip plays.
     QFile profile(m_programDir + QStringLiteral("/Profiles/Slow.apf"));
     QVERIFY(profile.open(QIODevice::WriteOnly));
@@ -327,10 +454,11 @@ void TestKorvelBatch::interruptStopsTheEncoder()
     QTRY_VERIFY2_WITH_TIMEOUT(RunningProcesses::WithArgumentContaining(input).size() >= 3,
                               (output += batch.readAllStandardOutput()).constData(), 30000);
 
-    kill(pid_t(batch.processId()), SIGINT);
+    kill(pid_t(batch.processId()), signal);
 
     QVERIFY(batch.waitForFinished(30000));
-    QCOMPARE(batch.exitCode(), 130);
+    QCOMPARE(batch.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(batch.exitCode(), 128 + signal);
     output += batch.readAllStandardOutput();
     QVERIFY2(output.contains("\"status\":\"Stop\"") && output.contains("\"interrupted\":true"),
              output.constData());
@@ -370,6 +498,29 @@ void TestKorvelBatch::shardsCoverEveryTaskOnce()
     QCOMPARE(owner.value(all[1]), QStringLiteral("2/3"));
     QCOMPARE(owner.value(all[2]), QStringLiteral("3/3"));
     QCOMPARE(owner.value(all[3]), QStringLiteral("1/3"));
+}
+
+void TestKorvelBatch::shardsExitAsTheWholeRunWould_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    const QString empty = path(QStringLiteral("empty"));
+    QVERIFY(QDir().mkpath(empty));
+    const QString good = clip(QStringLiteral("a.mp4"));
+    QTest::newRow("nothing to convert") << QStringList{empty} << 1;
+    QTest::newRow("a shard of nothing") << QStringList{"--shard", "1/2", empty} << 1;
+    QTest::newRow("an empty share of a good list") << QStringList{"--shard", "2/2", good} << 0;
+    QTest::newRow("an empty share of a list that skipped a file")
+        << QStringList{"--shard", "2/2", good, path(QStringLiteral("missing.avi"))} << 1;
+}
+
+void TestKorvelBatch::shardsExitAsTheWholeRunWould()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    const Run result = run(
+        QStringList{QStringLiteral("--dry-run"), QStringLiteral("--output"), m_out} + arguments);
+    QCOMPARE(result.exitCode, exitCode);
 }
 
 void TestKorvelBatch::linkInTheOutputFolder_data()

@@ -22,6 +22,7 @@ public:
     QList<ConversionTask> tasks;
     QMap<int, QString> statuses;
     QMap<int, QString> details;
+    QMap<int, QString> outputs;
     QStringList events;
     QString outputDir;
     bool overwrite = true;
@@ -46,6 +47,7 @@ public:
         details[row] = detail;
         events << QStringLiteral("status %1 %2").arg(row).arg(status);
     }
+    void SetTaskOutput(int row, const QString &outputPath) override { outputs[row] = outputPath; }
     QString OutputDirectory() override { return outputDir; }
     QString OutputExt() override { return QStringLiteral(".mp4"); }
     bool Overwrite() override { return overwrite; }
@@ -137,6 +139,7 @@ private Q_SLOTS:
     void trimArguments_data();
     void trimArguments();
     void trimBelongsToItsTask();
+    void outputsReplaceNothingTheUserKeeps();
     void progressFromTheThirdChunk();
     void encoderThatNeverPrintsTime();
     void stopDuringTheSecondOfThree();
@@ -203,6 +206,49 @@ void TestConversionBatch::trimBelongsToItsTask()
     const QStringList args{"-vcodec", "mpeg4", "-b", "800k"};
     QCOMPARE(m_encoder.runs[0].options, (args + QStringList{"-ss", "00:00:10", "-t", "50"}));
     QCOMPARE(m_encoder.runs[1].options, args);
+}
+
+// Overwriting replaces files from before the batch, never a file the batch
+// itself wrote; renaming never replaces at all, and the name the encoder
+// took is the one reported.
+void TestConversionBatch::outputsReplaceNothingTheUserKeeps()
+{
+    ConversionTask second = task(QStringLiteral("b"), 10);
+    second.newName = QStringLiteral("a");
+    m_front.tasks = {task(QStringLiteral("a"), 10), second, task(QStringLiteral("c"), 10)};
+    QVERIFY(QFile(m_out + QStringLiteral("a.mp4")).open(QIODevice::WriteOnly));
+    m_encoder.scripts = {script({"banner", "input", "time=10.00 "}),
+                         script({"banner", "input", "time=10.00 "}),
+                         script({"banner", "input", "time=10.00 ",
+                                 "\nwmaspi: saved as \"" + m_out.toUtf8() + "c_2.mp4\"\n"})};
+    m_front.overwrite = true;
+    ConversionBatch batch(m_front);
+    prepare(batch);
+    batch.Run(Encoder, Args);
+    QCOMPARE(m_encoder.runs.size(), 3);
+    QVERIFY(m_encoder.runs[0].replace);
+    QCOMPARE(m_encoder.runs[0].output, m_out + QStringLiteral("a.mp4"));
+    // The second task's plain name holds the first task's output.
+    QCOMPARE(m_encoder.runs[1].output, m_out + QStringLiteral("a_2.mp4"));
+    QCOMPARE(m_front.outputs.value(1), m_out + QStringLiteral("a_2.mp4"));
+    QCOMPARE(m_front.statuses.value(1), TaskStatus::Complete);
+    QCOMPARE(m_front.details.value(1),
+             QStringLiteral("\"a.mp4\" holds the output of an earlier task of this batch, which "
+                            "overwriting does not replace; this output is \"a_2.mp4\"."));
+    QCOMPARE(m_front.details.value(0), QString());
+    // The encoder saved elsewhere than planned: the batch reports its name.
+    QCOMPARE(m_front.outputs.value(2), m_out + QStringLiteral("c_2.mp4"));
+    QCOMPARE(m_front.details.value(2),
+             QStringLiteral("\"c.mp4\" was taken while the task converted; the output was saved "
+                            "as \"c_2.mp4\"."));
+
+    // Renaming: no task may replace anything, so none is given -y.
+    m_encoder.runs.clear();
+    m_front.overwrite = false;
+    batch.Run(Encoder, Args);
+    QCOMPARE(m_encoder.runs.size(), 3);
+    for (const FakeEncoder::Run &run : std::as_const(m_encoder.runs))
+        QVERIFY2(!run.replace, qPrintable(run.command.text));
 }
 
 void TestConversionBatch::progressFromTheThirdChunk()

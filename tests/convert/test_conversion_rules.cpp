@@ -41,6 +41,10 @@ private Q_SLOTS:
 
     void outputPath_data();
     void outputPath();
+    void outputsOfTheBatchAreNotReplaced_data();
+    void outputsOfTheBatchAreNotReplaced();
+    void savedOutputPath_data();
+    void savedOutputPath();
     void progressTime_data();
     void progressTime();
     void progressTimeIgnoresTheUserLocale();
@@ -108,6 +112,72 @@ void TestConversionRules::outputPath()
     const QString folder = m_out.chopped(1);
     QCOMPARE(ConversionRules::OutputPath(task, 2, folder, QStringLiteral(".mp4"), overwrite),
              m_out + expected);
+}
+
+void TestConversionRules::outputsOfTheBatchAreNotReplaced_data()
+{
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QStringList>("written"); // by earlier tasks of the batch
+    QTest::addColumn<bool>("overwrite");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("overwrite: a file from before is replaced")
+        << QStringList{"clip.mp4"} << QStringList() << true << "clip.mp4";
+    QTest::newRow("overwrite: an earlier task's output is not")
+        << QStringList{"clip.mp4"} << QStringList{"clip.mp4"} << true << "clip_3.mp4";
+    QTest::newRow("overwrite: nor its numbered name")
+        << QStringList{"clip.mp4", "clip_3.mp4"} << QStringList{"clip.mp4", "clip_3.mp4"} << true
+        << "clip_3_2.mp4";
+    QTest::newRow("rename: an earlier task's output that is gone meanwhile")
+        << QStringList() << QStringList{"clip.mp4"} << false << "clip_3.mp4";
+}
+
+void TestConversionRules::outputsOfTheBatchAreNotReplaced()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(QStringList, written);
+    QFETCH(bool, overwrite);
+    QFETCH(QString, expected);
+    for (const QString &name : existing)
+        touch(name);
+    QSet<QString> writtenPaths;
+    for (const QString &name : written)
+        writtenPaths.insert(m_out + name);
+    ConversionTask task;
+    task.inputFile = QStringLiteral("/src/clip.mov");
+    task.newName = QStringLiteral("clip");
+    QCOMPARE(ConversionRules::OutputPath(task, 2, m_out, QStringLiteral(".mp4"), overwrite,
+                                         writtenPaths),
+             m_out + expected);
+}
+
+void TestConversionRules::savedOutputPath_data()
+{
+    QTest::addColumn<QByteArray>("end"); // of the encoder's output
+    QTest::addColumn<QString>("saved");
+    const QString planned = QStringLiteral("/o/my clip.mp4");
+    QTest::newRow("saved under its name")
+        << QByteArray("size=1kB\nwmaspi: saved as \"/o/my clip.mp4\"\n") << planned;
+    QTest::newRow("taken meanwhile: numbered")
+        << QByteArray("size=1kB\nwmaspi: saved as \"/o/my clip_2.mp4\"\n") << "/o/my clip_2.mp4";
+    QTest::newRow("numbered twice")
+        << QByteArray("wmaspi: saved as \"/o/my clip_3_12.mp4\"\n") << "/o/my clip_3_12.mp4";
+    QTest::newRow("a name broken by a line")
+        << QByteArray("x\nwmaspi: saved as \"/o/my\nclip_2.mp4\"\n") << planned;
+    QTest::newRow("no such line") << QByteArray("size=1kB\n") << planned;
+    QTest::newRow("not the last line")
+        << QByteArray("wmaspi: saved as \"/o/my clip_2.mp4\"\nmore\n") << planned;
+    QTest::newRow("another file") << QByteArray("wmaspi: saved as \"/etc/passwd\"\n") << planned;
+    QTest::newRow("another name in the folder")
+        << QByteArray("wmaspi: saved as \"/o/my clip_x.mp4\"\n") << planned;
+    QTest::newRow("not at a line's start")
+        << QByteArray("name wmaspi: saved as \"/o/my clip_2.mp4\"\n") << planned;
+}
+
+void TestConversionRules::savedOutputPath()
+{
+    QFETCH(QByteArray, end);
+    QFETCH(QString, saved);
+    QCOMPARE(ConversionRules::SavedOutputPath(end, QStringLiteral("/o/my clip.mp4")), saved);
 }
 
 void TestConversionRules::progressTime_data()

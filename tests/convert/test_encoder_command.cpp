@@ -44,22 +44,28 @@ void TestEncoderCommand::conversion_data()
     QTest::addColumn<QString>("trimText");
     QTest::addColumn<QString>("output");
     QTest::addColumn<QStringList>("middle");
+    QTest::addColumn<bool>("replace");
 
     QTest::newRow("profile and trim")
         << QStringLiteral("/v/in.avi") << QStringLiteral(" -vcodec mpeg4 -b 800k -s 320x240")
         << QStringLiteral(" -ss 00:00:10 -t 50") << QStringLiteral("/o/in.mp4")
         << QStringList{"-vcodec", "mpeg4", "-b",       "800k", "-s",
-                       "320x240", "-ss",   "00:00:10", "-t",   "50"};
+                       "320x240", "-ss",   "00:00:10", "-t",   "50"}
+        << true;
     QTest::newRow("no arguments, no trim") << QStringLiteral("/v/in.avi") << QString() << QString()
-                                           << QStringLiteral("/o/out.avi") << QStringList();
+                                           << QStringLiteral("/o/out.avi") << QStringList() << true;
     QTest::newRow("paths with blanks, quotes, dash, accents and CJK")
         << QStringLiteral("-in \"1\" é 東京.avi") << QStringLiteral(" -acodec  mp3\t-ar 44100")
         << QStringLiteral(" -t 12") << QStringLiteral("/o/out \"1\" ü 東京.mp4")
-        << QStringList{"-acodec", "mp3", "-ar", "44100", "-t", "12"};
+        << QStringList{"-acodec", "mp3", "-ar", "44100", "-t", "12"} << true;
     QTest::newRow("quoted value in the profile")
         << QStringLiteral("/v/in.avi") << QStringLiteral(" -metadata \"title=My Clip\" -an")
         << QString() << QStringLiteral("/o/out.avi")
-        << QStringList{"-metadata", "title=My Clip", "-an"};
+        << QStringList{"-metadata", "title=My Clip", "-an"} << true;
+    // Without -y the encoder never replaces a file.
+    QTest::newRow("no replacing") << QStringLiteral("/v/in.avi") << QStringLiteral(" -an")
+                                  << QString() << QStringLiteral("/o/out.avi") << QStringList{"-an"}
+                                  << false;
 }
 
 void TestEncoderCommand::conversion()
@@ -69,14 +75,16 @@ void TestEncoderCommand::conversion()
     QFETCH(QString, trimText);
     QFETCH(QString, output);
     QFETCH(QStringList, middle);
+    QFETCH(bool, replace);
 
     const EncoderCommand command =
-        EncoderCommand::Conversion(input, argumentText, trimText, output);
+        EncoderCommand::Conversion(input, argumentText, trimText, output, replace);
 
-    QCOMPARE(command.text, QStringLiteral(" -y -i \"") + input + QLatin1Char('"') + argumentText +
+    const QString y = replace ? QStringLiteral(" -y") : QString();
+    QCOMPARE(command.text, y + QStringLiteral(" -i \"") + input + QLatin1Char('"') + argumentText +
                                trimText + QStringLiteral(" \"") + output + QLatin1Char('"'));
-    QCOMPARE(command.arguments, QStringList{QStringLiteral("-y")} << QStringLiteral("-i") << input
-                                                                  << middle << output);
+    QCOMPARE(command.arguments, (replace ? QStringList{QStringLiteral("-y")} : QStringList())
+                                    << QStringLiteral("-i") << input << middle << output);
 }
 
 void TestEncoderCommand::windowsSplitting_data()

@@ -46,6 +46,7 @@ private Q_SLOTS:
     void probeSummary();
     void probeSummaryOfUnopenedFile();
     void probeSummaryEchoesANameWithLineBreaks();
+    void probeSummaryFitsOneRead_data();
     void probeSummaryFitsOneRead();
     void progressTimes_data();
     void progressTimes();
@@ -197,13 +198,26 @@ void TestEncoderOutput::probeSummaryOfUnopenedFile()
     QCOMPARE(summary.text, ffmpeg);
 }
 
+void TestEncoderOutput::probeSummaryFitsOneRead_data()
+{
+    QTest::addColumn<int>("inputs"); // each with its length and a hundred audio streams
+    QTest::newRow("one input of many streams") << 1;
+    // The fuzzer's finding: every input's line and length were kept.
+    QTest::newRow("many inputs") << 60;
+}
+
 void TestEncoderOutput::probeSummaryFitsOneRead()
 {
-    std::string ffmpeg = "Input #0, mpegts, from '/v/many.ts':\n"
-                         "  Duration: 00:10:00.00, start: 1.400000, bitrate: 9000 kb/s\n";
-    for (int i = 0; i < 100; ++i)
-        ffmpeg += "  Stream #0:" + std::to_string(i) + ": Audio: mp2, 48000 Hz, stereo, s16p\n";
-    ffmpeg += "  Stream #0:100: Video: mpeg2video (Main), yuv420p(tv), 720x576, 25 fps\n";
+    QFETCH(int, inputs);
+    std::string ffmpeg;
+    for (int input = 0; input < inputs; ++input) {
+        ffmpeg += "Input #" + std::to_string(input) +
+                  ", mpegts, from '/v/many.ts':\n"
+                  "  Duration: 00:10:00.00, start: 1.400000, bitrate: 9000 kb/s\n";
+        for (int i = 0; i < 100; ++i)
+            ffmpeg += "  Stream #0:" + std::to_string(i) + ": Audio: mp2, 48000 Hz, stereo, s16p\n";
+        ffmpeg += "  Stream #0:100: Video: mpeg2video (Main), yuv420p(tv), 720x576, 25 fps\n";
+    }
 
     const ProbeSummary summary = ProbeSummary::FromFfmpegOutput(ffmpeg);
 
@@ -211,8 +225,10 @@ void TestEncoderOutput::probeSummaryFitsOneRead()
     QVERIFY(Q(summary.text)
                 .startsWith(QStringLiteral("Input #0, mpegts, from '/v/many.ts':\n"
                                            "  Duration: 00:10:00.00,")));
-    QVERIFY(
-        Q(summary.text).endsWith(QStringLiteral("Video: mpeg2video, yuv420p, 720x576, 25 fps\n")));
+    const QString video = QStringLiteral("Video: mpeg2video, yuv420p, 720x576, 25 fps\n");
+    // Of one input, the video stream is its last line; of many, the first
+    // input's comes before what is left of the others.
+    QVERIFY(inputs == 1 ? Q(summary.text).endsWith(video) : Q(summary.text).contains(video));
 }
 
 void TestEncoderOutput::progressTimes_data()

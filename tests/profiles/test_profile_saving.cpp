@@ -74,6 +74,7 @@ private Q_SLOTS:
     void whatIsWritten();
     void workedExampleChangesFourLines();
     void missingKeysGoUnderTheHeader();
+    void savedProfileLoadsAgain_data();
     void savedProfileLoadsAgain();
     void fileThatCannotBeSaved_data();
     void fileThatCannotBeSaved();
@@ -177,15 +178,33 @@ void TestProfileSaving::missingKeysGoUnderTheHeader()
                                         "Sort=1\r\nList=0\r\nCaption=1200k\r\n"));
 }
 
+void TestProfileSaving::savedProfileLoadsAgain_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("loaded");
+    QTest::newRow("line breaks would split the line") << "1200k\n[Video Size]\nIndex=7"
+                                                      << "1200k[Video Size]Index=7";
+    // Whatever a user can type, the file it is saved in loads again.
+    for (char16_t c = 1; c < 0x20; ++c) {
+        const QString typed = QStringLiteral("12") + QChar(c) + QStringLiteral("00k");
+        QTest::addRow("control character %d", int(c))
+            << typed << (c == u'\t' ? typed : QStringLiteral("1200k"));
+    }
+    QTest::newRow("delete character") << QStringLiteral("12\x7f"
+                                                        "00k")
+                                      << "1200k";
+}
+
 void TestProfileSaving::savedProfileLoadsAgain()
 {
+    QFETCH(QString, typed);
+    QFETCH(QString, loaded);
     const QString file = path(QStringLiteral("Example.apf"));
     QVERIFY(QFile::copy(ProfileFiles::ExamplePath(), file));
     EditorValues shown;
     shown.Add(ParameterSort::Video, QStringLiteral("Video Codec"), QStringLiteral("Codec B"));
     shown.Add(ParameterSort::Video, QStringLiteral("Video Size"), QStringLiteral("480x270"));
-    shown.Add(ParameterSort::Video, QStringLiteral("Bit Rate"),
-              QStringLiteral("1200k\n[Video Size]\nIndex=7"));
+    shown.Add(ParameterSort::Video, QStringLiteral("Bit Rate"), typed);
     shown.Add(ParameterSort::Audio, QStringLiteral("Disable Audio"), QStringLiteral("Yes"));
     QVERIFY(SaveProfile(file, shown).ok());
 
@@ -194,7 +213,7 @@ void TestProfileSaving::savedProfileLoadsAgain()
     QCOMPARE(read.profile.parameters.size(), 5);
     QCOMPARE(read.profile.parameters[0].shownValue(), QStringLiteral("Codec B"));
     QCOMPARE(read.profile.parameters[1].shownValue(), QStringLiteral("Original Size"));
-    QCOMPARE(read.profile.parameters[2].shownValue(), QStringLiteral("1200k[Video Size]Index=7"));
+    QCOMPARE(read.profile.parameters[2].shownValue(), loaded);
     QCOMPARE(read.profile.parameters[3].shownValue(), QStringLiteral("Yes"));
 }
 

@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace TestFiles {
 
 bool Touch(const QString &path)
@@ -12,6 +15,17 @@ bool Touch(const QString &path)
         return false;
     QFile file(path);
     return file.open(QIODevice::WriteOnly);
+}
+
+bool TouchBytes(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    return fd >= 0 && ::close(fd) == 0;
+}
+
+bool RemoveBytes(const QByteArray &path)
+{
+    return ::unlink(path.constData()) == 0;
 }
 
 bool CopyProgramFolder(const QString &programDir, const QString &target)

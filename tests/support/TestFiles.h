@@ -9,6 +9,12 @@ namespace TestFiles {
 // either cannot be made.
 bool Touch(const QString &path);
 
+// Creates an empty file whose path is these bytes, which need not be text
+// (no QString can name such a file); false when it cannot be made.
+bool TouchBytes(const QByteArray &path);
+// Removes such a file; QDir would not see it to remove its folder.
+bool RemoveBytes(const QByteArray &path);
+
 // Copies what the program runs from (the encoder, the preferences, the
 // installed profiles and the command-line tool) from programDir into target, so that a run that
 // saves its preferences leaves the build's program folder alone; false when a file cannot be

@@ -101,6 +101,36 @@ void TestOutputOptions::times_data()
                             << "00:01:40"
                             << "00:01:27.8";
 
+    // Less than half a second would reach the encoder as "-t 0": an empty file.
+    // The start goes back; the end is then judged against the start kept.
+    QTest::newRow("a part too short for a whole second") << whole << "00:00:01"
+                                                         << "00:00:01.4"
+                                                         << "00:00:00"
+                                                         << "00:00:01.4"
+                                                         << "00:00:01.4";
+    QTest::newRow("an end too near the start")
+        << task("00:01:40", "00:00:10", "00:01:40") << "00:00:10"
+        << "00:00:10.5"
+        << "00:00:10"
+        << "00:01:40"
+        << "00:01:30";
+    QTest::newRow("a start too near the end") << whole << "00:01:39.5"
+                                              << "00:01:40"
+                                              << "00:00:00"
+                                              << "00:01:40"
+                                              << "00:01:40";
+    QTest::newRow("a part that rounds to one second") << whole << "00:00:01"
+                                                      << "00:00:01.6"
+                                                      << "00:00:01"
+                                                      << "00:00:01.6"
+                                                      << "00:00:00.6";
+    QTest::newRow("a short source whole")
+        << task("00:00:00.4", "00:00:00.0", "00:00:00.3") << "00:00:00"
+        << "00:00:00.4"
+        << "00:00:00"
+        << "00:00:00.4"
+        << "00:00:00.4";
+
     // Every validation reads all three values: a start rejected against
     // the stored end is accepted once the end moves past it.
     const ltvItemData short20 = task("00:01:40", "00:00:00.0", "00:00:20");

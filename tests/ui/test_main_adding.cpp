@@ -2,6 +2,7 @@
 #include "TestClips.h"
 #include "TestFiles.h"
 #include "convert/ConversionBatch.h"
+#include "tasks/TaskAdding.h"
 #include "tasks/TaskListView.h"
 #include "tasks/TimeText.h"
 #include "ui/Desktop.h"
@@ -67,6 +68,7 @@ private Q_SLOTS:
     void commandLineFolderAddedOnceTheWindowShows();
     void filesOpenedLaterAreAddedInTurn_data();
     void filesOpenedLaterAreAddedInTurn();
+    void filesNoTextNamesAreNamedOncePerAdding();
 };
 
 namespace {
@@ -543,6 +545,42 @@ void TestMainAdding::filesOpenedLaterAreAddedInTurn()
     QTRY_VERIFY(main.tbtnAddFile->isEnabled());
     QCOMPARE(LinesOf(log), expected);
     main.close();
+}
+
+// A name that is not UTF-8 cannot be opened: the user is told which files
+// were left out, once for the whole adding, and the others are added.
+void TestMainAdding::filesNoTextNamesAreNamedOncePerAdding()
+{
+    QTemporaryDir dir;
+    const QString programDir = dir.filePath(QStringLiteral("program"));
+    QVERIFY(TestFiles::CopyProgramFolder(QStringLiteral(KORVEL_PROGRAM_DIR), programDir));
+    QVERIFY(!EncoderScripts::Write(programDir, QStringLiteral("wmaspi.dll"),
+                                   LoggingEncoder(dir.filePath(QStringLiteral("probed"))))
+                 .isEmpty());
+    const QString folder = dir.filePath(QStringLiteral("videos"));
+    const QByteArray folderBytes = QFile::encodeName(folder);
+    QVERIFY(TestFiles::Touch(folder + QStringLiteral("/fine.avi")));
+    for (const QByteArray &name : {QByteArray("/lat\xe9.avi"), QByteArray("/\xff.mp4")})
+        QVERIFY(TestFiles::TouchBytes(folderBytes + name));
+    QStringList messages;
+    Desktop::SetMessageHandler(
+        [&](QWidget *, const QString &, const QString &text) { messages << text; });
+
+    {
+        ProgramWindows windows({}, programDir);
+        TMainForm &main = windows.MainForm;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        main.AddDirectory(folder);
+        QCOMPARE(Captions(main.ltvTask), QStringList{folder + QStringLiteral("/fine.avi")});
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0],
+                 TaskAdding::UnnamableMessage({folder + QStringLiteral("/lat\\xE9.avi"),
+                                               folder + QStringLiteral("/\\xFF.mp4")}));
+        main.close();
+    }
+    for (const QByteArray &name : {QByteArray("/lat\xe9.avi"), QByteArray("/\xff.mp4")})
+        QVERIFY(TestFiles::RemoveBytes(folderBytes + name));
 }
 
 QTEST_MAIN(TestMainAdding)
