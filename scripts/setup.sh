@@ -21,6 +21,8 @@ packages=(
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
     gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-alsa gstreamer1.0-gl
     gstreamer1.0-plugins-base-apps
+    # The tests check the desktop entry and the AppStream metadata with these.
+    desktop-file-utils appstream
 )
 
 source "$root/scripts/packages.sh"

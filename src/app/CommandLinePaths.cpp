@@ -3,6 +3,7 @@
 #include "NameBytes.h"
 #include "TNewInifile.h"
 
+#include <QDir>
 #include <QFile>
 
 CommandLinePaths CommandLinePaths::FromArguments(const QStringList &arguments,
@@ -39,4 +40,13 @@ CommandLinePaths CommandLinePaths::FromArguments(const QStringList &arguments,
             result.paths.append(*path);
     }
     return result;
+}
+
+QStringList CommandLinePaths::AbsolutePaths() const
+{
+    const QDir current = QDir::current();
+    QStringList absolute;
+    for (const QString &path : paths)
+        absolute.append(current.absoluteFilePath(path));
+    return absolute;
 }

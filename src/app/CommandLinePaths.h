@@ -20,4 +20,7 @@ struct CommandLinePaths
     // unnamable: the arguments ProgramArguments could not take as text.
     static CommandLinePaths FromArguments(const QStringList &arguments,
                                           const QHash<QString, QString> &unnamable = {});
+    // The paths made absolute against the current folder: what a start
+    // hands to the window of an earlier one, which runs in another folder.
+    QStringList AbsolutePaths() const;
 };

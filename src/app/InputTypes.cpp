@@ -4,11 +4,57 @@
 
 namespace InputTypes {
 
+namespace {
+
+struct InputType
+{
+    const char *ext;
+    const char *mimeType;
+};
+
+// Every extension with the MIME type shared-mime-info gives files of its
+// name.
+constexpr InputType Types[] = {
+    {".avi", "video/x-msvideo"},
+    {".mpg", "video/mpeg"},
+    {".mpeg", "video/mpeg"},
+    {".mp4", "video/mp4"},
+    {".wmv", "video/x-ms-wmv"},
+    {".mov", "video/quicktime"},
+    {".vob", "video/mpeg"},
+    {".asf", "application/vnd.ms-asf"},
+    {".mkv", "video/x-matroska"},
+    {".webm", "video/webm"},
+    {".m4v", "video/mp4"},
+    {".3gp", "video/3gpp"},
+    {".flv", "video/x-flv"},
+    {".ogv", "video/ogg"},
+    // Also the name of Qt's translation sources: the desktop offers the
+    // program only for the video type.
+    {".ts", "video/mp2t"},
+    {".mts", "video/mp2t"},
+    {".m2ts", "video/mp2t"},
+};
+
+} // namespace
+
 QStringList InputExts()
 {
-    return {QStringLiteral(".avi"), QStringLiteral(".mpg"), QStringLiteral(".mpeg"),
-            QStringLiteral(".mp4"), QStringLiteral(".wmv"), QStringLiteral(".mov"),
-            QStringLiteral(".vob"), QStringLiteral(".asf")};
+    QStringList exts;
+    for (const InputType &type : Types)
+        exts.append(QLatin1String(type.ext));
+    return exts;
+}
+
+QStringList MimeTypes()
+{
+    QStringList mimeTypes;
+    for (const InputType &type : Types) {
+        const QString mimeType = QLatin1String(type.mimeType);
+        if (!mimeTypes.contains(mimeType))
+            mimeTypes.append(mimeType);
+    }
+    return mimeTypes;
 }
 
 QString InputMask(const QStringList &inputExts)

@@ -1,5 +1,6 @@
 #include "Preferences.h"
 
+#include "ProgramPlaces.h"
 #include "TNewInifile.h"
 
 #include <QFileInfo>
@@ -91,7 +92,17 @@ QString notRead(const QString &why, bool empty)
 
 } // namespace
 
-PreferencesFile::PreferencesFile(const QString &programDir) : m_programDir(programDir) {}
+PreferencesFile::PreferencesFile(const QString &programDir)
+    : m_fileName(FileName(programDir)), m_factoryFileName(m_fileName),
+      m_defaultOutputPath(programDir)
+{
+}
+
+PreferencesFile::PreferencesFile(const ProgramPlaces &places)
+    : m_fileName(places.PreferencesFile()), m_factoryFileName(places.FactoryPreferencesFile()),
+      m_defaultOutputPath(places.DefaultOutputDir())
+{
+}
 
 QString PreferencesFile::FileName(const QString &programDir)
 {
@@ -100,15 +111,15 @@ QString PreferencesFile::FileName(const QString &programDir)
 
 bool PreferencesFile::ReadMain(MainPreferences *values)
 {
-    TNewInifile store(FileName(m_programDir));
+    TNewInifile store(m_fileName);
     bool empty = false;
     if (const QString why = unusable(store, &empty); !why.isEmpty()) {
         *values = MainPreferences();
-        values->outputPath = m_programDir;
+        values->outputPath = m_defaultOutputPath;
         m_error = notRead(why, empty);
         return false;
     }
-    values->outputPath = store.ReadString(MainSection, OutputPathKey, m_programDir);
+    values->outputPath = store.ReadString(MainSection, OutputPathKey, m_defaultOutputPath);
     values->profile = store.ReadInteger(MainSection, ProfileKey, 0);
     values->options = readOptions(store, MainSection, GeneralOptions());
     const bool released = store.Free();
@@ -120,15 +131,15 @@ bool PreferencesFile::ReadDefaults(QString *outputPath, GeneralOptions *options)
 {
     GeneralOptions fallback;
     fallback.autoOpenDir = false;
-    TNewInifile store(FileName(m_programDir));
+    TNewInifile store(m_factoryFileName);
     bool empty = false;
     if (const QString why = unusable(store, &empty); !why.isEmpty()) {
-        *outputPath = m_programDir;
+        *outputPath = m_defaultOutputPath;
         *options = fallback;
         m_error = notRead(why, empty);
         return false;
     }
-    *outputPath = store.ReadString(DefaultSection, OutputPathKey, m_programDir);
+    *outputPath = store.ReadString(DefaultSection, OutputPathKey, m_defaultOutputPath);
     *options = readOptions(store, DefaultSection, fallback);
     const bool released = store.Free();
     m_error = store.errorString();
@@ -150,7 +161,7 @@ bool PreferencesFile::writable(const TNewInifile &store)
 bool PreferencesFile::WriteMain(int profile, const QString &outputPath,
                                 const GeneralOptions *options)
 {
-    TNewInifile store(FileName(m_programDir));
+    TNewInifile store(m_fileName);
     if (!writable(store))
         return false;
     store.WriteInteger(MainSection, ProfileKey, profile);
@@ -162,7 +173,7 @@ bool PreferencesFile::WriteMain(int profile, const QString &outputPath,
 
 bool PreferencesFile::WriteGeneral(const QString &outputPath, const GeneralOptions &options)
 {
-    TNewInifile store(FileName(m_programDir));
+    TNewInifile store(m_fileName);
     if (!writable(store))
         return false;
     writeGeneral(store, outputPath, &options);

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class ProgramPlaces;
 class TNewInifile;
 
 // The five general options of the settings dialog, with the defaults a
@@ -25,7 +26,8 @@ struct MainPreferences
     GeneralOptions options;
 };
 
-// Preferences.ini in the program folder. Every call opens the store, reads
+// Preferences.ini: the program folder's in a portable copy, the user's in an
+// installed one (ProgramPlaces decides). Every call opens the store, reads
 // or writes its keys and releases it at once, so no store stays open between
 // two user actions. Reading never writes the file. A call returns false when
 // the store could not read or write the file; errorString() then says why,
@@ -36,14 +38,18 @@ struct MainPreferences
 class PreferencesFile
 {
 public:
+    // The file of a portable program folder.
     explicit PreferencesFile(const QString &programDir);
+    explicit PreferencesFile(const ProgramPlaces &places);
 
     static QString FileName(const QString &programDir);
 
-    // Section "Main", with the program folder as the output path's default.
+    // Section "Main", with the default output folder (the program folder
+    // when portable) as the output path's default.
     bool ReadMain(MainPreferences *values);
-    // Section "Default", the factory values behind "Load Default". Its
-    // fallbacks differ from those of "Main": "Auto Open Dir" is false.
+    // Section "Default" of the factory file, the factory values behind "Load
+    // Default" (the program never writes it). Its fallbacks differ from
+    // those of "Main": "Auto Open Dir" is false.
     bool ReadDefaults(QString *outputPath, GeneralOptions *options);
     // What the main window writes when it closes: "Profile", "Output Path"
     // and, when options is given, the general options, in that order. A new
@@ -60,6 +66,8 @@ private:
     // written into.
     bool writable(const TNewInifile &store);
 
-    QString m_programDir;
+    QString m_fileName;
+    QString m_factoryFileName;
+    QString m_defaultOutputPath;
     QString m_error;
 };

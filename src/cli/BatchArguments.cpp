@@ -1,17 +1,12 @@
 #include "BatchArguments.h"
 
+#include "BatchTool.h"
 #include "tasks/OutputOptions.h"
 #include "tasks/TimeText.h"
 
 #include <QRegularExpression>
 
 namespace {
-
-// Options that take a value, given as "--name VALUE" or "--name=VALUE".
-const QStringList ValueOptions = {QStringLiteral("--profile"),     QStringLiteral("--output"),
-                                  QStringLiteral("--set"),         QStringLiteral("--start"),
-                                  QStringLiteral("--end"),         QStringLiteral("--shard"),
-                                  QStringLiteral("--show-profile")};
 
 QString quoted(const QString &text)
 {
@@ -30,7 +25,196 @@ bool parseShard(const QString &text, int *index, int *count)
     return *count >= 1 && *index >= 1 && *index <= *count;
 }
 
+QString timeError(const char *name, const QString &value)
+{
+    return QStringLiteral("%1 %2: not a time such as 00:01:30 or 00:01:30.5")
+        .arg(QLatin1String(name), quoted(value));
+}
+
+using Option = BatchArguments::Option;
+using Completion = BatchArguments::Option::Completion;
+
+// The options, one row each, in the order --help lists them.
+const QList<Option> OptionTable = {
+    {"--profile", "NAME",
+     "the profile to convert with (default: the one the preferences select); letter case is "
+     "ignored",
+     Completion::ProfileName,
+     [](BatchArguments &a, const QString &value) {
+         a.profile = value;
+         return QString();
+     }},
+    {"--output", "DIR", "the output folder (default: the preferences')", Completion::Folder,
+     [](BatchArguments &a, const QString &value) {
+         if (value.isEmpty())
+             return QStringLiteral("--output needs a folder");
+         a.outputDir = value;
+         return QString();
+     }},
+    {"--overwrite", nullptr, "replace existing outputs (default: the preferences)",
+     Completion::None,
+     [](BatchArguments &a, const QString &) {
+         a.overwrite = true;
+         return QString();
+     }},
+    {"--rename", nullptr, "never replace: take a numbered name instead (default: the preferences)",
+     Completion::None,
+     [](BatchArguments &a, const QString &) {
+         a.overwrite = false;
+         return QString();
+     }},
+    {"--set", "PARAMETER=VALUE",
+     "change a parameter of the profile for this run; a choice takes one of its captions "
+     "(repeatable)",
+     Completion::None,
+     [](BatchArguments &a, const QString &value) {
+         const qsizetype equals = value.indexOf(u'=');
+         if (equals <= 0)
+             return QStringLiteral("--set %1: expected PARAMETER=VALUE").arg(quoted(value));
+         a.settings.append({value.left(equals), value.mid(equals + 1)});
+         return QString();
+     }},
+    {"--start", "TIME", "start every task at TIME (hh:mm:ss.f)", Completion::None,
+     [](BatchArguments &a, const QString &value) {
+         if (TimeTextToSeconds(value) < 0)
+             return timeError("--start", value);
+         a.startTime = value;
+         return QString();
+     }},
+    {"--end", "TIME", "end every task at TIME", Completion::None,
+     [](BatchArguments &a, const QString &value) {
+         if (TimeTextToSeconds(value) < 0)
+             return timeError("--end", value);
+         a.endTime = value;
+         return QString();
+     }},
+    {"--shard", "K/N", "convert only tasks K, K+N, K+2N, ... of the list", Completion::None,
+     [](BatchArguments &a, const QString &value) {
+         if (!parseShard(value, &a.shardIndex, &a.shardCount))
+             return QStringLiteral("--shard %1: expected K/N with 1 <= K <= N").arg(quoted(value));
+         return QString();
+     }},
+    {"--dry-run", nullptr, "print the encoder command lines, convert nothing", Completion::None,
+     [](BatchArguments &a, const QString &) {
+         a.dryRun = true;
+         return QString();
+     }},
+    {"--json", nullptr, "one JSON object per line for each event", Completion::None,
+     [](BatchArguments &a, const QString &) {
+         a.json = true;
+         return QString();
+     }},
+    {"--list-profiles", nullptr, "list the installed profiles", Completion::None,
+     [](BatchArguments &a, const QString &) {
+         a.action = BatchArguments::Action::ListProfiles;
+         return QString();
+     }},
+    {"--show-profile", "NAME", "show a profile's parameters, choices and defaults",
+     Completion::ProfileName,
+     [](BatchArguments &a, const QString &value) {
+         a.action = BatchArguments::Action::ShowProfile;
+         a.profile = value;
+         return QString();
+     }},
+    {"--help", nullptr, "show this help", Completion::None,
+     [](BatchArguments &a, const QString &) {
+         a.action = BatchArguments::Action::Help;
+         return QString();
+     }},
+    {"--version", nullptr, "show the version", Completion::None,
+     [](BatchArguments &a, const QString &) {
+         a.action = BatchArguments::Action::Version;
+         return QString();
+     }},
+};
+
+const QList<BatchArguments::ExitStatus> ExitStatusTable = {
+    {QString::number(BatchTool::Converted), QStringLiteral("every task converted")},
+    {QString::number(BatchTool::TasksFailed),
+     QStringLiteral("a task failed or an input was skipped (the others still converted)")},
+    {QString::number(BatchTool::UsageError), QStringLiteral("usage error")},
+    {QStringLiteral("%1 + N").arg(BatchTool::InterruptedBase),
+     QStringLiteral("signal N stopped the run, and the encoder with it (130 for Ctrl+C)")},
+};
+
+const Option *findOption(const QString &name)
+{
+    for (const Option &option : OptionTable) {
+        if (name == QLatin1String(option.name))
+            return &option;
+    }
+    return nullptr;
+}
+
+// text in lines of at most width characters, broken at blanks; a word longer
+// than a line stands alone.
+QStringList wrapped(const QString &text, int width)
+{
+    QStringList lines;
+    QString line;
+    for (const QString &word : text.split(u' ', Qt::SkipEmptyParts)) {
+        if (!line.isEmpty() && line.size() + 1 + word.size() > width) {
+            lines << line;
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    if (!line.isEmpty())
+        lines << line;
+    return lines;
+}
+
+// One entry of --help: the option and its value on the left, the text in a
+// column of its own.
+QString helpEntry(const QString &left, const QString &text)
+{
+    constexpr int Indent = 2;
+    constexpr int TextColumn = 26;
+    constexpr int LineWidth = 79;
+    QString entry = QString(Indent, u' ') + left;
+    const QStringList lines = wrapped(text, LineWidth - TextColumn);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0 || entry.size() >= TextColumn - 1) {
+            entry += u'\n';
+            entry += QString(TextColumn, u' ');
+        } else {
+            entry += QString(TextColumn - entry.size(), u' ');
+        }
+        entry += lines[i];
+    }
+    return entry + u'\n';
+}
+
 } // namespace
+
+const QList<BatchArguments::Option> &BatchArguments::Options()
+{
+    return OptionTable;
+}
+
+const QList<BatchArguments::ExitStatus> &BatchArguments::ExitStatuses()
+{
+    return ExitStatusTable;
+}
+
+QString BatchArguments::EndOfOptionsHelp()
+{
+    return QStringLiteral("what follows are paths, even when they begin with --");
+}
+
+QString BatchArguments::Usage()
+{
+    return QStringLiteral("korvel-batch [options] FILE|FOLDER|LIST.tmp ...");
+}
+
+QString BatchArguments::Description()
+{
+    return QStringLiteral(
+        "Converts video files with the converter's profiles, without a window. Files and "
+        "folders are added as the program adds them: a folder adds its supported files in name "
+        "order; a first argument ending in .tmp is a list of paths, one per line, and every "
+        "further argument is ignored.");
+}
 
 BatchArguments::ParseResult BatchArguments::Parse(const QStringList &arguments)
 {
@@ -54,13 +238,17 @@ BatchArguments::ParseResult BatchArguments::Parse(const QStringList &arguments)
             continue;
         }
 
+        // Given as "--name VALUE" or "--name=VALUE".
         QString name = argument;
         std::optional<QString> value;
         if (const qsizetype equals = argument.indexOf(u'='); equals > 0) {
             name = argument.left(equals);
             value = argument.mid(equals + 1);
         }
-        if (ValueOptions.contains(name)) {
+        const Option *option = findOption(name);
+        if (!option)
+            return fail(QStringLiteral("unknown option %1").arg(name));
+        if (option->valueName) {
             if (!value) {
                 if (i + 1 >= arguments.size())
                     return fail(QStringLiteral("%1 needs a value").arg(name));
@@ -69,50 +257,12 @@ BatchArguments::ParseResult BatchArguments::Parse(const QStringList &arguments)
         } else if (value) {
             return fail(QStringLiteral("%1 takes no value").arg(name));
         }
-
-        if (name == QLatin1String("--profile")) {
-            parsed.profile = *value;
-        } else if (name == QLatin1String("--output")) {
-            if (value->isEmpty())
-                return fail(QStringLiteral("--output needs a folder"));
-            parsed.outputDir = *value;
-        } else if (name == QLatin1String("--set")) {
-            const qsizetype equals = value->indexOf(u'=');
-            if (equals <= 0)
-                return fail(
-                    QStringLiteral("--set %1: expected PARAMETER=VALUE").arg(quoted(*value)));
-            parsed.settings.append({value->left(equals), value->mid(equals + 1)});
-        } else if (name == QLatin1String("--start") || name == QLatin1String("--end")) {
-            if (TimeTextToSeconds(*value) < 0)
-                return fail(QStringLiteral("%1 %2: not a time such as 00:01:30 or 00:01:30.5")
-                                .arg(name, quoted(*value)));
-            (name == QLatin1String("--start") ? parsed.startTime : parsed.endTime) = *value;
-        } else if (name == QLatin1String("--shard")) {
-            if (!parseShard(*value, &parsed.shardIndex, &parsed.shardCount))
-                return fail(QStringLiteral("--shard %1: expected K/N with 1 <= K <= N")
-                                .arg(quoted(*value)));
-        } else if (name == QLatin1String("--show-profile")) {
-            parsed.action = Action::ShowProfile;
-            parsed.profile = *value;
-        } else if (name == QLatin1String("--overwrite")) {
-            parsed.overwrite = true;
-        } else if (name == QLatin1String("--rename")) {
-            parsed.overwrite = false;
-        } else if (name == QLatin1String("--dry-run")) {
-            parsed.dryRun = true;
-        } else if (name == QLatin1String("--json")) {
-            parsed.json = true;
-        } else if (name == QLatin1String("--list-profiles")) {
-            parsed.action = Action::ListProfiles;
-        } else if (name == QLatin1String("--help")) {
-            parsed.action = Action::Help;
+        if (const QString error = option->apply(parsed, value.value_or(QString()));
+            !error.isEmpty())
+            return fail(error);
+        // What follows a request for help or the version is not looked at.
+        if (parsed.action == Action::Help || parsed.action == Action::Version)
             return result;
-        } else if (name == QLatin1String("--version")) {
-            parsed.action = Action::Version;
-            return result;
-        } else {
-            return fail(QStringLiteral("unknown option %1").arg(name));
-        }
     }
     if (parsed.action == Action::Convert && parsed.paths.isEmpty())
         return fail(QStringLiteral("no files, folders or .tmp list given to convert"));
@@ -129,33 +279,22 @@ BatchArguments::ParseResult BatchArguments::Parse(const QStringList &arguments)
 
 QString BatchArguments::HelpText()
 {
-    return QStringLiteral(
-        "Usage: korvel-batch [options] FILE|FOLDER|LIST.tmp ...\n"
-        "Converts video files with the converter's profiles, without a window.\n"
-        "Files and folders are added as the program adds them: a folder adds its\n"
-        "supported files in name order; a first argument ending in .tmp is a list\n"
-        "of paths, one per line, and every further argument is ignored.\n"
-        "\n"
-        "Options:\n"
-        "  --profile NAME          the profile to convert with (default: the one the\n"
-        "                          preferences select)\n"
-        "  --output DIR            the output folder (default: the preferences')\n"
-        "  --overwrite             replace existing outputs\n"
-        "  --rename                never replace: take a numbered name instead\n"
-        "                          (default for both: the preferences)\n"
-        "  --set PARAMETER=VALUE   change a parameter of the profile for this run; a\n"
-        "                          choice takes one of its captions (repeatable)\n"
-        "  --start TIME            start every task at TIME (hh:mm:ss.f)\n"
-        "  --end TIME              end every task at TIME\n"
-        "  --shard K/N             convert only tasks K, K+N, K+2N, ... of the list\n"
-        "  --dry-run               print the encoder command lines, convert nothing\n"
-        "  --json                  one JSON object per line for each event\n"
-        "  --list-profiles         list the installed profiles\n"
-        "  --show-profile NAME     show a profile's parameters, choices and defaults\n"
-        "  --help                  show this help\n"
-        "  --version               show the version\n"
-        "  --                      what follows are paths, even when they begin with --\n"
-        "\n"
-        "Exit status: 0 every task converted, 1 a task failed or an input was\n"
-        "skipped, 2 usage error, 128 + the signal when interrupted (130 Ctrl+C).\n");
+    QString text = QStringLiteral("Usage: ") + Usage() + u'\n';
+    text += wrapped(Description(), 79).join(u'\n') + QStringLiteral("\n\nOptions:\n");
+    for (const Option &option : OptionTable) {
+        QString left = QLatin1String(option.name);
+        if (option.valueName)
+            left += u' ' + QLatin1String(option.valueName);
+        text += helpEntry(left, QLatin1String(option.help));
+    }
+    text += helpEntry(QStringLiteral("--"), EndOfOptionsHelp());
+    QStringList statuses;
+    for (const ExitStatus &status : ExitStatusTable)
+        statuses << status.status + u' ' + status.meaning;
+    text +=
+        u'\n' +
+        wrapped(QStringLiteral("Exit status: ") + statuses.join(QStringLiteral("; ")) + u'.', 79)
+            .join(u'\n') +
+        u'\n';
+    return text;
 }

@@ -42,6 +42,37 @@ struct BatchArguments
     // expand to) belongs to this process's shard.
     bool InShard(int index) const { return index % shardCount == shardIndex - 1; }
 
+    // One option as everything that knows of it sees it: the parser,
+    // --help, the manual page and the shell completion are all made from
+    // Options(), so a new option is one row there (and its field above).
+    struct Option
+    {
+        // What the shell completes the option's value with.
+        enum class Completion { None, ProfileName, Folder };
+
+        const char *name;      // "--profile"
+        const char *valueName; // "NAME"; nullptr for an option without value
+        const char *help;      // one sentence or two, without line breaks
+        Completion completion;
+        // Takes the value (empty for an option without one) into arguments;
+        // the usage error's line when the value is refused, else empty.
+        QString (*apply)(BatchArguments &arguments, const QString &value);
+    };
+    // Every option, in the order --help lists them.
+    static const QList<Option> &Options();
+    // "--": what follows are paths, even when they begin with "--".
+    static QString EndOfOptionsHelp();
+    // The one line of usage and the paragraph that says what the tool does.
+    static QString Usage();
+    static QString Description();
+    // The exit statuses with their meaning, from 0 up.
+    struct ExitStatus
+    {
+        QString status; // "0", or a rule such as "128 + N"
+        QString meaning;
+    };
+    static const QList<ExitStatus> &ExitStatuses();
+
     struct ParseResult;
     // arguments: the command line without the program's name.
     static ParseResult Parse(const QStringList &arguments);

@@ -66,9 +66,8 @@ const char *sortTitle(int sort)
 
 } // namespace
 
-BatchTool::BatchTool(QString programDir, std::FILE *out, std::FILE *err)
-    : m_programDir(EnsureTrailingSeparator(programDir)),
-      m_encoderPath(m_programDir + QStringLiteral("wmaspi.dll")), m_out(out), m_err(err)
+BatchTool::BatchTool(ProgramPlaces places, std::FILE *out, std::FILE *err)
+    : m_places(std::move(places)), m_encoderPath(m_places.EncoderPath()), m_out(out), m_err(err)
 {
 }
 
@@ -111,14 +110,14 @@ int BatchTool::Run(const QStringList &arguments, const QHash<QString, QString> &
 
 int BatchTool::ListProfiles()
 {
-    for (const QString &name : ProfileCatalogue::ProfileNames(m_programDir))
+    for (const QString &name : ProfileCatalogue::ProfileNames(m_places.ProfileDirs()))
         std::fprintf(m_out, "%s\n", name.toLocal8Bit().constData());
     return Converted;
 }
 
 QString BatchTool::FindProfile(const QString &name) const
 {
-    const QStringList names = ProfileCatalogue::ProfileNames(m_programDir);
+    const QStringList names = ProfileCatalogue::ProfileNames(m_places.ProfileDirs());
     if (names.contains(name))
         return name;
     for (const QString &installed : names) {
@@ -133,7 +132,8 @@ int BatchTool::ShowProfile(const QString &name)
     const QString found = FindProfile(name);
     if (found.isEmpty())
         return Usage(QStringLiteral("no profile %1; --list-profiles lists them").arg(quoted(name)));
-    const ProfileReadResult read = ReadProfile(ProfileCatalogue::ProfilePath(m_programDir, found));
+    const ProfileReadResult read =
+        ReadProfile(ProfileCatalogue::ProfilePath(m_places.ProfileDirs(), found));
     if (!read.ok())
         return Usage(read.error);
     QString text = QStringLiteral("%1 (output .%2)\n").arg(found, read.profile.type);
@@ -257,13 +257,13 @@ BatchTool::Added BatchTool::AddTasks(const BatchArguments &arguments, const QStr
 
 int BatchTool::Convert(const BatchArguments &arguments)
 {
-    PreferencesFile preferencesFile(m_programDir);
+    PreferencesFile preferencesFile(m_places);
     MainPreferences preferences;
-    preferences.outputPath = m_programDir;
+    preferences.outputPath = m_places.DefaultOutputDir();
     if (!preferencesFile.ReadMain(&preferences))
         Warn(preferencesFile.errorString());
 
-    const QStringList installed = ProfileCatalogue::ProfileNames(m_programDir);
+    const QStringList installed = ProfileCatalogue::ProfileNames(m_places.ProfileDirs());
     QString profileName;
     if (!arguments.profile.isEmpty()) {
         profileName = FindProfile(arguments.profile);
@@ -272,13 +272,13 @@ int BatchTool::Convert(const BatchArguments &arguments)
                              .arg(quoted(arguments.profile)));
     } else if (installed.isEmpty()) {
         return Usage(QStringLiteral("no profiles are installed in %1")
-                         .arg(quoted(ProfileCatalogue::ProfileDir(m_programDir))));
+                         .arg(quoted(m_places.ProfileDirs().join(QStringLiteral("\" or \"")))));
     } else {
         const int index = preferences.profile;
         profileName = installed.value(index >= 0 && index < installed.size() ? index : 0);
     }
     const ProfileReadResult read =
-        ReadProfile(ProfileCatalogue::ProfilePath(m_programDir, profileName));
+        ReadProfile(ProfileCatalogue::ProfilePath(m_places.ProfileDirs(), profileName));
     if (!read.ok())
         return Usage(read.error.isEmpty()
                          ? QStringLiteral("cannot read the profile %1").arg(quoted(profileName))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BatchArguments.h"
+#include "app/ProgramPlaces.h"
 
 #include <QHash>
 #include <QString>
@@ -13,18 +14,18 @@ class BatchConsole;
 class TaskTable;
 struct Profile;
 
-// korvel-batch from its command line to its exit status: the program
-// folder's preferences and profiles, the task list built by the program's
-// own adding rules, and the same batch the window runs.
+// korvel-batch from its command line to its exit status: the preferences
+// and profiles the window uses (the program folder's, or the user's in an
+// installed copy), the task list built by the program's own adding rules,
+// and the same batch the window runs.
 class BatchTool
 {
 public:
     // After a signal the status is 128 + its number, as a shell reports it.
     enum ExitStatus { Converted = 0, TasksFailed = 1, UsageError = 2, InterruptedBase = 128 };
 
-    // programDir: the folder of the encoder, the profiles and the
-    // preferences, ending with a separator.
-    BatchTool(QString programDir, std::FILE *out, std::FILE *err);
+    // places: where the encoder, the profiles and the preferences are.
+    BatchTool(ProgramPlaces places, std::FILE *out, std::FILE *err);
 
     // Polled while probing and converting: the signal that asked the run
     // to stop (Ctrl+C, a hang-up, a termination), or 0.
@@ -59,7 +60,7 @@ private:
     int Interruption() const { return m_interrupted ? m_interrupted() : 0; }
     void Warn(const QString &text);
 
-    QString m_programDir;
+    ProgramPlaces m_places;
     QString m_encoderPath;
     std::FILE *m_out;
     std::FILE *m_err;

@@ -33,7 +33,7 @@ int main(int argc, char *argv[])
         std::signal(signal, onInterrupt);
     SleepInhibitor::SetHandler(&LogindSleepLock::Acquire);
 
-    BatchTool tool(QCoreApplication::applicationDirPath(), stdout, stderr);
+    BatchTool tool(ProgramPlaces::Find(QCoreApplication::applicationDirPath()), stdout, stderr);
     tool.SetInterruptCheck([] { return int(interruption); });
     const ProgramArguments arguments = ProgramArguments::FromArgv(argc, argv);
     return tool.Run(arguments.arguments, arguments.unnamable);

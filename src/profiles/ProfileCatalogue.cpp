@@ -2,8 +2,12 @@
 
 #include "app/FileNames.h"
 #include "app/Paths.h"
+#include "app/ProgramPlaces.h"
 
 #include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -31,20 +35,52 @@ QStringList ListFilesByExt(const QString &dir, const QString &ext)
 
 QString ProfileDir(const QString &programDir)
 {
-    return EnsureTrailingSeparator(programDir) + QStringLiteral("Profiles") + QDir::separator();
+    return ProgramPlaces::ProfileDirOf(programDir);
 }
 
 QStringList ProfileNames(const QString &programDir)
 {
-    QStringList names;
-    for (const QString &file : ListFilesByExt(ProfileDir(programDir), ProfileExt))
-        names.append(StripFileExt(file));
-    return names;
+    return ProfileNames(QStringList{ProfileDir(programDir)});
 }
 
 QString ProfilePath(const QString &programDir, const QString &name)
 {
     return ProfileDir(programDir) + name + ProfileExt;
+}
+
+QStringList ProfileNames(const QStringList &profileDirs)
+{
+    QStringList names;
+    for (const QString &dir : profileDirs) {
+        for (const QString &file : ListFilesByExt(dir, ProfileExt)) {
+            const QString name = StripFileExt(file);
+            if (!names.contains(name))
+                names.append(name);
+        }
+    }
+    if (profileDirs.size() > 1) {
+        // Sorted as one folder of all the files would list them: by file
+        // name, letter case ignored.
+        std::stable_sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+            return (a + ProfileExt).toLower() < (b + ProfileExt).toLower();
+        });
+    }
+    return names;
+}
+
+QString ProfilePath(const QStringList &profileDirs, const QString &name)
+{
+    for (const QString &dir : profileDirs) {
+        const QString path = dir + name + ProfileExt;
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return profileDirs.isEmpty() ? QString() : profileDirs.last() + name + ProfileExt;
+}
+
+QString SavePath(const QStringList &profileDirs, const QString &name)
+{
+    return profileDirs.isEmpty() ? QString() : profileDirs.first() + name + ProfileExt;
 }
 
 int StoredProfileIndex(int stored, int count)

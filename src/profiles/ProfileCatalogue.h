@@ -4,7 +4,10 @@
 #include <QStringList>
 
 // The installed profiles: the "Profiles" folder of the program folder, one
-// profile per file with the extension ".apf", named after its file.
+// profile per file with the extension ".apf", named after its file. An
+// installed copy lists two folders, the user's and the factory one
+// (ProgramPlaces::ProfileDirs): each name once, the user's file standing in
+// for a factory file of the same name.
 namespace ProfileCatalogue {
 
 // The names, without folder, of the files in dir whose extension (from the
@@ -19,6 +22,17 @@ QString ProfileDir(const QString &programDir);
 QStringList ProfileNames(const QString &programDir);
 // The file of the profile with that name.
 QString ProfilePath(const QString &programDir, const QString &name);
+
+// The same over several profile folders, each ending with a separator, the
+// one that takes saved profiles first. Names: every folder's, each once,
+// sorted by name with letter case ignored (one folder lists as above).
+QStringList ProfileNames(const QStringList &profileDirs);
+// The file the profile of that name is read from: the first folder's that
+// exists, else the last folder's.
+QString ProfilePath(const QStringList &profileDirs, const QString &name);
+// The file a save of the profile of that name writes: always the first
+// folder's, so a factory profile the user changes becomes the user's own.
+QString SavePath(const QStringList &profileDirs, const QString &name);
 // The position to select for the stored "Profile" index among count
 // profiles: the index itself when it is a position in the list, the first
 // profile otherwise; -1 only when there is no profile.

@@ -114,11 +114,14 @@ void SetOpenFilesHandler(OpenFilesHandler handler)
     handlers().openFiles = std::move(handler);
 }
 
-QString GetSaveFileName(QWidget *owner, const QString &nameFilter, const QString &defaultSuffix)
+QString GetSaveFileName(QWidget *owner, const QString &nameFilter, const QString &defaultSuffix,
+                        const QString &directory)
 {
     if (handlers().saveFile)
         return handlers().saveFile(owner, nameFilter, defaultSuffix);
     QFileDialog dialog(owner);
+    if (!directory.isEmpty())
+        dialog.setDirectory(directory);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(nameFilter);
     dialog.setDefaultSuffix(defaultSuffix);

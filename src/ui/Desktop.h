@@ -46,10 +46,12 @@ void SetOpenFilesHandler(OpenFilesHandler handler);
 
 // The save dialog for one name filter ("Profiles (*.apf)"); a name typed
 // without extension gets defaultSuffix, and an existing file is chosen
-// without asking. The chosen name, empty when cancelled.
+// without asking. It opens in directory when one is given. The chosen name,
+// empty when cancelled.
 using SaveFileHandler =
     std::function<QString(QWidget *owner, const QString &nameFilter, const QString &defaultSuffix)>;
-QString GetSaveFileName(QWidget *owner, const QString &nameFilter, const QString &defaultSuffix);
+QString GetSaveFileName(QWidget *owner, const QString &nameFilter, const QString &defaultSuffix,
+                        const QString &directory = QString());
 void SetSaveFileHandler(SaveFileHandler handler);
 
 // Asks the system to power the computer off (systemd-logind over D-Bus,

@@ -1,5 +1,7 @@
 #include "ProgramWindows.h"
 
+#include "app/OpenWithChannel.h"
+
 #include <QComboBox>
 
 namespace {
@@ -18,9 +20,14 @@ ProgramWindows::ProgramWindows(const QStringList &arguments, const QString &exec
                                const QHash<QString, QString> &unnamableArguments)
     : MainForm(arguments, executableDir, unnamableArguments),
       AboutForm(&MainForm, MainForm.Info(), MainForm.VersionText()),
-      SettingForm(&MainForm, MainForm.ProgramDir(), itemTexts(MainForm.cmbProfile),
+      SettingForm(&MainForm, MainForm.Places(), itemTexts(MainForm.cmbProfile),
                   MainForm.edtOutputdir),
       SizeForm(&MainForm)
 {
     MainForm.AttachDialogs(&AboutForm, &SettingForm, &SizeForm);
+}
+
+void ProgramWindows::AcceptOpenedFiles(OpenWithChannel &channel)
+{
+    QObject::connect(&channel, &OpenWithChannel::pathsReceived, &MainForm, &TMainForm::OpenFiles);
 }

@@ -5,6 +5,8 @@
 #include "TSettingForm.h"
 #include "profiles/TSizeForm.h"
 
+class OpenWithChannel;
+
 // Every window of the program, created once in this order: the main window
 // first (it is the application's main window and the others are made from
 // what it has read), then the about, settings and custom size dialogs. They
@@ -15,6 +17,10 @@ public:
     // As TMainForm takes them.
     ProgramWindows(const QStringList &arguments, const QString &executableDir,
                    const QHash<QString, QString> &unnamableArguments = {});
+
+    // Files that later starts hand over through the channel go to the main
+    // window's list.
+    void AcceptOpenedFiles(OpenWithChannel &channel);
 
     TMainForm MainForm;
     TAboutForm AboutForm;

@@ -7,7 +7,6 @@
 #include "TSettingForm.h"
 #include "app/CommandLinePaths.h"
 #include "app/InputTypes.h"
-#include "app/Paths.h"
 #include "app/TNewInifile.h"
 #include "convert/ConversionBatch.h"
 #include "convert/EncoderProcess.h"
@@ -77,17 +76,25 @@ void TMainForm::AttachDialogs(TAboutForm *aboutForm, TSettingForm *settingForm, 
 
 QString TMainForm::PreferencesPath() const
 {
-    return m_programDir + QStringLiteral("Preferences.ini");
+    return m_places.PreferencesFile();
 }
 
 void TMainForm::FormCreate(const QStringList &arguments, const QString &executableDir,
                            const QHash<QString, QString> &unnamableArguments)
 {
-    m_programDir = EnsureTrailingSeparator(executableDir);
-    edtOutputdir->setText(m_programDir);
-    m_encoderPath = m_programDir + QStringLiteral("wmaspi.dll");
+    m_places = ProgramPlaces::Find(executableDir);
+    m_programDir = m_places.ProgramDir();
+    edtOutputdir->setText(m_places.DefaultOutputDir());
+    m_encoderPath = m_places.EncoderPath();
+    // An installed copy's user who cannot have folders of their own runs on
+    // the factory files; the failed save at close says so, once, as for a
+    // program folder that cannot be written.
+    QString userFoldersError;
+    m_places.PrepareUserFolders(&userFoldersError);
 
-    TNewInifile preferences(PreferencesPath());
+    // The version is the factory file's: a user's copy of the preferences
+    // keeps the version it was made with.
+    TNewInifile preferences(m_places.FactoryPreferencesFile());
     m_versionText = preferences.ReadString(QStringLiteral("Main"), QStringLiteral("Version"),
                                            QStringLiteral("3.0"));
     // Only read, so nothing to save. A file that cannot be read is reported
@@ -105,7 +112,11 @@ void TMainForm::FormCreate(const QStringList &arguments, const QString &executab
         probe.failure = ProbeFailure;
         return probe;
     });
-    m_tasks->SetAddingHandler([this](bool adding) { SetAddingControlsEnabled(!adding); });
+    m_tasks->SetAddingHandler([this](bool adding) {
+        SetAddingControlsEnabled(!adding);
+        if (!adding)
+            QTimer::singleShot(0, this, &TMainForm::AddOpenedPaths);
+    });
 
     FillProfileList();
     connect(cmbProfile, &QComboBox::activated, this, &TMainForm::cmbProfileChange);
@@ -133,7 +144,7 @@ void TMainForm::FormCreate(const QStringList &arguments, const QString &executab
 
 void TMainForm::InitProgramInfo()
 {
-    m_programInfo = ProgramInfo::ForProgramDir(m_programDir);
+    m_programInfo = ProgramInfo::ForProgramDir(m_places.FactoryDir());
     // The application's title names message boxes that have no caption of
     // their own. It is not the display name, which the window system would
     // append to every window's title.
@@ -149,7 +160,7 @@ void TMainForm::AddCommandLinePaths(const QStringList &paths, const QStringList 
 
 void TMainForm::FillProfileList()
 {
-    cmbProfile->addItems(ProfileCatalogue::ProfileNames(m_programDir));
+    cmbProfile->addItems(ProfileCatalogue::ProfileNames(m_places.ProfileDirs()));
     cmbProfile->setCurrentIndex(-1); // the preferences choose when the window is shown
 }
 
@@ -174,7 +185,8 @@ void TMainForm::cmbProfileChange()
 {
     if (cmbProfile->currentIndex() < 0)
         return;
-    const QString path = ProfileCatalogue::ProfilePath(m_programDir, cmbProfile->currentText());
+    const QString path =
+        ProfileCatalogue::ProfilePath(m_places.ProfileDirs(), cmbProfile->currentText());
     if (!QFileInfo(path).isFile())
         return;
     if (LoadProfile(path))
@@ -202,7 +214,7 @@ EncoderArgsResult TMainForm::BuildEncoderArgs(const QString &profilePath) const
 
 void TMainForm::LoadPreferences()
 {
-    PreferencesFile file(m_programDir);
+    PreferencesFile file(m_places);
     MainPreferences values;
     const bool ok = file.ReadMain(&values);
     edtOutputdir->setText(values.outputPath);
@@ -219,7 +231,7 @@ void TMainForm::LoadPreferences()
 
 void TMainForm::SavePreferences()
 {
-    PreferencesFile file(m_programDir);
+    PreferencesFile file(m_places);
     GeneralOptions options;
     if (m_settingForm)
         options = m_settingForm->Options();
@@ -327,6 +339,8 @@ void TMainForm::tbtnStartClick()
     else
         Desktop::ShowMessage(this, error);
     EnableRunControls();
+    // Files opened from the desktop during the batch.
+    QTimer::singleShot(0, this, &TMainForm::AddOpenedPaths);
 }
 
 void TMainForm::imgStopClick()
@@ -388,8 +402,8 @@ void TMainForm::PowerOffComputer()
 
 bool TMainForm::BuildRunArguments(QString *arguments, QString *error)
 {
-    const EncoderArgsResult result =
-        BuildEncoderArgs(ProfileCatalogue::ProfilePath(m_programDir, cmbProfile->currentText()));
+    const EncoderArgsResult result = BuildEncoderArgs(
+        ProfileCatalogue::ProfilePath(m_places.ProfileDirs(), cmbProfile->currentText()));
     *arguments = result.args;
     *error = result.error;
     return result.ok;
@@ -404,7 +418,10 @@ void TMainForm::FormShow()
         QTimer::singleShot(0, this, [this] {
             AddCommandLinePaths(std::exchange(m_commandLinePaths, QStringList()),
                                 std::exchange(m_unnamableArguments, QStringList()));
+            AddOpenedPaths();
         });
+    } else {
+        QTimer::singleShot(0, this, &TMainForm::AddOpenedPaths);
     }
 }
 
@@ -431,6 +448,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
     // Adding ends before its next file, reporting nothing either, and the
     // command line's files not yet begun are not added.
     m_commandLinePaths.clear();
+    m_openedPaths.clear();
     m_unnamableArguments.clear();
     m_tasks->StopQuietly();
     m_batch->StopQuietly();

@@ -3,6 +3,7 @@
 #include "PicturePanel.h"
 #include "app/Preferences.h"
 #include "app/ProgramInfo.h"
+#include "app/ProgramPlaces.h"
 #include "convert/ProgressClock.h"
 #include "profiles/EncoderArgs.h"
 #include "profiles/LoadedProfile.h"
@@ -47,8 +48,9 @@ class TMainForm : public QWidget
 public:
     // arguments: the command line without the program's own name;
     // unnamableArguments: those of them that name no file
-    // (ProgramArguments). executableDir: the folder the program runs from; it
-    // holds the encoder, the profiles and the preferences.
+    // (ProgramArguments). executableDir: the folder the program runs from;
+    // ProgramPlaces finds the encoder, the profiles and the preferences from
+    // there.
     TMainForm(const QStringList &arguments, const QString &executableDir,
               const QHash<QString, QString> &unnamableArguments = {}, QWidget *parent = nullptr);
     ~TMainForm() override;
@@ -57,10 +59,11 @@ public:
     void AttachDialogs(TAboutForm *aboutForm, TSettingForm *settingForm, TSizeForm *sizeForm);
 
     const QString &ProgramDir() const { return m_programDir; }
+    const ProgramPlaces &Places() const { return m_places; }
     const QString &EncoderPath() const { return m_encoderPath; }
     const QString &VersionText() const { return m_versionText; }
     const ProgramInfo &Info() const { return m_programInfo; }
-    // The help file: the program folder's Velunor.chm.
+    // The help file: Velunor.chm among the factory files.
     const QString &HelpFile() const { return m_programInfo.helpFile; }
     const QStringList &InputExts() const { return m_inputExts; }
     const QString &InputMask() const { return m_inputMask; }
@@ -98,6 +101,11 @@ public:
     // Files and folders dropped on the window; ignored while the list is
     // disabled.
     void AddDroppedPaths(const QStringList &paths);
+    // Files and folders a later start of the program was opened with ("Open
+    // with"): the window comes to the front and adds them as the command
+    // line's are added. While a batch runs, files are being added, or the
+    // window has not come up yet, they wait and are added after.
+    void OpenFiles(const QStringList &paths);
     void tbtnAddFileClick();
     void tbtnAddDirClick();
     void tbtnUpClick();
@@ -259,6 +267,8 @@ private:
     // The task list, the output editor and the preferences.
     void FillProfileList();
     void AddCommandLinePaths(const QStringList &paths, const QStringList &unnamable);
+    // Adds the files OpenFiles keeps waiting, when the list can take them.
+    void AddOpenedPaths();
     // The adder of the task list's files, probing each with probe.
     void CreateTaskAdder(TaskAdding::ProbeFunction probe);
     // While an add action hands events to the window, the commands that
@@ -284,6 +294,7 @@ private:
     // text when they cannot be built.
     bool BuildRunArguments(QString *arguments, QString *error);
 
+    ProgramPlaces m_places;
     QString m_programDir;
     QString m_encoderPath;
     QString m_versionText;
@@ -295,6 +306,8 @@ private:
     // Named on the command line; added once the window shows.
     QStringList m_commandLinePaths;
     QStringList m_unnamableArguments;
+    // Handed over by later starts and not added yet.
+    QStringList m_openedPaths;
     // The catalogue entry whose profile the editors show, or -1.
     int m_loadedProfileIndex = -1;
     // The profile the editors show, kept for Start's arguments.

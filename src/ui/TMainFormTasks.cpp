@@ -5,6 +5,7 @@
 #include "Desktop.h"
 #include "TMainForm.h"
 #include "app/InputTypes.h"
+#include "convert/ConversionBatch.h"
 #include "profiles/ValueListEditor.h"
 #include "tasks/OutputOptions.h"
 #include "tasks/TaskAdder.h"
@@ -71,6 +72,27 @@ void TMainForm::AddDirectory(const QString &folder)
 void TMainForm::AddDroppedPaths(const QStringList &paths)
 {
     m_tasks->AddDroppedPaths(paths);
+}
+
+void TMainForm::OpenFiles(const QStringList &paths)
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
+    m_openedPaths.append(paths);
+    AddOpenedPaths();
+}
+
+void TMainForm::AddOpenedPaths()
+{
+    // A second add action cannot begin while one runs, and the list takes
+    // no files during a batch: they wait for its end. The command line's
+    // own files go first.
+    if (m_openedPaths.isEmpty() || !m_shown || !isVisible() || !m_commandLinePaths.isEmpty() ||
+        m_tasks->IsAdding() || m_batch->IsRunning())
+        return;
+    m_tasks->AddPaths(std::exchange(m_openedPaths, QStringList()));
 }
 
 void TMainForm::tbtnAddFileClick()

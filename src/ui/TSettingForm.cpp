@@ -31,9 +31,9 @@ QCheckBox *makeCheckBox(QWidget *parent, const char *name, const QString &text, 
 
 } // namespace
 
-TSettingForm::TSettingForm(QWidget *owner, const QString &programDir,
+TSettingForm::TSettingForm(QWidget *owner, const ProgramPlaces &places,
                            const QStringList &profileNames, QLineEdit *ownerOutputDir)
-    : QDialog(owner), m_programDir(programDir), m_ownerOutputDir(ownerOutputDir)
+    : QDialog(owner), m_places(places), m_ownerOutputDir(ownerOutputDir)
 {
     setObjectName(QStringLiteral("SettingForm"));
     setWindowTitle(QStringLiteral("Settings"));
@@ -156,7 +156,7 @@ void TSettingForm::SetOptions(const GeneralOptions &options)
 
 void TSettingForm::LoadGeneralSettings()
 {
-    PreferencesFile file(m_programDir);
+    PreferencesFile file(m_places);
     MainPreferences values;
     // A file that cannot be read is reported once, by the main window when
     // it is shown; the options take their defaults meanwhile.
@@ -166,7 +166,7 @@ void TSettingForm::LoadGeneralSettings()
 
 void TSettingForm::SaveGeneralSettings()
 {
-    PreferencesFile file(m_programDir);
+    PreferencesFile file(m_places);
     if (!file.WriteGeneral(edtOutputDir->text(), Options()))
         Desktop::ShowMessage(this, file.errorString());
 }
@@ -191,9 +191,8 @@ void TSettingForm::btnOKClick()
     SaveGeneralSettings();
     // A profile that could not be written keeps the dialog open with the
     // user's values, so nothing typed is lost.
-    const QString path = SelectedProfilePath();
-    if (QFileInfo(path).isFile()) {
-        if (!SaveProfile(path))
+    if (QFileInfo(SelectedProfilePath()).isFile()) {
+        if (!SaveSelectedProfile())
             return;
         Q_EMIT profileSaved(cmbProfile->currentText());
     }
@@ -210,7 +209,7 @@ void TSettingForm::btnDefaultClick()
     if (!Desktop::AskQuestion(this, QStringLiteral("Are you sure to load the default preferences?"),
                               QStringLiteral("Load Default")))
         return;
-    PreferencesFile file(m_programDir);
+    PreferencesFile file(m_places);
     QString outputPath;
     GeneralOptions options;
     const bool ok = file.ReadDefaults(&outputPath, &options);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Preferences.h"
+#include "app/ProgramPlaces.h"
 #include "profiles/ParameterEditors.h"
 
 #include <QDialog>
@@ -28,12 +29,12 @@ class TSettingForm : public QDialog
     Q_OBJECT
 
 public:
-    // owner: the window the dialog blocks and is centred on. programDir:
-    // where the preferences and the profiles are. profileNames: the owner's
+    // owner: the window the dialog blocks and is centred on. places: where
+    // the preferences and the profiles are. profileNames: the owner's
     // profile selector's names in its order, so that an index means the same
     // profile in both. ownerOutputDir: the owner's output directory edit,
     // which the dialog shows when it is shown and sets on OK.
-    TSettingForm(QWidget *owner, const QString &programDir, const QStringList &profileNames,
+    TSettingForm(QWidget *owner, const ProgramPlaces &places, const QStringList &profileNames,
                  QLineEdit *ownerOutputDir);
 
     // The general options as the controls show them.
@@ -65,6 +66,10 @@ public:
     // Writes the editors' values into the profile file at path; false, with
     // the reason shown, when it could not be written (the old file stays).
     bool SaveProfile(const QString &path);
+    // OK's save of the profile chosen in the tab's selector: into its own
+    // file in a portable copy; into the user's profile folder in an
+    // installed one, where a factory profile becomes the user's copy.
+    bool SaveSelectedProfile();
     // A copy of source saved under target with the editors' values.
     bool SaveProfileAs(const QString &source, const QString &target);
     void cmbProfileChange();
@@ -72,7 +77,7 @@ public:
     void btnVideoClick();
     void btnAudioClick();
     void btnAdvancedClick();
-    // The file of the profile chosen in the tab's selector.
+    // The file the profile chosen in the tab's selector is read from.
     QString SelectedProfilePath() const;
 
     QTabWidget *pgcSetting = nullptr;
@@ -123,7 +128,7 @@ private:
     void FormShow();
     ParameterEditors Editors() const { return {vleVideo, vleAudio, vleAdvanced}; }
 
-    QString m_programDir;
+    ProgramPlaces m_places;
     QLineEdit *m_ownerOutputDir;
     // The selector entry whose profile the editors show, or -1.
     int m_loadedProfileIndex = -1;

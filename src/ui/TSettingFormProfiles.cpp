@@ -69,7 +69,7 @@ QString TSettingForm::SelectedProfilePath() const
     // No selection is no profile, even if a file is named ".apf".
     if (cmbProfile->currentIndex() < 0)
         return {};
-    return ProfileCatalogue::ProfilePath(m_programDir, cmbProfile->currentText());
+    return ProfileCatalogue::ProfilePath(m_places.ProfileDirs(), cmbProfile->currentText());
 }
 
 bool TSettingForm::LoadProfile(const QString &path)
@@ -90,6 +90,14 @@ bool TSettingForm::SaveProfile(const QString &path)
     if (!result.ok())
         Desktop::ShowMessage(this, result.error);
     return result.ok();
+}
+
+bool TSettingForm::SaveSelectedProfile()
+{
+    const QString path = SelectedProfilePath();
+    const QString target =
+        ProfileCatalogue::SavePath(m_places.ProfileDirs(), cmbProfile->currentText());
+    return target == path ? SaveProfile(path) : SaveProfileAs(path, target);
 }
 
 bool TSettingForm::SaveProfileAs(const QString &source, const QString &target)
@@ -118,8 +126,8 @@ void TSettingForm::btnSaveAsClick()
     // Without a profile there is nothing to copy; no name is asked for.
     if (!QFileInfo(source).isFile())
         return;
-    const QString target =
-        Desktop::GetSaveFileName(this, QStringLiteral("Profiles (*.apf)"), QStringLiteral("apf"));
+    const QString target = Desktop::GetSaveFileName(this, QStringLiteral("Profiles (*.apf)"),
+                                                    QStringLiteral("apf"), m_places.SaveAsDir());
     if (!target.isEmpty())
         SaveProfileAs(source, target);
 }

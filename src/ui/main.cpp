@@ -1,22 +1,62 @@
 #include "ProgramWindows.h"
 #include "Skin.h"
+#include "app/CommandLinePaths.h"
+#include "app/OpenWithChannel.h"
 #include "app/ProgramArguments.h"
+#include "app/ProgramPlaces.h"
 #include "convert/LogindSleepLock.h"
 #include "convert/SleepInhibitor.h"
 
 #include <QApplication>
 
+#include <cstdio>
+
+namespace {
+
+void warn(const QString &text)
+{
+    std::fprintf(stderr, "korvel-converter: %s\n", text.toLocal8Bit().constData());
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    // Wayland's name for the window, and the desktop entry it belongs to.
+    QGuiApplication::setDesktopFileName(QStringLiteral(KORVEL_APP_ID));
+    const ProgramArguments arguments = ProgramArguments::FromArgv(argc, argv);
+    const QString executableDir = QApplication::applicationDirPath();
+
+    // With a window of this program already running, its files go there.
+    OpenWithChannel channel(ProgramPlaces::Find(executableDir).ProgramDir());
+    const CommandLinePaths commandLine =
+        CommandLinePaths::FromArguments(arguments.arguments, arguments.unnamable);
+    switch (channel.Claim(commandLine.AbsolutePaths())) {
+    case OpenWithChannel::Outcome::HandedOver:
+        // What the running window could not be given is said here.
+        if (!commandLine.error.isEmpty())
+            warn(commandLine.error);
+        for (const QString &name : commandLine.unnamable)
+            warn(QStringLiteral("left out %1: its name is not UTF-8").arg(name));
+        return 0;
+    case OpenWithChannel::Outcome::NotTaken:
+        warn(channel.errorString());
+        return 1;
+    case OpenWithChannel::Outcome::Unavailable:
+        warn(channel.errorString());
+        break;
+    case OpenWithChannel::Outcome::Listening:
+        break;
+    }
+
     // The skin is in force before the first window exists, so every window
     // and every standard dialog is created with it.
     Skin::Apply();
     // A batch keeps the machine awake, as korvel-batch's does.
     SleepInhibitor::SetHandler(&LogindSleepLock::Acquire);
-    const ProgramArguments arguments = ProgramArguments::FromArgv(argc, argv);
-    ProgramWindows windows(arguments.arguments, QApplication::applicationDirPath(),
-                           arguments.unnamable);
+    ProgramWindows windows(arguments.arguments, executableDir, arguments.unnamable);
+    windows.AcceptOpenedFiles(channel);
     windows.MainForm.show();
     return QApplication::exec();
 }

@@ -27,26 +27,35 @@ private Q_SLOTS:
 void TestStartupRules::inputMaskAndFilter()
 {
     const QStringList exts = InputTypes::InputExts();
-    QCOMPARE(exts, QStringList({".avi", ".mpg", ".mpeg", ".mp4", ".wmv", ".mov", ".vob", ".asf"}));
+    // The eight of old first, in their order, then the newer containers.
+    QCOMPARE(exts,
+             QStringList({".avi", ".mpg", ".mpeg", ".mp4", ".wmv", ".mov", ".vob", ".asf", ".mkv",
+                          ".webm", ".m4v", ".3gp", ".flv", ".ogv", ".ts", ".mts", ".m2ts"}));
     QCOMPARE(InputTypes::InputMask(exts),
-             QStringLiteral("*.avi;*.mpg;*.mpeg;*.mp4;*.wmv;*.mov;*.vob;*.asf;"));
-    QCOMPARE(InputTypes::OpenDialogFilter(exts),
+             QStringLiteral("*.avi;*.mpg;*.mpeg;*.mp4;*.wmv;*.mov;*.vob;*.asf;*.mkv;*.webm;*.m4v;"
+                            "*.3gp;*.flv;*.ogv;*.ts;*.mts;*.m2ts;"));
+    const QStringList eight{".avi", ".mpg", ".mpeg", ".mp4", ".wmv", ".mov", ".vob", ".asf"};
+    QCOMPARE(InputTypes::OpenDialogFilter(eight),
              QStringLiteral(
                  "All Support Files(*.avi;*.mpg;*.mpeg;*.mp4;*.wmv;*.mov;*.vob;*.asf;)|*.avi;*.mpg;"
                  "*.mpeg;*.mp4;*.wmv;*.mov;*.vob;*.asf;|AVI Files (*.avi)|*.avi|MPG Files "
                  "(*.mpg)|*.mpg|MPEG Files (*.mpeg)|*.mpeg|MP4 Files (*.mp4)|*.mp4|WMV Files "
                  "(*.wmv)|*.wmv|MOV Files (*.mov)|*.mov|VOB Files (*.vob)|*.vob|ASF Files "
                  "(*.asf)|*.asf|All Files (*.*)|*.*"));
+    QVERIFY(InputTypes::OpenDialogFilter(exts).endsWith(
+        QStringLiteral("|MTS Files (*.mts)|*.mts|M2TS Files (*.m2ts)|*.m2ts|All Files (*.*)|*.*")));
 }
 
 void TestStartupRules::nameFiltersForTheDialog()
 {
     const QStringList filters =
         InputTypes::NameFilters(InputTypes::OpenDialogFilter(InputTypes::InputExts()));
-    QCOMPARE(filters.size(), 10);
+    QCOMPARE(filters.size(), 19);
     QCOMPARE(filters.first(), QStringLiteral("All Support Files (*.avi *.mpg *.mpeg *.mp4 *.wmv "
-                                             "*.mov *.vob *.asf)"));
+                                             "*.mov *.vob *.asf *.mkv *.webm *.m4v *.3gp *.flv "
+                                             "*.ogv *.ts *.mts *.m2ts)"));
     QCOMPARE(filters[3], QStringLiteral("MPEG Files (*.mpeg)"));
+    QCOMPARE(filters[12], QStringLiteral("3GP Files (*.3gp)"));
     QCOMPARE(filters.last(), QStringLiteral("All Files (*)"));
 }
 
@@ -57,8 +66,11 @@ void TestStartupRules::isSupportedFile_data()
     QTest::newRow("upper case") << "/V/CLIP.AVI" << true;
     QTest::newRow("mpeg") << "/v/a.mpeg" << true;
     QTest::newRow("last extension counts") << "/v/clip.part1.avi" << true;
-    QTest::newRow("flv") << "/v/clip.flv" << false;
-    QTest::newRow("mkv") << "/v/clip.mkv" << false;
+    QTest::newRow("flv") << "/v/clip.flv" << true;
+    QTest::newRow("mkv") << "/v/clip.mkv" << true;
+    QTest::newRow("camera's M2TS") << "/v/00001.M2TS" << true;
+    QTest::newRow("RealMedia") << "/v/clip.rm" << false;
+    QTest::newRow("a part of a newer extension") << "/v/clip.m2t" << false;
     QTest::newRow("avi not at the end") << "/v/clip.avi.txt" << false;
     QTest::newRow("no extension") << "/v/avi" << false;
 }

@@ -13,6 +13,7 @@ class TestProfileCatalogue : public QObject
 private Q_SLOTS:
     void listFilesByExt();
     void missingFolderListsNothing();
+    void usersProfilesStandInForFactoryOnes();
     void stripFileExt_data();
     void stripFileExt();
 };
@@ -57,6 +58,39 @@ void TestProfileCatalogue::missingFolderListsNothing()
                                              QStringLiteral(".apf"))
                 .isEmpty());
     QVERIFY(ProfileCatalogue::ProfileNames(dir.path()).isEmpty());
+}
+
+void TestProfileCatalogue::usersProfilesStandInForFactoryOnes()
+{
+    QTemporaryDir dir;
+    const QString user = dir.filePath(QStringLiteral("user/"));
+    const QString factory = dir.filePath(QStringLiteral("factory/"));
+    for (const QString &file :
+         {user + QStringLiteral("b.apf"), user + QStringLiteral("MP4 mine.apf"),
+          user + QStringLiteral("MP4.apf"), factory + QStringLiteral("a b.apf"),
+          factory + QStringLiteral("MP4.apf"), factory + QStringLiteral("C.APF"),
+          factory + QStringLiteral("a.apf")}) {
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        QFile touched(file);
+        QVERIFY(touched.open(QIODevice::WriteOnly));
+    }
+    const QStringList folders{user, factory};
+    // Each name once, in the order one folder of all the files lists them.
+    QCOMPARE(ProfileCatalogue::ProfileNames(folders),
+             (QStringList{"a b", "a", "b", "C", "MP4 mine", "MP4"}));
+    QCOMPARE(ProfileCatalogue::ProfilePath(folders, QStringLiteral("MP4")),
+             user + QStringLiteral("MP4.apf"));
+    QCOMPARE(ProfileCatalogue::ProfilePath(folders, QStringLiteral("C")),
+             factory + QStringLiteral("C.apf"));
+    QCOMPARE(ProfileCatalogue::ProfilePath(folders, QStringLiteral("gone")),
+             factory + QStringLiteral("gone.apf"));
+    // A save goes to the user's folder, a factory profile's too.
+    QCOMPARE(ProfileCatalogue::SavePath(folders, QStringLiteral("a")),
+             user + QStringLiteral("a.apf"));
+    // No user folder yet: the factory ones are listed.
+    QCOMPARE(
+        ProfileCatalogue::ProfileNames(QStringList{dir.filePath(QStringLiteral("none/")), factory}),
+        (QStringList{"a b", "a", "C", "MP4"}));
 }
 
 void TestProfileCatalogue::stripFileExt_data()

@@ -66,6 +66,8 @@ private Q_SLOTS:
     void commandsWhileAFolderIsAdded_data();
     void commandsWhileAFolderIsAdded();
     void commandLineFolderAddedOnceTheWindowShows();
+    void filesOpenedLaterAreAddedInTurn_data();
+    void filesOpenedLaterAreAddedInTurn();
     void filesNoTextNamesAreNamedOncePerAdding();
 };
 
@@ -487,6 +489,61 @@ void TestMainAdding::commandLineFolderAddedOnceTheWindowShows()
         QCOMPARE(task.NewExt, QStringLiteral(".mp4"));
         QCOMPARE(task.Length, QStringLiteral("00:00:08.00"));
     }
+    main.close();
+}
+
+void TestMainAdding::filesOpenedLaterAreAddedInTurn_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::newRow("to a window at rest") << "at rest";
+    QTest::newRow("before the window shows") << "before show";
+    QTest::newRow("while the command line's folder is added") << "while adding";
+}
+
+// Files that a later start hands over ("Open with") are added as the command
+// line's are; when the list cannot take them yet they wait, and none is lost.
+void TestMainAdding::filesOpenedLaterAreAddedInTurn()
+{
+    QFETCH(QString, when);
+    QTemporaryDir dir;
+    const QString programDir = dir.filePath(QStringLiteral("program"));
+    QVERIFY(TestFiles::CopyProgramFolder(QStringLiteral(KORVEL_PROGRAM_DIR), programDir));
+    const QString log = dir.filePath(QStringLiteral("probed"));
+    QVERIFY(!EncoderScripts::Write(programDir, QStringLiteral("wmaspi.dll"), LoggingEncoder(log))
+                 .isEmpty());
+    const QString folder = dir.filePath(QStringLiteral("videos"));
+    QStringList expected;
+    for (const char *name : {"/a.avi", "/b.mkv", "/c.webm"}) {
+        expected << folder + QLatin1String(name);
+        QVERIFY(TestFiles::Touch(expected.last()));
+    }
+    const QString opened = dir.filePath(QStringLiteral("opened.m2ts"));
+    const QString notVideo = dir.filePath(QStringLiteral("notes.txt"));
+    QVERIFY(TestFiles::Touch(opened) && TestFiles::Touch(notVideo));
+
+    ProgramWindows windows(when == QLatin1String("at rest") ? QStringList() : QStringList{folder},
+                           programDir);
+    TMainForm &main = windows.MainForm;
+    if (when == QLatin1String("before show")) {
+        main.OpenFiles({opened, notVideo});
+    } else if (when == QLatin1String("while adding")) {
+        bool first = true;
+        connect(main.ltvTask->model(), &QAbstractItemModel::rowsInserted, this, [&] {
+            if (std::exchange(first, false))
+                QTimer::singleShot(0, &main, [&] { main.OpenFiles({opened, notVideo}); });
+        });
+    }
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    if (when == QLatin1String("at rest")) {
+        main.AddDirectory(folder);
+        main.OpenFiles({opened, notVideo});
+    }
+
+    expected << opened;
+    QTRY_COMPARE(Captions(main.ltvTask), expected);
+    QTRY_VERIFY(main.tbtnAddFile->isEnabled());
+    QCOMPARE(LinesOf(log), expected);
     main.close();
 }
 

@@ -45,7 +45,9 @@ void TestStartup::firstStartWithoutPreferences()
     QCOMPARE(main.VersionText(), QStringLiteral("3.0"));
     QCOMPARE(main.windowTitle(), QStringLiteral("Korvel WMV Video Converter V3.0"));
     QCOMPARE(main.labProgramName->text(), QStringLiteral("WMV Video Converter"));
-    QCOMPARE(main.InputMask(), QStringLiteral("*.avi;*.mpg;*.mpeg;*.mp4;*.wmv;*.mov;*.vob;*.asf;"));
+    QCOMPARE(main.InputMask(), QStringLiteral("*.avi;*.mpg;*.mpeg;*.mp4;*.wmv;*.mov;*.vob;*.asf;"
+                                              "*.mkv;*.webm;*.m4v;*.3gp;*.flv;*.ogv;*.ts;*.mts;"
+                                              "*.m2ts;"));
     // Reading the version wrote nothing: the file appears only when the
     // preferences are saved.
     QVERIFY(!QFile::exists(programDir + QStringLiteral("Preferences.ini")));
