@@ -1,6 +1,7 @@
 #include "FfmpegCommand.h"
 #include "ProbeSummary.h"
 #include "ProgressRewriter.h"
+#include "TemporaryOutput.h"
 
 #include <QtTest>
 
@@ -41,6 +42,10 @@ class TestEncoderOutput : public QObject
 private Q_SLOTS:
     void ffmpegArguments_data();
     void ffmpegArguments();
+    void numberedName_data();
+    void numberedName();
+    void shellCommandLine_data();
+    void shellCommandLine();
     void videoStream_data();
     void videoStream();
     void probeSummary();
@@ -91,9 +96,11 @@ void TestEncoderOutput::ffmpegArguments_data()
     QTest::newRow("no -y; input and output named -y")
         << QStringList{"-i", "-y", "-an", "-y"}
         << common + progress + QStringList{"-i", "file:-y", "-an", "file:-y"} << "-y" << false;
+    // A "-y" among the options, where a profile's arguments go, does not:
+    // a profile cannot make a conversion replace what the user keeps.
     QTest::newRow("-y among the options after the input")
         << QStringList{"-i", "in.avi", "-y", "out.avi"}
-        << common + progress + QStringList{"-i", "in.avi", "-y", "out.avi"} << "out.avi" << true;
+        << common + progress + QStringList{"-i", "in.avi", "-y", "out.avi"} << "out.avi" << false;
     QTest::newRow("no output") << QStringList{"-y", "-i", "in.avi"}
                                << common + progress + QStringList{"-y", "-i", "in.avi"} << QString()
                                << false;
@@ -111,10 +118,57 @@ void TestEncoderOutput::ffmpegArguments()
     QCOMPARE(command->mode, encoderArguments.size() == 2 ? FfmpegCommand::Mode::Probe
                                                          : FfmpegCommand::Mode::Conversion);
     QCOMPARE(Q(command->outputPath), outputPath);
+    const qsizetype input = encoderArguments.indexOf(QStringLiteral("-i")) + 1;
+    QCOMPARE(Q(command->inputPath), encoderArguments.value(input));
+    if (input < encoderArguments.size())
+        QCOMPARE(Q(command->arguments.at(command->inputIndex)),
+                 Q(FfmpegFileArgument(command->inputPath)));
     if (!outputPath.isEmpty())
         QCOMPARE(Q(command->arguments.at(command->outputIndex)),
                  Q(FfmpegFileArgument(command->outputPath)));
     QTEST(command->replace, "replace");
+}
+
+void TestEncoderOutput::numberedName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("numbered");
+
+    QTest::newRow("first is the name itself") << "clip.mp4" << 1 << "clip.mp4";
+    QTest::newRow("second") << "clip.mp4" << 2 << "clip_2.mp4";
+    QTest::newRow("numbered again") << "clip_3.mp4" << 2 << "clip_3_2.mp4";
+    QTest::newRow("the last dot counts") << "a.b.c.mkv" << 12 << "a.b.c_12.mkv";
+    QTest::newRow("no dot") << "clip" << 3 << "clip_3";
+    QTest::newRow("a dot at the start") << ".hidden" << 2 << "_2.hidden";
+}
+
+void TestEncoderOutput::numberedName()
+{
+    QFETCH(QString, name);
+    QFETCH(int, number);
+    QTEST(Q(TemporaryOutput::NumberedName(name.toStdString(), number)), "numbered");
+}
+
+void TestEncoderOutput::shellCommandLine_data()
+{
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("plain words stay bare")
+        << QStringList{"ffmpeg", "-c:v", "mpeg4", "-vf", "scale=320:-1,yadif", "/o/a_b@1%+.mp4"}
+        << "ffmpeg -c:v mpeg4 -vf scale=320:-1,yadif /o/a_b@1%+.mp4";
+    QTest::newRow("blanks, quotes and specials are quoted")
+        << QStringList{"/o/out \"x\".mp4", "it's", "$HOME", "a;b", "*", "~x", "tab\there"}
+        << "'/o/out \"x\".mp4' 'it'\\''s' '$HOME' 'a;b' '*' '~x' 'tab\there'";
+    QTest::newRow("an empty word") << QStringList{"-metadata", ""} << "-metadata ''";
+    QTest::newRow("non-ASCII is quoted") << QStringList{"東京.mp4"} << "'東京.mp4'";
+}
+
+void TestEncoderOutput::shellCommandLine()
+{
+    QFETCH(QStringList, words);
+    QTEST(Q(ShellCommandLine(S(words))), "line");
 }
 
 void TestEncoderOutput::videoStream_data()
