@@ -384,8 +384,12 @@ void TestEncoderProgram::politeStopReachesFfmpeg()
 
 void TestEncoderProgram::hardKillTakesFfmpegAlong()
 {
-    const QString folder = outputFolder(QStringLiteral("killed"));
-    const QString output = QDir(folder).filePath(QStringLiteral("out.avi"));
+    // A name unique to this run: the encoder program and the process that
+    // cleans up after it name it with the folder, ffmpeg (working inside the
+    // temporary folder) by a relative path.
+    const QString name = QStringLiteral("killed ") + unique() + QStringLiteral(".avi");
+    const QString folder = outputFolder(QStringLiteral("killed"), name);
+    const QString output = QDir(folder).filePath(name);
     QProcess encoder;
     encoder.setProcessChannelMode(QProcess::MergedChannels);
     // A silent ffmpeg at a tenth of the clip's pace: it would neither end by
@@ -395,16 +399,15 @@ void TestEncoderProgram::hardKillTakesFfmpegAlong()
                    QStringLiteral("quiet"), QStringLiteral("-nostats"), QStringLiteral("-vf"),
                    QStringLiteral("realtime=speed=0.1"), output});
     QVERIFY(encoder.waitForStarted());
-    // The encoder program, and once ffmpeg runs, the process that cleans up
-    // after it: every process of this run names the output folder.
-    QTRY_VERIFY_WITH_TIMEOUT(RunningProcesses::WithArgumentContaining(folder).size() >= 2, 10000);
+    // The encoder program, the process that cleans up, and ffmpeg.
+    QTRY_VERIFY_WITH_TIMEOUT(RunningProcesses::WithArgumentContaining(name).size() == 3, 10000);
 
     encoder.kill();
 
     QVERIFY(encoder.waitForFinished(10000));
-    QVERIFY2(RunningProcesses::GoneWithin(folder, 5000), "ffmpeg outlived the encoder program");
+    QVERIFY2(RunningProcesses::GoneWithin(name, 5000), "ffmpeg outlived the encoder program");
     // What the killed run had written is gone; the older output stays.
-    QCOMPARE(entries(folder), QStringList{"out.avi"});
+    QCOMPARE(entries(folder), QStringList{name});
     QCOMPARE(contents(output), QByteArray("older"));
 }
 
