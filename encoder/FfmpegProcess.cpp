@@ -17,9 +17,12 @@
 namespace {
 
 pid_t g_forwardTo = -1;
+// The last termination signal received, for the time no ffmpeg runs.
+volatile sig_atomic_t g_stopSignal = 0;
 
 void forwardSignal(int signalNumber)
 {
+    g_stopSignal = signalNumber;
     if (g_forwardTo > 0)
         kill(g_forwardTo, signalNumber);
 }
@@ -172,7 +175,15 @@ bool FfmpegProcess::Start(const std::string &program, const std::vector<std::str
     m_pid = pid;
     m_output = ends[0];
     forwardTerminationSignals(pid);
+    // A stop that came while no ffmpeg ran reaches this one as well.
+    if (g_stopSignal != 0)
+        kill(pid, g_stopSignal);
     return true;
+}
+
+int FfmpegProcess::StopSignal()
+{
+    return g_stopSignal;
 }
 
 long FfmpegProcess::Read(char *buffer, std::size_t size)

@@ -35,6 +35,12 @@ public:
     // ffmpeg's process id until Wait has seen it end; -1 otherwise.
     pid_t Pid() const { return m_pid; }
 
+    // The termination signal (SIGTERM, SIGINT, SIGHUP) the encoder program
+    // received since it first started ffmpeg, 0 when none came: a polite
+    // stop that arrives between two ffmpeg runs (after the input was probed,
+    // before the conversion) stops the run all the same.
+    static int StopSignal();
+
     // Streamed: blocks for ffmpeg's next output; 0 once ffmpeg has ended.
     long Read(char *buffer, std::size_t size);
     // Collected, after Wait: everything ffmpeg printed.

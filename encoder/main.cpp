@@ -31,7 +31,8 @@
 //
 // Exit status: ffmpeg's; 2 for a command line that cannot or may not run; 1
 // when the output cannot be placed (no folder, no permission, ffmpeg wrote
-// nothing); 127 when ffmpeg cannot be started.
+// nothing); 127 when ffmpeg cannot be started; 128 + the signal when a
+// SIGTERM, SIGINT or SIGHUP came before the conversion's ffmpeg started.
 
 #include "ArgumentPolicy.h"
 #include "CleanupWatcher.h"
@@ -211,6 +212,10 @@ int main(int argc, char **argv)
         return 0;
     }
 
+    // Stopped while the input was probed: ffmpeg is not started at all, and
+    // the run ends with the status of a program ended by that signal.
+    if (const int stop = FfmpegProcess::StopSignal())
+        return 128 + stop;
     FfmpegProcess ffmpeg;
     if (!ffmpeg.Start(FfmpegProgram(), command->arguments, FfmpegProcess::Output::Streamed,
                       output.FolderHandle()))

@@ -208,6 +208,7 @@ private Q_SLOTS:
     void refusedArgumentsTouchNothing();
     void dryRunShowsTheCommandAndWritesNothing_data();
     void dryRunShowsTheCommandAndWritesNothing();
+    void stopDuringTheAudioProbeLeavesNoFolder_data();
     void stopDuringTheAudioProbeLeavesNoFolder();
     void stopAtTheStartLeavesNoFolder();
     void renamedOutputFolderReceivesTheOutput();
@@ -845,18 +846,27 @@ void TestEncoderProgram::dryRunShowsTheCommandAndWritesNothing()
                              shownOptions + " " + shellQuoted(output) + "\n");
 }
 
+void TestEncoderProgram::stopDuringTheAudioProbeLeavesNoFolder_data()
+{
+    QTest::addColumn<bool>("polite"); // SIGTERM, else killed as Stop kills it
+
+    QTest::newRow("killed") << false;
+    QTest::newRow("SIGTERM") << true;
+}
+
 void TestEncoderProgram::stopDuringTheAudioProbeLeavesNoFolder()
 {
     // The WebM task probes its input for the audio before ffmpeg converts;
     // a stand-in for ffmpeg holds the probe until the test has seen the
-    // temporary folder, and the encoder program is killed there, as Stop
-    // kills it.
+    // temporary folder, and the encoder program is stopped there.
+    QFETCH(bool, polite);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
     const QString folder =
-        outputFolder(QStringLiteral("stopped in the probe"), QStringLiteral("out.webm"));
-    const QString probing = m_dir.filePath(QStringLiteral("probing"));
-    const QString gate = m_dir.filePath(QStringLiteral("probe gate"));
+        outputFolder(QStringLiteral("stopped in the probe ") + tag, QStringLiteral("out.webm"));
+    const QString probing = m_dir.filePath(QStringLiteral("probing ") + tag);
+    const QString gate = m_dir.filePath(QStringLiteral("probe gate ") + tag);
     QCOMPARE(mkfifo(QFile::encodeName(gate).constData(), 0600), 0);
-    const QString ffmpeg = writeScript(m_dir.filePath(QStringLiteral("gated ffmpeg")),
+    const QString ffmpeg = writeScript(m_dir.filePath(QStringLiteral("gated ffmpeg ") + tag),
                                        "if [ \"$#\" -eq 4 ]; then : > " + shellQuoted(probing) +
                                            "; read _ < " + shellQuoted(gate) + "; fi\nexec " +
                                            shellQuoted(TestClips::Ffmpeg()) + " \"$@\"");
@@ -873,9 +883,15 @@ void TestEncoderProgram::stopDuringTheAudioProbeLeavesNoFolder()
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(probing), 30000);
     QCOMPARE(temporaryFolders(folder).size(), 1);
 
-    encoder.kill();
+    if (polite)
+        encoder.terminate();
+    else
+        encoder.kill();
 
     QVERIFY(encoder.waitForFinished(10000));
+    // A polite stop reaches the probe, and no conversion starts after it.
+    if (polite)
+        QCOMPARE(encoder.exitCode(), 128 + SIGTERM);
     QTRY_COMPARE_WITH_TIMEOUT(entries(folder), QStringList{"out.webm"}, 10000);
     QCOMPARE(contents(QDir(folder).filePath(QStringLiteral("out.webm"))), QByteArray("older"));
 }
