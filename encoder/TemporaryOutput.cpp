@@ -217,8 +217,7 @@ bool TemporaryOutput::MakeFolder(const std::function<void(const std::string &nam
         return m_folder >= 0;
     const std::string where = m_prefix.empty() ? std::string(".") : m_prefix;
     // Made new, readable and writable by this user only, and locked before
-    // it is used. A run cleaning up that got to the new folder first (it
-    // made the lock file, or took the lock) is left to remove it.
+    // it is used.
     for (int attempt = 0;; ++attempt) {
         const std::string name = std::string(FolderPrefix) + randomSuffix();
         const std::string lockName = name + std::string(LockSuffix);
@@ -232,15 +231,19 @@ bool TemporaryOutput::MakeFolder(const std::function<void(const std::string &nam
             m_error = systemError("cannot make a temporary folder in \"" + where + "\"", errno);
             return false;
         }
+        // Where a run cleaning up got to the new folder first (it made the
+        // lock file, took the lock, or already removed the folder), the
+        // folder is left to it and another is made.
         m_folder = openat(m_parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (m_folder < 0) {
+        if (m_folder < 0 && errno != ENOENT) {
             m_error = systemError("cannot open the temporary folder in \"" + where + "\"", errno);
             unlinkat(m_parent, name.c_str(), AT_REMOVEDIR);
             return false;
         }
-        m_lock = openat(m_folder, lockName.c_str(),
-                        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (m_lock < 0 && errno != EEXIST) {
+        if (m_folder >= 0)
+            m_lock = openat(m_folder, lockName.c_str(),
+                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (m_folder >= 0 && m_lock < 0 && errno != EEXIST && errno != ENOENT) {
             m_error = systemError("cannot make a lock file in \"" + where + "\"", errno);
             closeHandle(m_folder);
             unlinkat(m_parent, name.c_str(), AT_REMOVEDIR);

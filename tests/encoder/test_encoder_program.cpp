@@ -638,8 +638,8 @@ void TestEncoderProgram::concurrentRunsKeepEveryOutput()
     const QByteArray firstPrinted = first.readAll();
     const QByteArray secondPrinted = second.readAll();
 
-    QCOMPARE(first.exitCode(), 0);
-    QCOMPARE(second.exitCode(), 0);
+    QVERIFY2(first.exitCode() == 0, firstPrinted.constData());
+    QVERIFY2(second.exitCode() == 0, secondPrinted.constData());
     QCOMPARE(entries(folder), (QStringList{"clip.mkv", "clip_2.mkv"}));
     const QString numbered = QDir(folder).filePath(QStringLiteral("clip_2.mkv"));
     // Each run names the file it wrote; the lengths tell them apart.
