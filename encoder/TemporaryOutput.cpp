@@ -34,6 +34,18 @@ std::string systemError(const std::string &what, int error)
     return what + ": " + std::strerror(error);
 }
 
+// Whether name in folder is the very file or folder open as handle: a
+// lock taken on a file that a run cleaning up has meanwhile removed (or a
+// folder it removed) protects nothing.
+bool stillNamed(int folder, const std::string &name, int handle)
+{
+    struct stat open;
+    struct stat named;
+    return fstat(handle, &open) == 0 && open.st_nlink > 0 &&
+           fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
 bool taken(int folder, const std::string &name)
 {
     struct stat entry;
@@ -232,8 +244,10 @@ bool TemporaryOutput::MakeFolder(const std::function<void(const std::string &nam
             return false;
         }
         // Where a run cleaning up got to the new folder first (it made the
-        // lock file, took the lock, or already removed the folder), the
-        // folder is left to it and another is made.
+        // lock file, took the lock, or already removed the lock file or the
+        // folder), the folder is left to it and another is made. Once the
+        // lock is taken here and both are still in place, no run can take
+        // it any more.
         m_folder = openat(m_parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (m_folder < 0 && errno != ENOENT) {
             m_error = systemError("cannot open the temporary folder in \"" + where + "\"", errno);
@@ -251,7 +265,8 @@ bool TemporaryOutput::MakeFolder(const std::function<void(const std::string &nam
         }
         // A file system without locks leaves the folder unlocked: no other
         // run can take its lock either, so none removes it.
-        if (m_lock >= 0 && (flock(m_lock, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)) {
+        if (m_lock >= 0 && (flock(m_lock, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) &&
+            stillNamed(m_parent, name, m_folder) && stillNamed(m_folder, lockName, m_lock)) {
             m_folderName = name;
             break;
         }
@@ -362,7 +377,8 @@ void TemporaryOutput::RemoveIfStale(int parent, const std::string &name, bool wa
     // the lock file there and leave the folder.
     const std::string lockName = name + std::string(LockSuffix);
     int lock = openat(folder, lockName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (lock >= 0 && flock(lock, wait ? LOCK_EX : LOCK_EX | LOCK_NB) == 0) {
+    if (lock >= 0 && flock(lock, wait ? LOCK_EX : LOCK_EX | LOCK_NB) == 0 &&
+        stillNamed(folder, lockName, lock) && stillNamed(parent, name, folder)) {
         removeContents(folder, 0);
         unlinkat(parent, name.c_str(), AT_REMOVEDIR);
     }
