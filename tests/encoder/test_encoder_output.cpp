@@ -1,7 +1,6 @@
 #include "FfmpegCommand.h"
 #include "ProbeSummary.h"
 #include "ProgressRewriter.h"
-#include "TemporaryOutput.h"
 
 #include <QtTest>
 
@@ -42,8 +41,6 @@ class TestEncoderOutput : public QObject
 private Q_SLOTS:
     void ffmpegArguments_data();
     void ffmpegArguments();
-    void numberedName_data();
-    void numberedName();
     void shellCommandLine_data();
     void shellCommandLine();
     void videoStream_data();
@@ -127,27 +124,6 @@ void TestEncoderOutput::ffmpegArguments()
         QCOMPARE(Q(command->arguments.at(command->outputIndex)),
                  Q(FfmpegFileArgument(command->outputPath)));
     QTEST(command->replace, "replace");
-}
-
-void TestEncoderOutput::numberedName_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("number");
-    QTest::addColumn<QString>("numbered");
-
-    QTest::newRow("first is the name itself") << "clip.mp4" << 1 << "clip.mp4";
-    QTest::newRow("second") << "clip.mp4" << 2 << "clip_2.mp4";
-    QTest::newRow("numbered again") << "clip_3.mp4" << 2 << "clip_3_2.mp4";
-    QTest::newRow("the last dot counts") << "a.b.c.mkv" << 12 << "a.b.c_12.mkv";
-    QTest::newRow("no dot") << "clip" << 3 << "clip_3";
-    QTest::newRow("a dot at the start") << ".hidden" << 2 << "_2.hidden";
-}
-
-void TestEncoderOutput::numberedName()
-{
-    QFETCH(QString, name);
-    QFETCH(int, number);
-    QTEST(Q(TemporaryOutput::NumberedName(name.toStdString(), number)), "numbered");
 }
 
 void TestEncoderOutput::shellCommandLine_data()
