@@ -524,7 +524,10 @@ std::optional<std::string> ArgumentPolicy::FilterGraphRefusal(std::string_view o
                                                               std::string_view graph)
 {
     const std::optional<std::vector<Filter>> read = ReadFilterGraph(graph);
-    if (!read)
+    const auto unnamed = [](const Filter &filter) {
+        return filter.name.empty();
+    };
+    if (!read || std::any_of(read->begin(), read->end(), unnamed))
         return "the profile's arguments hold a filter graph that cannot be read: " + shown(option) +
                " " + shown(graph);
     for (const Filter &filter : *read) {

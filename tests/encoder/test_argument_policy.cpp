@@ -203,6 +203,12 @@ void TestArgumentPolicy::refusal_data()
     QTest::newRow("unclosed label")
         << conversion("-vf [in,scale")
         << "the profile's arguments hold a filter graph that cannot be read: -vf [in,scale";
+    QTest::newRow("empty graph")
+        << QStringList{"-y", "-i", "/v/in.avi", "-vf", "", "/o/out.mp4"}
+        << "the profile's arguments hold a filter graph that cannot be read: -vf \"\"";
+    QTest::newRow("a filter without a name")
+        << conversion("-af volume=2,,anull")
+        << "the profile's arguments hold a filter graph that cannot be read: -af volume=2,,anull";
     QTest::newRow("text after the labels")
         << conversion("-vf scale[a]movie")
         << "the profile's arguments hold a filter graph that cannot be read: -vf scale[a]movie";
