@@ -124,6 +124,15 @@ int fail(const std::string &why, int exitCode)
     return exitCode;
 }
 
+// The dry run's one line: the ffmpeg command line a run would use.
+int showCommandLine(const std::vector<std::string> &arguments)
+{
+    std::vector<std::string> words{FfmpegProgram()};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    writeAll(STDOUT_FILENO, ShellCommandLine(words) + "\n");
+    return 0;
+}
+
 // ffmpeg works inside the temporary folder, so a relative input path is
 // made absolute against the encoder program's own working folder first.
 bool makeAbsolute(std::string &path)
@@ -155,12 +164,8 @@ int main(int argc, char **argv)
     }
 
     if (command->mode == FfmpegCommand::Mode::Probe) {
-        if (dryRun) {
-            std::vector<std::string> words{FfmpegProgram()};
-            words.insert(words.end(), command->arguments.begin(), command->arguments.end());
-            writeAll(STDOUT_FILENO, ShellCommandLine(words) + "\n");
-            return 0;
-        }
+        if (dryRun)
+            return showCommandLine(command->arguments);
         FfmpegProcess ffmpeg;
         if (!ffmpeg.Start(FfmpegProgram(), command->arguments, FfmpegProcess::Output::Collected))
             return fail(ffmpeg.Error(), FfmpegNotRun);
@@ -205,12 +210,8 @@ int main(int argc, char **argv)
         return ProbeInputAudio(FfmpegProgram(), command->arguments);
     });
 
-    if (dryRun) {
-        std::vector<std::string> words{FfmpegProgram()};
-        words.insert(words.end(), command->arguments.begin(), command->arguments.end());
-        writeAll(STDOUT_FILENO, ShellCommandLine(words) + "\n");
-        return 0;
-    }
+    if (dryRun)
+        return showCommandLine(command->arguments);
 
     // Stopped while the input was probed: ffmpeg is not started at all, and
     // the run ends with the status of a program ended by that signal.
