@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -11,7 +12,7 @@ namespace {
 const std::vector<std::string> CommonOptions{"-nostdin", "-hide_banner"};
 const std::vector<std::string> ProgressOptions{"-stats", "-stats_period", "0.05"};
 
-bool IsSchemeCharacter(char c)
+bool isSchemeCharacter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
            c == '-' || c == '.';
@@ -19,11 +20,35 @@ bool IsSchemeCharacter(char c)
 
 } // namespace
 
+std::string ShellCommandLine(const std::vector<std::string> &words)
+{
+    static constexpr std::string_view plain = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                              "0123456789_@%+=:,./-";
+    std::string line;
+    for (const std::string &word : words) {
+        if (!line.empty())
+            line += ' ';
+        if (!word.empty() && word.find_first_not_of(plain) == std::string::npos) {
+            line += word;
+            continue;
+        }
+        line += '\'';
+        for (const char c : word) {
+            if (c == '\'')
+                line += "'\\''";
+            else
+                line += c;
+        }
+        line += '\'';
+    }
+    return line;
+}
+
 std::string FfmpegFileArgument(const std::string &path)
 {
     // ffmpeg reads "scheme:rest" as a protocol when the scheme is made of
     // these characters only; an absolute path never is.
-    const auto schemeEnd = std::find_if_not(path.begin(), path.end(), IsSchemeCharacter);
+    const auto schemeEnd = std::find_if_not(path.begin(), path.end(), isSchemeCharacter);
     const bool looksLikeProtocol =
         schemeEnd != path.begin() && schemeEnd != path.end() && *schemeEnd == ':';
     if (path.empty() || path.front() == '-' || looksLikeProtocol)
@@ -47,6 +72,8 @@ FfmpegCommand::FromEncoderArguments(const std::vector<std::string> &args)
     command.arguments = CommonOptions;
     if (args.size() == 2 && args[0] == "-i") {
         command.mode = Mode::Probe;
+        command.inputPath = args[1];
+        command.inputIndex = command.arguments.size() + 1;
         command.arguments.insert(command.arguments.end(), {"-i", FfmpegFileArgument(args[1])});
         return command;
     }
@@ -58,6 +85,8 @@ FfmpegCommand::FromEncoderArguments(const std::vector<std::string> &args)
     const auto input = std::find(passed.begin(), passed.end(), "-i");
     if (input != passed.end() && input + 1 != passed.end()) {
         const auto inputPath = input + 1;
+        command.inputPath = *inputPath;
+        command.inputIndex = command.arguments.size() + std::size_t(inputPath - passed.begin());
         *inputPath = FfmpegFileArgument(*inputPath);
         // The output is the last argument, unless that is the input itself
         // (a command line with no output, which ffmpeg then reports).
@@ -65,8 +94,7 @@ FfmpegCommand::FromEncoderArguments(const std::vector<std::string> &args)
             command.outputPath = passed.back();
             command.outputIndex = command.arguments.size() + passed.size() - 1;
             passed.back() = FfmpegFileArgument(passed.back());
-            command.replace = std::find(passed.begin(), input, "-y") != input ||
-                              std::find(inputPath + 1, passed.end() - 1, "-y") != passed.end() - 1;
+            command.replace = std::find(passed.begin(), input, "-y") != input;
         }
     }
     command.arguments.insert(command.arguments.end(), passed.begin(), passed.end());

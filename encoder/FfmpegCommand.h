@@ -12,11 +12,17 @@ struct FfmpegCommand
     Mode mode = Mode::Probe;
     // ffmpeg's arguments, without the program name.
     std::vector<std::string> arguments;
+    // The input file as the caller named it, and the place of that file in
+    // arguments; empty when the command line names none.
+    std::string inputPath;
+    std::size_t inputIndex = 0;
     // A conversion's output file as the caller named it, and the place of
     // that file in arguments; empty when the command line names none.
     std::string outputPath;
     std::size_t outputIndex = 0;
-    // The caller gave "-y": an output file that exists may be replaced.
+    // The caller gave "-y" before the input: an output file that exists may
+    // be replaced. A "-y" among the options after it, where a profile's
+    // arguments go, does not allow that.
     bool replace = false;
 
     // The probe is "-i file" and nothing else; every other command line is a
@@ -27,6 +33,11 @@ struct FfmpegCommand
 
 // The ffmpeg to run: $KORVEL_FFMPEG when set, else "ffmpeg" from PATH.
 std::string FfmpegProgram();
+
+// words as one line of a POSIX shell: each word as it is when it holds only
+// letters, digits and "_@%+=:,./-", else between single quotes (a single
+// quote inside as '\''); an empty word as ''.
+std::string ShellCommandLine(const std::vector<std::string> &words);
 
 // A file path as ffmpeg must be given it to open that very file: a path that
 // ffmpeg would take for an option ("-x.mp4"), for standard input or output

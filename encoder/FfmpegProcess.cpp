@@ -1,5 +1,7 @@
 #include "FfmpegProcess.h"
 
+#include "InheritedDescriptors.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -15,9 +17,12 @@
 namespace {
 
 pid_t g_forwardTo = -1;
+// The last termination signal received, for the time no ffmpeg runs.
+volatile sig_atomic_t g_stopSignal = 0;
 
-void ForwardSignal(int signalNumber)
+void forwardSignal(int signalNumber)
 {
+    g_stopSignal = signalNumber;
     if (g_forwardTo > 0)
         kill(g_forwardTo, signalNumber);
 }
@@ -25,19 +30,26 @@ void ForwardSignal(int signalNumber)
 // A polite stop (the user's Ctrl+C, a SIGTERM) reaches ffmpeg, which then
 // finishes its output file properly and ends; the encoder program ends after
 // it with its status.
-void ForwardTerminationSignals(pid_t child)
+void forwardTerminationSignals(pid_t child)
 {
     g_forwardTo = child;
     struct sigaction action = {};
-    action.sa_handler = ForwardSignal;
+    action.sa_handler = forwardSignal;
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP})
         sigaction(signalNumber, &action, nullptr);
 }
 
-[[noreturn]] void RunInChild(const std::string &program, char *const argv[], int output,
-                             int errorReport, pid_t parent)
+// Why the child did not become ffmpeg, sent back on the report pipe.
+struct ChildFailure
+{
+    int stage; // 0: entering the working folder, 1: running ffmpeg
+    int error;
+};
+
+[[noreturn]] void runInChild(const std::string &program, char *const argv[], int output,
+                             int workingFolder, int errorReport, pid_t parent)
 {
 #ifdef __linux__
     // A hard kill of the encoder program (the caller's terminate) cannot be
@@ -51,14 +63,22 @@ void ForwardTerminationSignals(pid_t child)
 #endif
     dup2(output, STDOUT_FILENO);
     dup2(output, STDERR_FILENO);
-    execvp(program.c_str(), argv);
-    const int error = errno;
-    (void)!write(errorReport, &error, sizeof error);
+    ChildFailure failure{0, 0};
+    if (workingFolder >= 0 && fchdir(workingFolder) != 0) {
+        failure.error = errno;
+    } else {
+        // ffmpeg gets its standard three and nothing else; the report pipe
+        // closes itself when exec succeeds.
+        InheritedDescriptors::CloseAllExcept({errorReport});
+        execvp(program.c_str(), argv);
+        failure = ChildFailure{1, errno};
+    }
+    (void)!write(errorReport, &failure, sizeof failure);
     _exit(127);
 }
 
 // A file that lives only as long as its descriptor; -1 on failure.
-int CreateMemoryFile()
+int createMemoryFile()
 {
 #ifdef __linux__
     return memfd_create("ffmpeg-output", MFD_CLOEXEC);
@@ -71,7 +91,7 @@ int CreateMemoryFile()
 #endif
 }
 
-std::string SystemError(const char *what)
+std::string systemError(const char *what)
 {
     return std::string(what) + ": " + std::strerror(errno);
 }
@@ -85,7 +105,7 @@ FfmpegProcess::~FfmpegProcess()
 }
 
 bool FfmpegProcess::Start(const std::string &program, const std::vector<std::string> &arguments,
-                          Output output)
+                          Output output, int workingFolder)
 {
     std::vector<std::string> strings{program};
     strings.insert(strings.end(), arguments.begin(), arguments.end());
@@ -97,21 +117,21 @@ bool FfmpegProcess::Start(const std::string &program, const std::vector<std::str
     // [0] is what this program reads, [1] what ffmpeg writes to.
     int ends[2];
     if (output == Output::Collected) {
-        ends[0] = CreateMemoryFile();
+        ends[0] = createMemoryFile();
         ends[1] = ends[0] >= 0 ? fcntl(ends[0], F_DUPFD_CLOEXEC, 0) : -1;
         if (ends[1] < 0) {
-            m_error = SystemError("cannot create a file for ffmpeg's output");
+            m_error = systemError("cannot create a file for ffmpeg's output");
             if (ends[0] >= 0)
                 close(ends[0]);
             return false;
         }
     } else if (pipe2(ends, O_CLOEXEC) != 0) {
-        m_error = SystemError("cannot create a pipe");
+        m_error = systemError("cannot create a pipe");
         return false;
     }
     int errorReport[2];
     if (pipe2(errorReport, O_CLOEXEC) != 0) {
-        m_error = SystemError("cannot create a pipe");
+        m_error = systemError("cannot create a pipe");
         close(ends[0]);
         close(ends[1]);
         return false;
@@ -120,7 +140,7 @@ bool FfmpegProcess::Start(const std::string &program, const std::vector<std::str
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0)
-        RunInChild(program, argv.data(), ends[1], errorReport[1], parent);
+        runInChild(program, argv.data(), ends[1], workingFolder, errorReport[1], parent);
     const int forkError = errno;
     close(ends[1]);
     close(errorReport[1]);
@@ -128,30 +148,42 @@ bool FfmpegProcess::Start(const std::string &program, const std::vector<std::str
         close(ends[0]);
         close(errorReport[0]);
         errno = forkError;
-        m_error = SystemError("cannot start ffmpeg");
+        m_error = systemError("cannot start ffmpeg");
         return false;
     }
 
-    // The report pipe closes unread when exec succeeds; otherwise it carries
-    // exec's errno.
-    int execError = 0;
+    // The report pipe closes unread when exec succeeds; otherwise it says
+    // what failed.
+    ChildFailure failure{};
     long got;
     do {
-        got = read(errorReport[0], &execError, sizeof execError);
+        got = read(errorReport[0], &failure, sizeof failure);
     } while (got < 0 && errno == EINTR);
     close(errorReport[0]);
-    if (got == sizeof execError) {
+    if (got == sizeof failure) {
         waitpid(pid, nullptr, 0);
         close(ends[0]);
-        m_error = "cannot run ffmpeg \"" + program + "\": " + std::strerror(execError) +
-                  " (install ffmpeg, or name the ffmpeg to run in KORVEL_FFMPEG)";
+        if (failure.stage == 0)
+            m_error =
+                std::string("cannot enter the temporary folder: ") + std::strerror(failure.error);
+        else
+            m_error = "cannot run ffmpeg \"" + program + "\": " + std::strerror(failure.error) +
+                      " (install ffmpeg, or name the ffmpeg to run in KORVEL_FFMPEG)";
         return false;
     }
 
     m_pid = pid;
     m_output = ends[0];
-    ForwardTerminationSignals(pid);
+    forwardTerminationSignals(pid);
+    // A stop that came while no ffmpeg ran reaches this one as well.
+    if (g_stopSignal != 0)
+        kill(pid, g_stopSignal);
     return true;
+}
+
+int FfmpegProcess::StopSignal()
+{
+    return g_stopSignal;
 }
 
 long FfmpegProcess::Read(char *buffer, std::size_t size)

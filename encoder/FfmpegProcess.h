@@ -26,12 +26,20 @@ public:
     ~FfmpegProcess();
 
     // Starts program (searched on PATH when it holds no "/") with the
-    // arguments. On failure, Error() says why in one line.
-    bool Start(const std::string &program, const std::vector<std::string> &arguments,
-               Output output);
+    // arguments, in workingFolder (an open folder) when one is given. It
+    // inherits standard input and no descriptor above standard error. On
+    // failure, Error() says why in one line.
+    bool Start(const std::string &program, const std::vector<std::string> &arguments, Output output,
+               int workingFolder = -1);
     const std::string &Error() const { return m_error; }
     // ffmpeg's process id until Wait has seen it end; -1 otherwise.
     pid_t Pid() const { return m_pid; }
+
+    // The termination signal (SIGTERM, SIGINT, SIGHUP) the encoder program
+    // received since it first started ffmpeg, 0 when none came: a polite
+    // stop that arrives between two ffmpeg runs (after the input was probed,
+    // before the conversion) stops the run all the same.
+    static int StopSignal();
 
     // Streamed: blocks for ffmpeg's next output; 0 once ffmpeg has ended.
     long Read(char *buffer, std::size_t size);

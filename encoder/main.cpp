@@ -1,10 +1,40 @@
 // wmaspi.dll: the converter's encoder program. It takes the converter's two
-// command lines (probe: -i "file"; conversion: -y -i "in" ... "out"), runs
+// command lines (probe: -i "file"; conversion: [-y] -i "in" ... "out"), runs
 // ffmpeg on them without a shell and prints ffmpeg's output in the form the
-// converter reads. A conversion's output is written under a temporary name
-// and takes its own name only when ffmpeg succeeded; without -y an existing
-// output is never replaced.
+// converter reads.
+//
+// A conversion's arguments are checked before ffmpeg starts (see
+// ArgumentPolicy): ffmpeg may open the input and its own output and nothing
+// else. A refused argument ends the run with exit status 2 and one line on
+// standard error that names it, for example
+//     wmaspi: the profile's arguments may not name another file: -i /etc/passwd
+//
+// The output is written under a temporary name and takes its own name only
+// when ffmpeg succeeded. With -y it replaces an existing file and keeps that
+// file's permission bits, and its owner and group where the encoder program
+// may set them; an existing file the user may not write ends the run before
+// ffmpeg starts, as ffmpeg itself would refuse it. Without -y nothing is ever
+// replaced: when the name is taken, at the start or by another process while
+// ffmpeg works, the output takes the next free numbered name ("clip.mp4",
+// "clip_2.mp4", "clip_3.mp4", ...). After every successful commit the very
+// last line on standard output is
+//     wmaspi: saved as "<path>"
+// with the path as the caller wrote it, only its file name numbered where it
+// had to be; it runs from the first double quote of that line to the last
+// one before the closing line break, whatever bytes it holds.
+//
+// "--dry-run" before either command line makes the same checks and the same
+// fits to the encoders' limits (the input may be probed for its audio) and
+// prints, as one line on standard output, the ffmpeg command line the run
+// would use, each word quoted for a POSIX shell and the output under the
+// name the caller gave; it writes nothing and makes no folder.
+//
+// Exit status: ffmpeg's; 2 for a command line that cannot or may not run; 1
+// when the output cannot be placed (no folder, no permission, ffmpeg wrote
+// nothing); 127 when ffmpeg cannot be started; 128 + the signal when a
+// SIGTERM, SIGINT or SIGHUP came before the conversion's ffmpeg started.
 
+#include "ArgumentPolicy.h"
 #include "CleanupWatcher.h"
 #include "EncoderLimits.h"
 #include "FfmpegCommand.h"
@@ -15,6 +45,8 @@
 #include "TemporaryOutput.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,8 +60,14 @@ constexpr int UsageError = 2;
 constexpr int OutputError = 1;
 constexpr int FfmpegNotRun = 127;
 
-void WriteAll(int fd, std::string_view text)
+// The last byte written to standard output, so that the saved-as line
+// starts a line of its own.
+char g_lastWritten = '\n';
+
+void writeAll(int fd, std::string_view text)
 {
+    if (fd == STDOUT_FILENO && !text.empty())
+        g_lastWritten = text.back();
     while (!text.empty()) {
         const ssize_t written = write(fd, text.data(), text.size());
         if (written < 0 && errno == EINTR)
@@ -42,12 +80,12 @@ void WriteAll(int fd, std::string_view text)
 
 // The whole description is printed at once, after ffmpeg has ended, so
 // that one read on the other side takes it whole.
-int Probe(FfmpegProcess &ffmpeg, const std::string &inputPath)
+int probe(FfmpegProcess &ffmpeg, const std::string &inputPath)
 {
     const int status = ffmpeg.Wait();
     const ProbeSummary summary =
         ProbeSummary::FromFfmpegOutput(ffmpeg.CollectedOutput(), inputPath);
-    WriteAll(STDOUT_FILENO, summary.text);
+    writeAll(STDOUT_FILENO, summary.text);
     // Without an output file ffmpeg ends with 1 after describing the input.
     if (summary.inputFound && (status == 0 || status == 1))
         return 0;
@@ -56,7 +94,7 @@ int Probe(FfmpegProcess &ffmpeg, const std::string &inputPath)
 
 // ffmpeg names the file it writes; the reader is shown the name the file
 // will have, not the temporary one.
-std::string ReplaceAll(std::string line, const std::string &from, const std::string &to)
+std::string replaceAll(std::string line, const std::string &from, const std::string &to)
 {
     if (from.empty())
         return line;
@@ -65,7 +103,7 @@ std::string ReplaceAll(std::string line, const std::string &from, const std::str
     return line;
 }
 
-int Convert(FfmpegProcess &ffmpeg, const std::string &writtenAs, const std::string &shownAs)
+int convert(FfmpegProcess &ffmpeg, const std::string &writtenAs, const std::string &shownAs)
 {
     ProgressRewriter rewriter;
     char buffer[16384];
@@ -74,51 +112,94 @@ int Convert(FfmpegProcess &ffmpeg, const std::string &writtenAs, const std::stri
         // report and never half of one.
         for (const std::string &line :
              rewriter.Feed(std::string_view(buffer, static_cast<std::size_t>(got))))
-            WriteAll(STDOUT_FILENO, ReplaceAll(line, writtenAs, shownAs));
+            writeAll(STDOUT_FILENO, replaceAll(line, writtenAs, shownAs));
     }
-    WriteAll(STDOUT_FILENO, ReplaceAll(rewriter.Finish(), writtenAs, shownAs));
+    writeAll(STDOUT_FILENO, replaceAll(rewriter.Finish(), writtenAs, shownAs));
     return ffmpeg.Wait();
 }
 
-int Fail(const std::string &why, int exitCode)
+int fail(const std::string &why, int exitCode)
 {
-    WriteAll(STDERR_FILENO, "wmaspi: " + why + "\n");
+    writeAll(STDERR_FILENO, "wmaspi: " + why + "\n");
     return exitCode;
+}
+
+// The dry run's one line: the ffmpeg command line a run would use.
+int showCommandLine(const std::vector<std::string> &arguments)
+{
+    std::vector<std::string> words{FfmpegProgram()};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    writeAll(STDOUT_FILENO, ShellCommandLine(words) + "\n");
+    return 0;
+}
+
+// ffmpeg works inside the temporary folder, so a relative input path is
+// made absolute against the encoder program's own working folder first.
+bool makeAbsolute(std::string &path)
+{
+    if (path.empty() || path.front() == '/')
+        return true;
+    char here[PATH_MAX];
+    if (!getcwd(here, sizeof here))
+        return false;
+    const std::string folder = here;
+    path = folder + (folder.back() == '/' ? "" : "/") + path;
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    const bool dryRun = !arguments.empty() && arguments.front() == "--dry-run";
+    if (dryRun)
+        arguments.erase(arguments.begin());
     std::optional<FfmpegCommand> command = FfmpegCommand::FromEncoderArguments(arguments);
     if (!command) {
-        WriteAll(STDERR_FILENO, "usage: wmaspi.dll -i INPUT\n"
-                                "       wmaspi.dll -y -i INPUT [ffmpeg options] OUTPUT\n");
+        writeAll(STDERR_FILENO, "usage: wmaspi.dll [--dry-run] -i INPUT\n"
+                                "       wmaspi.dll [--dry-run] [-y] -i INPUT [ffmpeg options] "
+                                "OUTPUT\n");
         return UsageError;
     }
 
     if (command->mode == FfmpegCommand::Mode::Probe) {
+        if (dryRun)
+            return showCommandLine(command->arguments);
         FfmpegProcess ffmpeg;
         if (!ffmpeg.Start(FfmpegProgram(), command->arguments, FfmpegProcess::Output::Collected))
-            return Fail(ffmpeg.Error(), FfmpegNotRun);
+            return fail(ffmpeg.Error(), FfmpegNotRun);
         // The probe's command line is "-i" and the input.
-        return Probe(ffmpeg, arguments.back());
+        return probe(ffmpeg, arguments.back());
     }
+
+    if (const std::optional<std::string> refusal = ArgumentPolicy::Refusal(arguments))
+        return fail(*refusal, UsageError);
+    std::string input = command->inputPath;
+    if (!makeAbsolute(input))
+        return fail("cannot tell the working folder, against which \"" + input +
+                        "\" is to be found: " + std::strerror(errno),
+                    OutputError);
+    command->arguments[command->inputIndex] = FfmpegFileArgument(input);
 
     // The output appears under its name only when it is complete: a failed
     // or stopped conversion leaves what stood there before, and nothing
     // half-written.
     TemporaryOutput output;
+    CleanupWatcher watcher;
     std::string writtenAs;
-    if (!command->outputPath.empty()) {
-        if (!command->replace && TemporaryOutput::Taken(command->outputPath))
-            return Fail("\"" + command->outputPath + "\" already exists (-y replaces it)",
-                        OutputError);
-        if (!output.Create(command->outputPath))
-            return Fail(output.Error(), OutputError);
-        writtenAs = FfmpegFileArgument(output.Path());
-        command->arguments[command->outputIndex] = writtenAs;
+    std::string shownAs = command->outputPath;
+    if (!command->outputPath.empty() && !dryRun) {
+        if (!output.Open(command->outputPath, command->replace))
+            return fail(output.Error(), OutputError);
+        // Guarded from before it exists: a Stop at any moment leaves no
+        // temporary folder behind.
+        watcher.Start(output.ParentHandle());
+        if (!output.MakeFolder([&watcher](const std::string &name) { watcher.Claim(name); }))
+            return fail(output.Error(), OutputError);
+        writtenAs = output.RelativePath();
+        shownAs = output.PlannedPath();
+        command->arguments[command->outputIndex] = FfmpegFileArgument(writtenAs);
     }
 
     // Choices an encoder refuses become the nearest it takes. The fits may
@@ -129,18 +210,29 @@ int main(int argc, char **argv)
         return ProbeInputAudio(FfmpegProgram(), command->arguments);
     });
 
-    FfmpegProcess ffmpeg;
-    if (!ffmpeg.Start(FfmpegProgram(), command->arguments, FfmpegProcess::Output::Streamed))
-        return Fail(ffmpeg.Error(), FfmpegNotRun);
-    CleanupWatcher watcher;
-    if (!output.Folder().empty())
-        watcher.Start(ffmpeg.Pid(), output.Folder());
+    if (dryRun)
+        return showCommandLine(command->arguments);
 
-    int status = Convert(ffmpeg, writtenAs, command->outputPath);
-    if (!output.Folder().empty()) {
+    // Stopped while the input was probed: ffmpeg is not started at all, and
+    // the run ends with the status of a program ended by that signal.
+    if (const int stop = FfmpegProcess::StopSignal())
+        return 128 + stop;
+    FfmpegProcess ffmpeg;
+    if (!ffmpeg.Start(FfmpegProgram(), command->arguments, FfmpegProcess::Output::Streamed,
+                      output.FolderHandle()))
+        return fail(ffmpeg.Error(), FfmpegNotRun);
+    watcher.Guard(ffmpeg.Pid());
+
+    int status = convert(ffmpeg, writtenAs, shownAs);
+    if (output.FolderHandle() >= 0) {
         if (status == 0 && !output.Commit(command->replace))
-            status = Fail(output.Error(), OutputError);
+            status = fail(output.Error(), OutputError);
         output.Discard();
+        if (status == 0) {
+            if (g_lastWritten != '\n')
+                writeAll(STDOUT_FILENO, "\n");
+            writeAll(STDOUT_FILENO, "wmaspi: saved as \"" + output.CommittedPath() + "\"\n");
+        }
     }
     watcher.Dismiss();
     return status;

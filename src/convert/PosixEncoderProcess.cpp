@@ -1,5 +1,6 @@
 #include "PosixEncoderProcess.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -22,7 +23,7 @@ namespace {
 
 constexpr qint64 MaxChunk = 4095;
 
-QString SystemError(const QString &what, int error)
+QString systemError(const QString &what, int error)
 {
     return what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
 }
@@ -47,6 +48,37 @@ public:
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
 };
+
+// Adds the closing of every descriptor above standard error to the child's
+// actions: in one step where the C library offers it, else one action for
+// each descriptor open now.
+void closeAboveStandard(posix_spawn_file_actions_t &actions)
+{
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    if (posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1) == 0)
+        return;
+#endif
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    QList<int> open;
+    if (descriptors.exists()) {
+        for (const QString &name : descriptors.entryList(QDir::AllEntries | QDir::System)) {
+            bool isNumber = false;
+            const int fd = name.toInt(&isNumber);
+            if (isNumber && fd > STDERR_FILENO)
+                open << fd;
+        }
+    } else {
+        const long limit = sysconf(_SC_OPEN_MAX);
+        for (int fd = STDERR_FILENO + 1; fd < (limit > 0 ? limit : 1024); ++fd) {
+            if (fcntl(fd, F_GETFD) != -1)
+                open << fd;
+        }
+    }
+    // A descriptor closed meanwhile (the listing's own among them) makes
+    // its close fail in the child, which posix_spawn lets pass.
+    for (const int fd : open)
+        posix_spawn_file_actions_addclose(&actions, fd);
+}
 
 } // namespace
 
@@ -79,7 +111,7 @@ EncoderProcess::StartResult PosixEncoderProcess::Start(const QString &program,
 
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
-        m_error = SystemError(QStringLiteral("Cannot create the encoder's pipe"), errno);
+        m_error = systemError(QStringLiteral("Cannot create the encoder's pipe"), errno);
         return StartResult::PipeFailed;
     }
 
@@ -88,6 +120,10 @@ EncoderProcess::StartResult PosixEncoderProcess::Start(const QString &program,
     posix_spawn_file_actions_adddup2(&settings.actions, pipeEnds[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&settings.actions, pipeEnds[1], STDERR_FILENO);
     posix_spawn_file_actions_addopen(&settings.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    // Only those three reach the encoder program: whatever else this
+    // program holds without close-on-exec (a preview's sockets and files, a
+    // caller's descriptors) stays here.
+    closeAboveStandard(settings.actions);
     // The child starts with no signal blocked and the signals that end a
     // program at their default action, whatever this program set for itself.
     sigset_t signals;
@@ -109,7 +145,7 @@ EncoderProcess::StartResult PosixEncoderProcess::Start(const QString &program,
     close(pipeEnds[1]);
     if (error != 0) {
         close(pipeEnds[0]);
-        m_error = SystemError(QStringLiteral("Cannot start %1").arg(program), error);
+        m_error = systemError(QStringLiteral("Cannot start %1").arg(program), error);
         return StartResult::ProcessFailed;
     }
     m_pid = pid;

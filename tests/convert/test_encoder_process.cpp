@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,6 +92,8 @@ private Q_SLOTS:
     void terminateEndsReadingAndTheChild();
     void destroyingKillsTheChild();
     void terminateLeavesNoFfmpeg();
+    void onlyTheStandardDescriptorsAreInherited_data();
+    void onlyTheStandardDescriptorsAreInherited();
 };
 
 void TestEncoderProcess::argumentsArriveWhole()
@@ -290,6 +293,58 @@ void TestEncoderProcess::terminateLeavesNoFfmpeg()
 
     QVERIFY(process->Wait().crashed);
     QVERIFY2(RunningProcesses::GoneWithin(output, 5000), "ffmpeg outlived the encoder program");
+}
+
+void TestEncoderProcess::onlyTheStandardDescriptorsAreInherited_data()
+{
+    QTest::addColumn<bool>("throughTheEncoder"); // else the started program lists its own
+
+    QTest::newRow("the encoder program") << false;
+    QTest::newRow("ffmpeg, started by the encoder program") << true;
+}
+
+void TestEncoderProcess::onlyTheStandardDescriptorsAreInherited()
+{
+    QFETCH(bool, throughTheEncoder);
+    // The lister's own listing of the folder takes the lowest free number:
+    // 3 when nothing above standard error was inherited.
+    const QString lister = fake(QStringLiteral("list-descriptors"), "exec ls /proc/self/fd");
+    // Descriptors this program holds without close-on-exec, as a preview's
+    // sockets and files or a caller's descriptors would be.
+    const QByteArray inherited = QFile::encodeName(m_dir.filePath(QStringLiteral("inherited")));
+    QList<int> held{::open(inherited.constData(), O_WRONLY | O_CREAT, 0600), dup(STDIN_FILENO)};
+    int ends[2];
+    QCOMPARE(pipe(ends), 0);
+    held << ends[0] << ends[1];
+    const QByteArray previousFfmpeg = qgetenv("KORVEL_FFMPEG");
+    if (throughTheEncoder)
+        qputenv("KORVEL_FFMPEG", QFile::encodeName(lister));
+    const auto process = EncoderProcess::Create();
+
+    const EncoderProcess::StartResult result =
+        throughTheEncoder
+            ? process->Start(EncoderPath,
+                             EncoderCommand::Conversion(m_dir.filePath(QStringLiteral("in.avi")),
+                                                        QStringLiteral(" -an"), QString(),
+                                                        m_dir.filePath(QStringLiteral("out.avi"))))
+            : process->Start(lister, EncoderCommand::Probe(QStringLiteral("x")));
+
+    if (throughTheEncoder) {
+        if (previousFfmpeg.isNull())
+            qunsetenv("KORVEL_FFMPEG");
+        else
+            qputenv("KORVEL_FFMPEG", previousFfmpeg);
+    }
+    for (const int fd : held)
+        close(fd);
+    QCOMPARE(result, EncoderProcess::StartResult::Started);
+    const QByteArray printed = ReadChunks(*process).join();
+    QVERIFY2(printed.startsWith("0\n1\n2\n3\n"), printed.constData());
+    // The encoder program says the lister wrote no output after the list.
+    QCOMPARE(printed.size() == 8, !throughTheEncoder);
+    if (throughTheEncoder)
+        QVERIFY2(printed.mid(8).startsWith("wmaspi: ffmpeg wrote no output file"),
+                 printed.constData());
 }
 
 QTEST_GUILESS_MAIN(TestEncoderProcess)

@@ -41,6 +41,8 @@ class TestEncoderOutput : public QObject
 private Q_SLOTS:
     void ffmpegArguments_data();
     void ffmpegArguments();
+    void shellCommandLine_data();
+    void shellCommandLine();
     void videoStream_data();
     void videoStream();
     void probeSummary();
@@ -92,9 +94,11 @@ void TestEncoderOutput::ffmpegArguments_data()
     QTest::newRow("no -y; input and output named -y")
         << QStringList{"-i", "-y", "-an", "-y"}
         << common + progress + QStringList{"-i", "file:-y", "-an", "file:-y"} << "-y" << false;
+    // A "-y" among the options, where a profile's arguments go, does not:
+    // a profile cannot make a conversion replace what the user keeps.
     QTest::newRow("-y among the options after the input")
         << QStringList{"-i", "in.avi", "-y", "out.avi"}
-        << common + progress + QStringList{"-i", "in.avi", "-y", "out.avi"} << "out.avi" << true;
+        << common + progress + QStringList{"-i", "in.avi", "-y", "out.avi"} << "out.avi" << false;
     QTest::newRow("no output") << QStringList{"-y", "-i", "in.avi"}
                                << common + progress + QStringList{"-y", "-i", "in.avi"} << QString()
                                << false;
@@ -112,10 +116,36 @@ void TestEncoderOutput::ffmpegArguments()
     QCOMPARE(command->mode, encoderArguments.size() == 2 ? FfmpegCommand::Mode::Probe
                                                          : FfmpegCommand::Mode::Conversion);
     QCOMPARE(Q(command->outputPath), outputPath);
+    const qsizetype input = encoderArguments.indexOf(QStringLiteral("-i")) + 1;
+    QCOMPARE(Q(command->inputPath), encoderArguments.value(input));
+    if (input < encoderArguments.size())
+        QCOMPARE(Q(command->arguments.at(command->inputIndex)),
+                 Q(FfmpegFileArgument(command->inputPath)));
     if (!outputPath.isEmpty())
         QCOMPARE(Q(command->arguments.at(command->outputIndex)),
                  Q(FfmpegFileArgument(command->outputPath)));
     QTEST(command->replace, "replace");
+}
+
+void TestEncoderOutput::shellCommandLine_data()
+{
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("plain words stay bare")
+        << QStringList{"ffmpeg", "-c:v", "mpeg4", "-vf", "scale=320:-1,yadif", "/o/a_b@1%+.mp4"}
+        << "ffmpeg -c:v mpeg4 -vf scale=320:-1,yadif /o/a_b@1%+.mp4";
+    QTest::newRow("blanks, quotes and specials are quoted")
+        << QStringList{"/o/out \"x\".mp4", "it's", "$HOME", "a;b", "*", "~x", "tab\there"}
+        << "'/o/out \"x\".mp4' 'it'\\''s' '$HOME' 'a;b' '*' '~x' 'tab\there'";
+    QTest::newRow("an empty word") << QStringList{"-metadata", ""} << "-metadata ''";
+    QTest::newRow("non-ASCII is quoted") << QStringList{"東京.mp4"} << "'東京.mp4'";
+}
+
+void TestEncoderOutput::shellCommandLine()
+{
+    QFETCH(QStringList, words);
+    QTEST(Q(ShellCommandLine(S(words))), "line");
 }
 
 void TestEncoderOutput::videoStream_data()

@@ -7,8 +7,14 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,7 +27,7 @@ struct Run
     bool crashed = true;
 };
 
-Run RunEncoder(const QStringList &arguments,
+Run runEncoder(const QStringList &arguments,
                const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
                const QString &workingDirectory = QString())
 {
@@ -39,9 +45,39 @@ Run RunEncoder(const QStringList &arguments,
     return run;
 }
 
+// A run with standard output and standard error apart.
+struct SeparateRun
+{
+    QByteArray output;
+    QByteArray error;
+    int exitCode = -1;
+};
+
+SeparateRun
+runSeparately(const QStringList &arguments,
+              const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
+              const QString &program = EncoderPath)
+{
+    QProcess encoder;
+    encoder.setProcessEnvironment(environment);
+    encoder.start(program, arguments);
+    SeparateRun run;
+    if (!encoder.waitForFinished(120000) || encoder.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.output = encoder.readAllStandardOutput();
+    run.error = encoder.readAllStandardError();
+    run.exitCode = encoder.exitCode();
+    return run;
+}
+
+QString savedAs(const QString &path)
+{
+    return QStringLiteral("wmaspi: saved as \"") + path + QStringLiteral("\"\n");
+}
+
 // Waits until the encoder has printed a progress report, so that ffmpeg is
 // known to run.
-bool WaitForProgress(QProcess &encoder, QByteArray *printed = nullptr)
+bool waitForProgress(QProcess &encoder, QByteArray *printed = nullptr)
 {
     QByteArray seen;
     while (!seen.contains("time=") && encoder.waitForReadyRead(30000))
@@ -52,32 +88,53 @@ bool WaitForProgress(QProcess &encoder, QByteArray *printed = nullptr)
 }
 
 // Everything in a folder, hidden entries included.
-QStringList Entries(const QString &folder)
+QStringList entries(const QString &folder)
 {
     return QDir(folder).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-QByteArray Contents(const QString &path)
+QByteArray contents(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
 }
 
-bool WriteFile(const QString &path, const QByteArray &contents)
+bool writeFile(const QString &path, const QByteArray &contents)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
 }
 
-bool HasVideo(const QString &path)
+bool hasVideo(const QString &path)
 {
     return !TestClips::CodecNames(TestClips::Probe(path), QStringLiteral("video")).isEmpty();
 }
 
+// The temporary folders of the encoder program in a folder.
+QStringList temporaryFolders(const QString &folder)
+{
+    return entries(folder).filter(QRegularExpression(QStringLiteral("^\\.wmaspi-")));
+}
+
+// An executable shell script; its path.
+QString writeScript(const QString &path, const QByteArray &body)
+{
+    if (!writeFile(path, "#!/bin/sh\n" + body + "\n") ||
+        !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                         QFile::ReadOther | QFile::ExeOther))
+        qFatal("cannot write the script %s", qPrintable(path));
+    return path;
+}
+
+QByteArray shellQuoted(const QString &text)
+{
+    return "'" + text.toUtf8().replace("'", "'\\''") + "'";
+}
+
 // A locale whose decimal point is a comma, built into dir when the system
 // has none installed; empty when that cannot be done.
-QProcessEnvironment CommaLocale(const QString &dir)
+QProcessEnvironment commaLocale(const QString &dir)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
@@ -112,10 +169,13 @@ private:
 
     // A new folder for one test's outputs, holding an older output that a
     // conversion must keep unless it completes.
+    // Unique to this run of the test, for names that processes are found by.
+    QString unique() const { return QFileInfo(m_dir.path()).fileName(); }
+
     QString outputFolder(const QString &name, const QString &output = QStringLiteral("out.avi"))
     {
         const QString folder = m_dir.filePath(name);
-        if (!QDir().mkpath(folder) || !WriteFile(QDir(folder).filePath(output), "older"))
+        if (!QDir().mkpath(folder) || !writeFile(QDir(folder).filePath(output), "older"))
             qFatal("cannot make an output folder");
         return folder;
     }
@@ -136,6 +196,25 @@ private Q_SLOTS:
     void failedRunKeepsTheOlderOutput();
     void linkInTheOutputFolder_data();
     void linkInTheOutputFolder();
+    void takenNameGivesWay_data();
+    void takenNameGivesWay();
+    void nameTakenWhileEncoding_data();
+    void nameTakenWhileEncoding();
+    void concurrentRunsKeepEveryOutput();
+    void replacedFileKeepsItsModeAndOwner_data();
+    void replacedFileKeepsItsModeAndOwner();
+    void fileTheUserMayNotWriteIsNotReplaced();
+    void refusedArgumentsTouchNothing_data();
+    void refusedArgumentsTouchNothing();
+    void dryRunShowsTheCommandAndWritesNothing_data();
+    void dryRunShowsTheCommandAndWritesNothing();
+    void stopDuringTheAudioProbeLeavesNoFolder_data();
+    void stopDuringTheAudioProbeLeavesNoFolder();
+    void stopAtTheStartLeavesNoFolder();
+    void renamedOutputFolderReceivesTheOutput();
+    void leftoverOfAKilledRunIsRemovedByTheNext();
+    void liveRunsFolderIsLeftAlone();
+    void ffmpegInheritsOnlyTheStandardDescriptors();
 };
 
 void TestEncoderProgram::initTestCase()
@@ -196,7 +275,7 @@ void TestEncoderProgram::probeOfUnreadableFile()
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write("plain text, not a video\n") > 0);
     file.close();
 
-    const Run run = RunEncoder({QStringLiteral("-i"), path});
+    const Run run = runEncoder({QStringLiteral("-i"), path});
 
     QVERIFY(!run.crashed);
     QVERIFY(run.exitCode != 0);
@@ -207,13 +286,13 @@ void TestEncoderProgram::probeOfUnreadableFile()
 void TestEncoderProgram::conversionReportsSecondsWhateverTheLocale()
 {
     QTemporaryDir localeDir;
-    const QProcessEnvironment environment = CommaLocale(localeDir.path());
+    const QProcessEnvironment environment = commaLocale(localeDir.path());
     if (environment.isEmpty())
         QSKIP("no locale with a decimal comma can be made here");
     const QString output = m_dir.filePath(QStringLiteral("converted \"trim\".avi"));
 
     const Run run =
-        RunEncoder({QStringLiteral("-y"), QStringLiteral("-i"), m_mp4, QStringLiteral("-vcodec"),
+        runEncoder({QStringLiteral("-y"), QStringLiteral("-i"), m_mp4, QStringLiteral("-vcodec"),
                     QStringLiteral("mpeg4"), QStringLiteral("-ss"), QStringLiteral("00:00:00.5"),
                     QStringLiteral("-t"), QStringLiteral("2"), output},
                    environment);
@@ -239,7 +318,7 @@ void TestEncoderProgram::conversionToAPathFfmpegWouldMisread()
     // Relative names in the encoder's working directory: ffmpeg alone would
     // take "-out.avi" for an option and "x:out.avi" for a protocol.
     for (const QString &name : {QStringLiteral("-out.avi"), QStringLiteral("x:out.avi")}) {
-        const Run run = RunEncoder({QStringLiteral("-y"), QStringLiteral("-i"), m_avi,
+        const Run run = runEncoder({QStringLiteral("-y"), QStringLiteral("-i"), m_avi,
                                     QStringLiteral("-vcodec"), QStringLiteral("mpeg4"), name},
                                    QProcessEnvironment::systemEnvironment(), m_dir.path());
         QVERIFY2(run.exitCode == 0, qPrintable(run.output));
@@ -261,7 +340,7 @@ void TestEncoderProgram::exitStatusIsFfmpegs()
     QVERIFY(ffmpeg.waitForFinished(60000));
     QVERIFY(ffmpeg.exitCode() != 0);
 
-    const Run run = RunEncoder(QStringList{QStringLiteral("-y"), QStringLiteral("-i"), m_avi} +
+    const Run run = runEncoder(QStringList{QStringLiteral("-y"), QStringLiteral("-i"), m_avi} +
                                badOption + QStringList{output});
 
     QCOMPARE(run.exitCode, ffmpeg.exitCode());
@@ -273,7 +352,7 @@ void TestEncoderProgram::missingFfmpeg()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("KORVEL_FFMPEG"), m_dir.filePath(QStringLiteral("nope")));
 
-    const Run run = RunEncoder({QStringLiteral("-i"), m_avi}, environment);
+    const Run run = runEncoder({QStringLiteral("-i"), m_avi}, environment);
 
     QVERIFY(!run.crashed);
     QVERIFY(run.exitCode != 0);
@@ -291,7 +370,7 @@ void TestEncoderProgram::politeStopReachesFfmpeg()
     // The realtime filter holds the conversion to the clip's own pace.
     encoder.start(EncoderPath, {QStringLiteral("-y"), QStringLiteral("-i"), m_mp4,
                                 QStringLiteral("-vf"), QStringLiteral("realtime"), output});
-    QVERIFY(WaitForProgress(encoder));
+    QVERIFY(waitForProgress(encoder));
 
     encoder.terminate();
 
@@ -299,15 +378,19 @@ void TestEncoderProgram::politeStopReachesFfmpeg()
     // ffmpeg ends with 255 on a termination signal; the output it finished
     // is not the whole conversion, so it does not take the output's name.
     QCOMPARE(encoder.exitCode(), 255);
-    QCOMPARE(Contents(output), QByteArray("older"));
-    QCOMPARE(Entries(folder), QStringList{"out.avi"});
+    QCOMPARE(contents(output), QByteArray("older"));
+    QCOMPARE(entries(folder), QStringList{"out.avi"});
     QVERIFY(RunningProcesses::GoneWithin(folder, 5000));
 }
 
 void TestEncoderProgram::hardKillTakesFfmpegAlong()
 {
-    const QString folder = outputFolder(QStringLiteral("killed"));
-    const QString output = QDir(folder).filePath(QStringLiteral("out.avi"));
+    // A name unique to this run: the encoder program and the process that
+    // cleans up after it name it with the folder, ffmpeg (working inside the
+    // temporary folder) by a relative path.
+    const QString name = QStringLiteral("killed ") + unique() + QStringLiteral(".avi");
+    const QString folder = outputFolder(QStringLiteral("killed"), name);
+    const QString output = QDir(folder).filePath(name);
     QProcess encoder;
     encoder.setProcessChannelMode(QProcess::MergedChannels);
     // A silent ffmpeg at a tenth of the clip's pace: it would neither end by
@@ -317,17 +400,16 @@ void TestEncoderProgram::hardKillTakesFfmpegAlong()
                    QStringLiteral("quiet"), QStringLiteral("-nostats"), QStringLiteral("-vf"),
                    QStringLiteral("realtime=speed=0.1"), output});
     QVERIFY(encoder.waitForStarted());
-    // The encoder program, and once ffmpeg runs, the process that cleans up
-    // after it: every process of this run names the output folder.
-    QTRY_VERIFY_WITH_TIMEOUT(RunningProcesses::WithArgumentContaining(folder).size() >= 2, 10000);
+    // The encoder program, the process that cleans up, and ffmpeg.
+    QTRY_VERIFY_WITH_TIMEOUT(RunningProcesses::WithArgumentContaining(name).size() == 3, 10000);
 
     encoder.kill();
 
     QVERIFY(encoder.waitForFinished(10000));
-    QVERIFY2(RunningProcesses::GoneWithin(folder, 5000), "ffmpeg outlived the encoder program");
+    QVERIFY2(RunningProcesses::GoneWithin(name, 5000), "ffmpeg outlived the encoder program");
     // What the killed run had written is gone; the older output stays.
-    QCOMPARE(Entries(folder), QStringList{"out.avi"});
-    QCOMPARE(Contents(output), QByteArray("older"));
+    QCOMPARE(entries(folder), QStringList{name});
+    QCOMPARE(contents(output), QByteArray("older"));
 }
 
 void TestEncoderProgram::outputReplacedOnlyWhenComplete()
@@ -339,16 +421,16 @@ void TestEncoderProgram::outputReplacedOnlyWhenComplete()
     encoder.start(EncoderPath, {QStringLiteral("-y"), QStringLiteral("-i"), m_avi,
                                 QStringLiteral("-vf"), QStringLiteral("realtime"), output});
     QByteArray printed;
-    QVERIFY(WaitForProgress(encoder, &printed));
+    QVERIFY(waitForProgress(encoder, &printed));
 
     // Half-way the older output is still whole under its name.
-    QCOMPARE(Contents(output), QByteArray("older"));
+    QCOMPARE(contents(output), QByteArray("older"));
 
     QVERIFY(encoder.waitForFinished(60000));
     printed += encoder.readAll();
     QCOMPARE(encoder.exitCode(), 0);
-    QVERIFY(HasVideo(output));
-    QCOMPARE(Entries(folder), QStringList{"out.avi"});
+    QVERIFY(hasVideo(output));
+    QCOMPARE(entries(folder), QStringList{"out.avi"});
     // ffmpeg's lines name the output by the name it is given, not by the
     // temporary one.
     QVERIFY2(printed.contains("to '" + output.toUtf8() + "'"), printed.constData());
@@ -381,18 +463,18 @@ void TestEncoderProgram::failedRunKeepsTheOlderOutput()
         QProcess encoder;
         encoder.setProcessChannelMode(QProcess::MergedChannels);
         encoder.start(EncoderPath, arguments);
-        QVERIFY(WaitForProgress(encoder));
+        QVERIFY(waitForProgress(encoder));
         encoder.kill();
         QVERIFY(encoder.waitForFinished(10000));
         QVERIFY(RunningProcesses::GoneWithin(folder, 5000));
     } else {
-        const Run run = RunEncoder(arguments);
+        const Run run = runEncoder(arguments);
         QVERIFY2(run.exitCode != 0, qPrintable(run.output));
     }
 
     // Nothing of the failed run is left, and the older output is whole.
-    QCOMPARE(Entries(folder), QStringList{outputName});
-    QCOMPARE(Contents(output), QByteArray("older"));
+    QCOMPARE(entries(folder), QStringList{outputName});
+    QCOMPARE(contents(output), QByteArray("older"));
 }
 
 void TestEncoderProgram::linkInTheOutputFolder_data()
@@ -413,7 +495,7 @@ void TestEncoderProgram::linkInTheOutputFolder()
     const QString folder = base + QStringLiteral("/out");
     QVERIFY(QDir().mkpath(folder) && QDir().mkpath(base + QStringLiteral("/elsewhere")));
     const QString victim = base + QStringLiteral("/victim.txt");
-    QVERIFY(WriteFile(victim, "precious"));
+    QVERIFY(writeFile(victim, "precious"));
     const QString target =
         dangling ? base + QStringLiteral("/elsewhere/new.avi") : QStringLiteral("../victim.txt");
     const QString output = QDir(folder).filePath(QStringLiteral("a.avi"));
@@ -422,23 +504,532 @@ void TestEncoderProgram::linkInTheOutputFolder()
     QStringList arguments{QStringLiteral("-i"), m_avi, output};
     if (replace)
         arguments.prepend(QStringLiteral("-y"));
-    const Run run = RunEncoder(arguments);
+    const Run run = runEncoder(arguments);
 
     // Nothing is written through the link, wherever it points.
-    QCOMPARE(Contents(victim), QByteArray("precious"));
-    QVERIFY(Entries(base + QStringLiteral("/elsewhere")).isEmpty());
-    QCOMPARE(Entries(folder), QStringList{"a.avi"});
+    QCOMPARE(contents(victim), QByteArray("precious"));
+    QVERIFY(entries(base + QStringLiteral("/elsewhere")).isEmpty());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
     if (replace) {
         // The link itself is replaced by the output.
-        QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+        QCOMPARE(entries(folder), QStringList{"a.avi"});
         QVERIFY(!QFileInfo(output).isSymLink());
-        QVERIFY(HasVideo(output));
+        QVERIFY(hasVideo(output));
     } else {
-        // Without -y, a link is an output that exists.
-        QVERIFY(run.exitCode != 0);
-        QVERIFY2(run.output.contains(QStringLiteral("already exists")), qPrintable(run.output));
+        // Without -y, a link is an output that exists: it stays, and the
+        // output takes the next free name.
+        QCOMPARE(entries(folder), (QStringList{"a.avi", "a_2.avi"}));
         QCOMPARE(QFileInfo(output).symLinkTarget(), dangling ? target : victim);
+        QVERIFY(hasVideo(QDir(folder).filePath(QStringLiteral("a_2.avi"))));
+        QVERIFY2(run.output.endsWith(QStringLiteral("wmaspi: saved as \"") + folder +
+                                     QStringLiteral("/a_2.avi\"\n")),
+                 qPrintable(run.output));
     }
+}
+
+void TestEncoderProgram::takenNameGivesWay_data()
+{
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<QString>("savedName");
+
+    QTest::newRow("taken") << QStringList{"out.avi"} << false << "out_2.avi";
+    QTest::newRow("taken and its first number too")
+        << QStringList{"out.avi", "out_2.avi"} << false << "out_3.avi";
+    QTest::newRow("free") << QStringList{"other.avi"} << false << "out.avi";
+    QTest::newRow("taken, -y") << QStringList{"out.avi", "out_2.avi"} << true << "out.avi";
+}
+
+void TestEncoderProgram::takenNameGivesWay()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(bool, replace);
+    QFETCH(QString, savedName);
+    const QString folder =
+        m_dir.filePath(QStringLiteral("taken ") + QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(folder));
+    for (const QString &name : existing)
+        QVERIFY(writeFile(QDir(folder).filePath(name), name.toUtf8()));
+    const QString output = QDir(folder).filePath(QStringLiteral("out.avi"));
+    QStringList arguments{QStringLiteral("-i"), m_avi, QStringLiteral("-an"), output};
+    if (replace)
+        arguments.prepend(QStringLiteral("-y"));
+
+    const Run run = runEncoder(arguments);
+
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    const QString saved = QDir(folder).filePath(savedName);
+    QVERIFY(hasVideo(saved));
+    for (const QString &name : existing) {
+        if (name != savedName)
+            QCOMPARE(contents(QDir(folder).filePath(name)), name.toUtf8());
+    }
+    QStringList expected = existing;
+    if (!expected.contains(savedName))
+        expected << savedName;
+    expected.sort();
+    QCOMPARE(entries(folder), expected);
+    // The saved-as line is the last one, and ffmpeg's own lines name the
+    // output by the name it will have.
+    QVERIFY2(run.output.endsWith(savedAs(saved)), qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral("to '") + saved + QStringLiteral("'")),
+             qPrintable(run.output));
+}
+
+void TestEncoderProgram::nameTakenWhileEncoding_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("no -y") << false;
+    QTest::newRow("-y") << true;
+}
+
+void TestEncoderProgram::nameTakenWhileEncoding()
+{
+    QFETCH(bool, replace);
+    const QString folder = m_dir.filePath(QStringLiteral("taken meanwhile ") +
+                                          QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(folder));
+    const QString output = QDir(folder).filePath(QStringLiteral("clip.mp4"));
+    QProcess encoder;
+    encoder.setProcessChannelMode(QProcess::MergedChannels);
+    QStringList arguments{QStringLiteral("-i"), m_avi, QStringLiteral("-vf"),
+                          QStringLiteral("realtime"), output};
+    if (replace)
+        arguments.prepend(QStringLiteral("-y"));
+    encoder.start(EncoderPath, arguments);
+    QByteArray printed;
+    QVERIFY(waitForProgress(encoder, &printed));
+
+    // Another process writes a file at the name while ffmpeg encodes.
+    QVERIFY(writeFile(output, "another process's file"));
+
+    QVERIFY(encoder.waitForFinished(60000));
+    printed += encoder.readAll();
+    QCOMPARE(encoder.exitCode(), 0);
+    if (replace) {
+        QVERIFY(hasVideo(output));
+        QCOMPARE(entries(folder), QStringList{"clip.mp4"});
+        QVERIFY2(printed.endsWith(savedAs(output).toUtf8()), printed.constData());
+    } else {
+        const QString numbered = QDir(folder).filePath(QStringLiteral("clip_2.mp4"));
+        QCOMPARE(contents(output), QByteArray("another process's file"));
+        QVERIFY(hasVideo(numbered));
+        QCOMPARE(entries(folder), (QStringList{"clip.mp4", "clip_2.mp4"}));
+        QVERIFY2(printed.endsWith(savedAs(numbered).toUtf8()), printed.constData());
+    }
+}
+
+void TestEncoderProgram::concurrentRunsKeepEveryOutput()
+{
+    // Two runs without -y that plan the same name, as two shards of a batch
+    // over clip.avi and clip.mov would: both outputs are kept.
+    const QString folder = m_dir.filePath(QStringLiteral("concurrent"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString output = QDir(folder).filePath(QStringLiteral("clip.mkv"));
+    QProcess first;
+    QProcess second;
+    for (QProcess *encoder : {&first, &second}) {
+        encoder->setProcessChannelMode(QProcess::MergedChannels);
+        encoder->start(EncoderPath,
+                       {QStringLiteral("-i"), encoder == &first ? m_avi : m_mp4,
+                        QStringLiteral("-vf"), QStringLiteral("realtime=speed=2"), output});
+    }
+    QVERIFY(first.waitForFinished(60000) && second.waitForFinished(60000));
+    const QByteArray firstPrinted = first.readAll();
+    const QByteArray secondPrinted = second.readAll();
+
+    QVERIFY2(first.exitCode() == 0, firstPrinted.constData());
+    QVERIFY2(second.exitCode() == 0, secondPrinted.constData());
+    QCOMPARE(entries(folder), (QStringList{"clip.mkv", "clip_2.mkv"}));
+    const QString numbered = QDir(folder).filePath(QStringLiteral("clip_2.mkv"));
+    // Each run names the file it wrote; the lengths tell them apart.
+    const bool firstTookThePlainName = firstPrinted.endsWith(savedAs(output).toUtf8());
+    QVERIFY2(firstTookThePlainName || firstPrinted.endsWith(savedAs(numbered).toUtf8()),
+             firstPrinted.constData());
+    QVERIFY2(secondPrinted.endsWith(savedAs(firstTookThePlainName ? numbered : output).toUtf8()),
+             secondPrinted.constData());
+    const double firstLength =
+        TestClips::Duration(TestClips::Probe(firstTookThePlainName ? output : numbered));
+    QVERIFY2(qAbs(firstLength - 2) < 0.2, qPrintable(QString::number(firstLength)));
+}
+
+void TestEncoderProgram::replacedFileKeepsItsModeAndOwner_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("otherOwner"); // owned by nobody:nogroup; needs root
+
+    QTest::newRow("private") << 0600 << false;
+    QTest::newRow("group readable, another owner") << 0640 << true;
+    QTest::newRow("write-protected, another owner") << 0444 << true;
+}
+
+void TestEncoderProgram::replacedFileKeepsItsModeAndOwner()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, otherOwner);
+    if (otherOwner && geteuid() != 0)
+        QSKIP("only root may give a file to another user");
+    const QString folder =
+        outputFolder(QStringLiteral("mode ") + QString::fromLatin1(QTest::currentDataTag()));
+    const QString output = QDir(folder).filePath(QStringLiteral("out.avi"));
+    const QByteArray path = QFile::encodeName(output);
+    constexpr uid_t nobody = 65534;
+    QCOMPARE(chmod(path.constData(), mode_t(mode)), 0);
+    if (otherOwner)
+        QCOMPARE(chown(path.constData(), nobody, nobody), 0);
+    struct stat before;
+    QCOMPARE(stat(path.constData(), &before), 0);
+
+    const Run run = runEncoder(
+        {QStringLiteral("-y"), QStringLiteral("-i"), m_avi, QStringLiteral("-an"), output});
+
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    QVERIFY(hasVideo(output));
+    struct stat after;
+    QCOMPARE(stat(path.constData(), &after), 0);
+    QVERIFY(after.st_ino != before.st_ino);
+    QCOMPARE(int(after.st_mode & 07777), mode);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+}
+
+void TestEncoderProgram::fileTheUserMayNotWriteIsNotReplaced()
+{
+    // A write-protected file in a folder the user may write: ffmpeg -y
+    // refuses it, and so does the encoder program, before ffmpeg runs.
+    // Root may write it, so the run is made as nobody where the test runs
+    // as root.
+    const QString folder = m_dir.filePath(QStringLiteral("protected"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString output = QDir(folder).filePath(QStringLiteral("kept.avi"));
+    QVERIFY(writeFile(output, "write-protected"));
+    QVERIFY(QFile::setPermissions(output, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QString program = EncoderPath;
+    QStringList arguments{QStringLiteral("-y"), QStringLiteral("-i"), m_avi, output};
+    if (geteuid() == 0) {
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (setpriv.isEmpty())
+            QSKIP("setpriv is needed to run the encoder program as another user");
+        const QByteArray base = QFile::encodeName(m_dir.path());
+        const QByteArray path = QFile::encodeName(output);
+        QCOMPARE(chmod(base.constData(), 0755), 0);
+        QCOMPARE(chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+        QCOMPARE(chown(path.constData(), 65534, 65534), 0);
+        arguments = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                QStringLiteral("--clear-groups"), EncoderPath} +
+                    arguments;
+        program = setpriv;
+    }
+
+    const SeparateRun run =
+        runSeparately(arguments, QProcessEnvironment::systemEnvironment(), program);
+
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.output, QByteArray());
+    QCOMPARE(QString::fromUtf8(run.error),
+             QStringLiteral("wmaspi: \"") + output +
+                 QStringLiteral("\" cannot be replaced: Permission denied\n"));
+    QCOMPARE(contents(output), QByteArray("write-protected"));
+    QCOMPARE(entries(folder), QStringList{"kept.avi"});
+}
+
+void TestEncoderProgram::refusedArgumentsTouchNothing_data()
+{
+    QTest::addColumn<QStringList>("options"); // {secret} and {outside} stand for paths
+    QTest::addColumn<QString>("refusal");     // the same stand-ins
+
+    QTest::newRow("the issue's copy through a data muxer")
+        << QStringList{"-b:v", "2000k", "-f",   "data", "-i",   "{secret}", "-map",
+                       "1:0",  "-c",    "copy", "-f",   "data", "{outside}"}
+        << "the profile's arguments may not use the output format \"data\": -f data";
+    QTest::newRow("second input and output")
+        << QStringList{"-i", "{secret}", "-map", "1:0", "-c", "copy", "-f", "mp3", "{outside}"}
+        << "the profile's arguments may not name another file: -i {secret}";
+    QTest::newRow("second output") << QStringList{"-c:v", "mpeg4", "{outside}"}
+                                   << "the profile's arguments may not name another file: "
+                                      "{outside}";
+    QTest::newRow("attachment") << QStringList{"-attach", "{secret}"}
+                                << "the profile's arguments may not name another file: -attach "
+                                   "{secret}";
+    QTest::newRow("progress file") << QStringList{"-progress", "{outside}"}
+                                   << "the profile's arguments may not name another file: "
+                                      "-progress {outside}";
+    QTest::newRow("statistics file") << QStringList{"-vstats_file", "{outside}"}
+                                     << "the profile's arguments may not name another file: "
+                                        "-vstats_file {outside}";
+    QTest::newRow("movie filter") << QStringList{"-vf", "movie={secret}"}
+                                  << "the profile's arguments may not use the filter \"movie\": "
+                                     "movie={secret}";
+    QTest::newRow("tee muxer") << QStringList{"-f", "tee", "-map", "0"}
+                               << "the profile's arguments may not use the output format "
+                                  "\"tee\": -f tee";
+    QTest::newRow("report") << QStringList{"-report"}
+                            << "the profile's arguments may not use the option -report";
+}
+
+void TestEncoderProgram::refusedArgumentsTouchNothing()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, refusal);
+    const QString base =
+        m_dir.filePath(QStringLiteral("refused ") + QString::fromLatin1(QTest::currentDataTag()));
+    const QString folder =
+        outputFolder(base.mid(m_dir.path().size() + 1), QStringLiteral("out.mp4"));
+    const QString secret = m_dir.filePath(QStringLiteral("secret.txt"));
+    QVERIFY(writeFile(secret, "secret\n"));
+    const QString outside = base + QStringLiteral(" outside.bin");
+    const auto fill = [&](QString text) {
+        return text.replace(QStringLiteral("{secret}"), secret)
+            .replace(QStringLiteral("{outside}"), outside);
+    };
+    QStringList arguments{QStringLiteral("-y"), QStringLiteral("-i"), m_avi};
+    for (const QString &option : options)
+        arguments << fill(option);
+    arguments << QDir(folder).filePath(QStringLiteral("out.mp4"));
+
+    const SeparateRun run = runSeparately(arguments);
+
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.output, QByteArray());
+    QCOMPARE(QString::fromUtf8(run.error), QStringLiteral("wmaspi: ") + fill(refusal) + u'\n');
+    QVERIFY(!QFile::exists(outside));
+    QCOMPARE(entries(folder), QStringList{"out.mp4"});
+    QCOMPARE(contents(QDir(folder).filePath(QStringLiteral("out.mp4"))), QByteArray("older"));
+}
+
+void TestEncoderProgram::dryRunShowsTheCommandAndWritesNothing_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<QByteArray>("shownOptions"); // empty: refused
+
+    QTest::newRow("fitted bit rate, no -y")
+        << QStringList{"-c:a", "libopus", "-b:a", "600k", "-ac", "1", "-metadata", "title=it's"}
+        << false << QByteArray("-c:a libopus -b:a 256000 -ac 1 -metadata 'title=it'\\''s'");
+    QTest::newRow("-y and a dropped FourCC")
+        << QStringList{"-c:v", "msmpeg4v2", "-tag:v", "XVID", "-ss", "00:00:01", "-t", "1"} << true
+        << QByteArray("-c:v msmpeg4v2 -ss 00:00:01 -t 1");
+    QTest::newRow("refused") << QStringList{"-vf", "movie=/etc/passwd"} << true << QByteArray();
+}
+
+void TestEncoderProgram::dryRunShowsTheCommandAndWritesNothing()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, replace);
+    QFETCH(QByteArray, shownOptions);
+    // A folder that does not exist yet: the dry run makes none.
+    const QString folder =
+        m_dir.filePath(QStringLiteral("dry run ") + QString::fromLatin1(QTest::currentDataTag()));
+    const QString output = folder + QStringLiteral("/out.webm");
+    QStringList arguments{QStringLiteral("--dry-run"), QStringLiteral("-i"), m_avi};
+    if (replace)
+        arguments.insert(1, QStringLiteral("-y"));
+
+    const SeparateRun run = runSeparately(arguments + options + QStringList{output});
+
+    QVERIFY(!QFileInfo::exists(folder));
+    if (shownOptions.isEmpty()) {
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.output, QByteArray());
+        QCOMPARE(run.error, QByteArray("wmaspi: the profile's arguments may not use the filter "
+                                       "\"movie\": movie=/etc/passwd\n"));
+        return;
+    }
+    const QString ffmpeg = qEnvironmentVariable("KORVEL_FFMPEG", QStringLiteral("ffmpeg"));
+    const bool plain =
+        QRegularExpression(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$")).match(ffmpeg).hasMatch();
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.error, QByteArray());
+    QCOMPARE(run.output, (plain ? ffmpeg.toUtf8() : shellQuoted(ffmpeg)) +
+                             " -nostdin -hide_banner -stats -stats_period 0.05 " +
+                             (replace ? "-y " : "") + "-i " + shellQuoted(m_avi) + " " +
+                             shownOptions + " " + shellQuoted(output) + "\n");
+}
+
+void TestEncoderProgram::stopDuringTheAudioProbeLeavesNoFolder_data()
+{
+    QTest::addColumn<bool>("polite"); // SIGTERM, else killed as Stop kills it
+
+    QTest::newRow("killed") << false;
+    QTest::newRow("SIGTERM") << true;
+}
+
+void TestEncoderProgram::stopDuringTheAudioProbeLeavesNoFolder()
+{
+    // The WebM task probes its input for the audio before ffmpeg converts;
+    // a stand-in for ffmpeg holds the probe until the test has seen the
+    // temporary folder, and the encoder program is stopped there.
+    QFETCH(bool, polite);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    const QString folder =
+        outputFolder(QStringLiteral("stopped in the probe ") + tag, QStringLiteral("out.webm"));
+    const QString probing = m_dir.filePath(QStringLiteral("probing ") + tag);
+    const QString gate = m_dir.filePath(QStringLiteral("probe gate ") + tag);
+    QCOMPARE(mkfifo(QFile::encodeName(gate).constData(), 0600), 0);
+    const QString ffmpeg = writeScript(m_dir.filePath(QStringLiteral("gated ffmpeg ") + tag),
+                                       "if [ \"$#\" -eq 4 ]; then : > " + shellQuoted(probing) +
+                                           "; read _ < " + shellQuoted(gate) + "; fi\nexec " +
+                                           shellQuoted(TestClips::Ffmpeg()) + " \"$@\"");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KORVEL_FFMPEG"), ffmpeg);
+    QProcess encoder;
+    encoder.setProcessChannelMode(QProcess::MergedChannels);
+    encoder.setProcessEnvironment(environment);
+    encoder.start(EncoderPath,
+                  {QStringLiteral("-y"), QStringLiteral("-i"), m_mp4, QStringLiteral("-c:v"),
+                   QStringLiteral("libvpx-vp9"), QStringLiteral("-c:a"),
+                   QStringLiteral("libvorbis"), QStringLiteral("-b:a"), QStringLiteral("128k"),
+                   QDir(folder).filePath(QStringLiteral("out.webm"))});
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(probing), 30000);
+    QCOMPARE(temporaryFolders(folder).size(), 1);
+
+    if (polite)
+        encoder.terminate();
+    else
+        encoder.kill();
+
+    QVERIFY(encoder.waitForFinished(10000));
+    // A polite stop reaches the probe, and no conversion starts after it.
+    if (polite)
+        QCOMPARE(encoder.exitCode(), 128 + SIGTERM);
+    QTRY_COMPARE_WITH_TIMEOUT(entries(folder), QStringList{"out.webm"}, 10000);
+    QCOMPARE(contents(QDir(folder).filePath(QStringLiteral("out.webm"))), QByteArray("older"));
+}
+
+void TestEncoderProgram::stopAtTheStartLeavesNoFolder()
+{
+    // The real ffmpeg, the encoder program killed as soon as its temporary
+    // folder appears, ten times over.
+    const QString folder =
+        outputFolder(QStringLiteral("stopped at once"), QStringLiteral("out.webm"));
+    const QString output = QDir(folder).filePath(QStringLiteral("out.webm"));
+    for (int run = 0; run < 10; ++run) {
+        QProcess encoder;
+        encoder.setProcessChannelMode(QProcess::MergedChannels);
+        encoder.start(EncoderPath, {QStringLiteral("-y"), QStringLiteral("-i"), m_mp4,
+                                    QStringLiteral("-c:v"), QStringLiteral("libvpx-vp9"),
+                                    QStringLiteral("-c:a"), QStringLiteral("libvorbis"),
+                                    QStringLiteral("-b:a"), QStringLiteral("128k"), output});
+        QVERIFY(encoder.waitForStarted());
+        while (temporaryFolders(folder).isEmpty() && encoder.state() == QProcess::Running) {
+        }
+        QVERIFY2(encoder.state() == QProcess::Running, encoder.readAll().constData());
+
+        encoder.kill();
+
+        QVERIFY(encoder.waitForFinished(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(entries(folder), QStringList{"out.webm"}, 10000);
+    }
+    QCOMPARE(contents(output), QByteArray("older"));
+}
+
+void TestEncoderProgram::renamedOutputFolderReceivesTheOutput()
+{
+    const QString folder = outputFolder(QStringLiteral("renamed before"));
+    const QString renamed = m_dir.filePath(QStringLiteral("renamed after"));
+    const QString output = QDir(folder).filePath(QStringLiteral("out.avi"));
+    QProcess encoder;
+    encoder.setProcessChannelMode(QProcess::MergedChannels);
+    encoder.start(EncoderPath, {QStringLiteral("-y"), QStringLiteral("-i"), m_avi,
+                                QStringLiteral("-vf"), QStringLiteral("realtime"), output});
+    QByteArray printed;
+    QVERIFY(waitForProgress(encoder, &printed));
+
+    QVERIFY(QDir().rename(folder, renamed));
+
+    QVERIFY(encoder.waitForFinished(60000));
+    printed += encoder.readAll();
+    QVERIFY2(encoder.exitCode() == 0, printed.constData());
+    QVERIFY(!QFileInfo::exists(folder));
+    QCOMPARE(entries(renamed), QStringList{"out.avi"});
+    QVERIFY(hasVideo(QDir(renamed).filePath(QStringLiteral("out.avi"))));
+    // The line names the path as the caller gave it.
+    QVERIFY2(printed.endsWith(savedAs(output).toUtf8()), printed.constData());
+}
+
+void TestEncoderProgram::leftoverOfAKilledRunIsRemovedByTheNext()
+{
+    // A cgroup or out-of-memory kill takes the encoder program, ffmpeg and
+    // the process that would clean up, all at once: stopped first, so none
+    // of them sees another die, then killed.
+    const QString folder = outputFolder(QStringLiteral("killed together"));
+    const QString name = QStringLiteral("killed together ") + unique() + QStringLiteral(".avi");
+    QProcess encoder;
+    encoder.setProcessChannelMode(QProcess::MergedChannels);
+    encoder.start(EncoderPath,
+                  {QStringLiteral("-y"), QStringLiteral("-i"), m_mp4, QStringLiteral("-vf"),
+                   QStringLiteral("realtime=speed=0.2"), QDir(folder).filePath(name)});
+    QVERIFY(waitForProgress(encoder));
+    const qint64 encoderId = encoder.processId();
+    const QList<qint64> children = RunningProcesses::ChildrenOf(encoderId);
+    QCOMPARE(children.size(), 2); // ffmpeg and the watcher
+    for (const qint64 pid : QList<qint64>{encoderId} + children)
+        QCOMPARE(kill(pid_t(pid), SIGSTOP), 0);
+    for (const qint64 pid : QList<qint64>{encoderId} + children)
+        QCOMPARE(kill(pid_t(pid), SIGKILL), 0);
+    QVERIFY(encoder.waitForFinished(10000));
+    QVERIFY(RunningProcesses::GoneWithin(name, 10000));
+    const QStringList left = temporaryFolders(folder);
+    QCOMPARE(left.size(), 1);
+    QVERIFY(!entries(QDir(folder).filePath(left.first())).filter(name).isEmpty());
+
+    const Run next = runEncoder({QStringLiteral("-y"), QStringLiteral("-i"), m_avi,
+                                 QDir(folder).filePath(QStringLiteral("next.avi"))});
+
+    QVERIFY2(next.exitCode == 0, qPrintable(next.output));
+    QCOMPARE(entries(folder), (QStringList{"next.avi", "out.avi"}));
+    QCOMPARE(contents(QDir(folder).filePath(QStringLiteral("out.avi"))), QByteArray("older"));
+}
+
+void TestEncoderProgram::liveRunsFolderIsLeftAlone()
+{
+    const QString folder = outputFolder(QStringLiteral("live"));
+    const QString output = QDir(folder).filePath(QStringLiteral("slow.avi"));
+    QProcess slow;
+    slow.setProcessChannelMode(QProcess::MergedChannels);
+    slow.start(EncoderPath, {QStringLiteral("-y"), QStringLiteral("-i"), m_avi,
+                             QStringLiteral("-vf"), QStringLiteral("realtime"), output});
+    QByteArray printed;
+    QVERIFY(waitForProgress(slow, &printed));
+    const QStringList live = temporaryFolders(folder);
+    QCOMPARE(live.size(), 1);
+
+    const Run quick =
+        runEncoder({QStringLiteral("-y"), QStringLiteral("-i"), m_avi, QStringLiteral("-t"),
+                    QStringLiteral("0.5"), QDir(folder).filePath(QStringLiteral("quick.avi"))});
+
+    QVERIFY2(quick.exitCode == 0, qPrintable(quick.output));
+    QCOMPARE(temporaryFolders(folder), live);
+    QVERIFY(slow.waitForFinished(60000));
+    printed += slow.readAll();
+    QVERIFY2(slow.exitCode() == 0, printed.constData());
+    QVERIFY(hasVideo(output));
+    QCOMPARE(entries(folder), (QStringList{"out.avi", "quick.avi", "slow.avi"}));
+}
+
+void TestEncoderProgram::ffmpegInheritsOnlyTheStandardDescriptors()
+{
+    // A caller leaves descriptors open without close-on-exec; the stand-in
+    // for ffmpeg lists its own. ls's own listing of the folder takes the
+    // lowest free number: 3 when nothing above 2 was inherited.
+    const QString folder = outputFolder(QStringLiteral("descriptors"));
+    const QString ffmpeg =
+        writeScript(m_dir.filePath(QStringLiteral("listing ffmpeg")), "exec ls /proc/self/fd");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KORVEL_FFMPEG"), ffmpeg);
+    const QString inheritedFile = m_dir.filePath(QStringLiteral("inherited"));
+    QVERIFY(writeFile(inheritedFile, "x"));
+
+    const SeparateRun run = runSeparately(
+        {QStringLiteral("-c"),
+         QStringLiteral("exec 3<\"$1\" 7<\"$1\" 9>/dev/null; shift; exec \"$@\""),
+         QStringLiteral("sh"), inheritedFile, EncoderPath, QStringLiteral("-y"),
+         QStringLiteral("-i"), m_avi, QDir(folder).filePath(QStringLiteral("out.avi"))},
+        environment, QStringLiteral("/bin/sh"));
+
+    QCOMPARE(run.output, QByteArray("0\n1\n2\n3\n"));
+    // The stand-in writes no output file.
+    QVERIFY2(run.error.startsWith("wmaspi: ffmpeg wrote no output file"), run.error.constData());
 }
 
 QTEST_GUILESS_MAIN(TestEncoderProgram)

@@ -47,11 +47,15 @@ qint64 parentOf(qint64 pid)
     return fields.value(1).toLongLong();
 }
 
-// The ffmpeg with an argument holding text, or 0.
-qint64 ffmpegWith(const QString &text)
+// The ffmpeg that converts input into a file in folder, or 0: it works
+// inside the encoder program's temporary folder there, while the probes of
+// the input do not.
+qint64 conversionFfmpeg(const QString &input, const QString &folder)
 {
-    for (const qint64 pid : RunningProcesses::WithArgumentContaining(text)) {
-        if (programOf(pid) == QLatin1String("ffmpeg"))
+    for (const qint64 pid : RunningProcesses::WithArgumentContaining(input)) {
+        const QString workingFolder =
+            QFileInfo(QStringLiteral("/proc/%1/cwd").arg(pid)).symLinkTarget();
+        if (programOf(pid) == QLatin1String("ffmpeg") && workingFolder.startsWith(folder + u'/'))
             return pid;
     }
     return 0;
@@ -243,10 +247,8 @@ void TestBatchFaults::encoderKilledMidTask()
                 {QStringLiteral("--json"), QStringLiteral("--profile"), QStringLiteral("Slow"),
                  QStringLiteral("--output"), out, input, m_short});
     QVERIFY(batch.waitForStarted());
-    // The conversion's ffmpeg, which writes into the output folder; the
-    // probe's, which reads the input before, does not.
-    QTRY_VERIFY_WITH_TIMEOUT(ffmpegWith(out + u'/') != 0, 30000);
-    const qint64 ffmpeg = ffmpegWith(out + u'/');
+    QTRY_VERIFY_WITH_TIMEOUT(conversionFfmpeg(input, out) != 0, 30000);
+    const qint64 ffmpeg = conversionFfmpeg(input, out);
     const qint64 encoder = parentOf(ffmpeg);
     QCOMPARE(programOf(encoder), QStringLiteral("wmaspi.dll"));
 

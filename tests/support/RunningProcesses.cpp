@@ -45,6 +45,24 @@ QList<qint64> WithArgumentContaining(const QString &text)
     return pids;
 }
 
+QList<qint64> ChildrenOf(qint64 parent)
+{
+    QList<qint64> pids;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        const QByteArray stat = ReadProcFile(entry, "stat");
+        // "pid (name) state ppid ...", the name possibly holding blanks.
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toLongLong() == parent && !IsZombie(stat))
+            pids << pid;
+    }
+    return pids;
+}
+
 bool GoneWithin(const QString &text, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);

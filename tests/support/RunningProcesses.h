@@ -11,6 +11,9 @@ namespace RunningProcesses {
 // text; give a text unique to the test, such as a temporary path.
 QList<qint64> WithArgumentContaining(const QString &text);
 
+// Ids of the live processes whose parent is pid.
+QList<qint64> ChildrenOf(qint64 pid);
+
 // Waits up to timeoutMs for those processes to be gone; true when they are.
 bool GoneWithin(const QString &text, int timeoutMs);
 

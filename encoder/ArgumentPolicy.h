@@ -1,0 +1,56 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What a conversion's command line may ask of ffmpeg. Profiles are data that
+// users share and --set values come from anywhere, while ffmpeg opens
+// whatever its arguments name: a second input, an attachment, a log, a
+// device muxer, a filter that reads a file or listens on a socket. So the
+// encoder program lets through only what it knows to touch nothing but the
+// task's input and its own output:
+//
+// - before the input, "-y" and nothing else; then exactly one "-i" with the
+//   input, and the output as the last argument;
+// - between them, only options from a list (matched by their name before any
+//   ':' stream specifier), each with the number of values ffmpeg takes for
+//   it, so that no value can pass for an option or a file, and no bare word
+//   that ffmpeg would take for a second output;
+// - "-f" only with a muxer that writes one ordinary file;
+// - in -vf, -af and -filter, only filters from a list of those that open no
+//   file and listen nowhere, the graph read with ffmpeg's own separators,
+//   quotes and escapes, and no option value loaded from a file ("/name=").
+//
+// -x264-params, -x265-params and -x264opts are refused as a whole: their
+// key lists hold file names (stats, qpfile, csv, analysis files, ...) that
+// would need a list of their own, and the common settings they carry have
+// options of their own (-crf, -preset, -tune, -profile:v, -level).
+class ArgumentPolicy
+{
+public:
+    // One filter of a graph: its name without an "@instance" suffix, the
+    // option text ffmpeg hands it (unescaped once, as ffmpeg does), and the
+    // filter as the graph wrote it, for messages.
+    struct Filter
+    {
+        std::string name;
+        std::string options;
+        std::string written;
+    };
+
+    // Why the encoder program's conversion command line (the caller's
+    // arguments: "-y -i input ... output") may not run, in one line that
+    // names the argument; nothing when it may.
+    static std::optional<std::string> Refusal(const std::vector<std::string> &arguments);
+
+    // Why a filter graph may not run; nothing when it may. option: the
+    // option that carries it ("-vf"), for the message.
+    static std::optional<std::string> FilterGraphRefusal(std::string_view option,
+                                                         std::string_view graph);
+
+    // The filters of a graph as ffmpeg splits it; nothing when ffmpeg could
+    // not read it (an unclosed label, text after a filter's labels).
+    static std::optional<std::vector<Filter>> ReadFilterGraph(std::string_view graph);
+};

@@ -1,0 +1,280 @@
+#include "ArgumentPolicy.h"
+
+#include <QtTest>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> S(const QStringList &list)
+{
+    std::vector<std::string> result;
+    for (const QString &item : list)
+        result.push_back(item.toStdString());
+    return result;
+}
+
+// A conversion's command line with options between the input and output.
+QStringList conversion(const QString &options)
+{
+    return QStringList{"-y", "-i", "/v/in.avi"} + options.split(u' ', Qt::SkipEmptyParts) +
+           QStringList{"/o/out.mp4"};
+}
+
+} // namespace
+
+// What the encoder program lets a conversion's command line ask of ffmpeg.
+class TestArgumentPolicy : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void refusal_data();
+    void refusal();
+    void filterGraph_data();
+    void filterGraph();
+};
+
+void TestArgumentPolicy::refusal_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("refusal"); // empty: allowed
+
+    // What the installed profiles, the trim and ordinary profiles use.
+    QTest::newRow("AVI profile")
+        << conversion(
+               "-c:v msmpeg4v2 -s 640x360 -b:v 1500k -r 24000/1001 -aspect 16:9 -c:a libmp3lame "
+               "-b:a 128k -ar 44100 -ac 2 -af volume=0.5 -fflags +bitexact -vf yadif -tag:v XVID")
+        << "";
+    QTest::newRow("MP4 profile") << conversion("-c:v libx264 -pix_fmt yuv420p -movflags "
+                                               "+faststart -c:a aac -vn -an")
+                                 << "";
+    QTest::newRow("DVD profile") << conversion("-f dvd -g 15 -maxrate 9000k -bufsize 1835k "
+                                               "-c:v mpeg2video -c:a ac3 -r 30000/1001")
+                                 << "";
+    QTest::newRow("WebM profile") << conversion("-c:v libvpx-vp9 -deadline good -c:a libopus")
+                                  << "";
+    QTest::newRow("trim") << conversion("-ss 00:00:01.5 -t 2") << "";
+    QTest::newRow("ordinary options")
+        << conversion("-crf 23 -preset slow -tune film -profile:v high -level 4.1 -minrate 1M "
+                      "-bf 2 -threads 2 -sn -dn -map_metadata -1 -metadata title=x -strict -2 "
+                      "-vcodec libx264 -acodec aac -ab 128k -vb 1M -filter:v scale=640:-1 "
+                      "-filter:a volume=2 -row-mt 1 -cpu-used 4 -tile-columns 2 -speed 4 -b 1M "
+                      "-aq 4 -qmin 2 -qmax 31 -q:v 3 -qscale:v 2 -q:a 5 -y -f matroska")
+        << "";
+    QTest::newRow("no -y") << QStringList{"-i", "/v/in.avi", "-an", "/o/out.mp4"} << "";
+    QTest::newRow("no output: ffmpeg complains") << QStringList{"-y", "-i", "/v/in.avi"} << "";
+    QTest::newRow("a value that looks like an option")
+        << conversion("-metadata -i -c:v mpeg4") << "";
+
+    // The issue's exploit: a second input copied into a second output.
+    QTest::newRow("second input through a data muxer")
+        << conversion("-b:v 2000k -f data -i /etc/passwd -map 1:0 -c copy -f data /tmp/x.bin")
+        << "the profile's arguments may not use the output format \"data\": -f data";
+    QTest::newRow("second input")
+        << conversion("-b:v 2000k -i /etc/passwd")
+        << "the profile's arguments may not name another file: -i /etc/passwd";
+    QTest::newRow("second input with a stream specifier")
+        << conversion("-i:v /etc/passwd")
+        << "the profile's arguments may not name another file: -i:v /etc/passwd";
+    QTest::newRow("second output") << conversion("-c copy /tmp/x.bin")
+                                   << "the profile's arguments may not name another file: "
+                                      "/tmp/x.bin";
+    QTest::newRow("standard output")
+        << conversion("-f mp4 -") << "the profile's arguments may not name another file: -";
+    QTest::newRow("a value's option missing, the next word bare")
+        << conversion("-metadata -i /etc/passwd")
+        << "the profile's arguments may not name another file: /etc/passwd";
+    QTest::newRow("a line break shown as an escape")
+        << QStringList{"-y", "-i", "/v/in.avi", "/tmp/a\nb", "/o/out.mp4"}
+        << "the profile's arguments may not name another file: /tmp/a\\x0ab";
+    QTest::newRow("an empty word") << QStringList{"-y", "-i", "/v/in.avi", "", "/o/out.mp4"}
+                                   << "the profile's arguments may not name another file: \"\"";
+    for (const char *option :
+         {"-attach", "-dump_attachment:t", "-passlogfile", "-vstats_file", "-progress",
+          "-filter_script:v", "-filter_complex_script", "-sdp_file", "-fpre", "-vpre"})
+        QTest::newRow(option) << conversion(QString::fromLatin1(option) + " /etc/passwd")
+                              << "the profile's arguments may not name another file: " +
+                                     QString::fromLatin1(option) + " /etc/passwd";
+    for (const char *option : {"-pass 1",
+                               "-vstats",
+                               "-report",
+                               "-filter_complex movie=x",
+                               "-lavfi nullsrc",
+                               "-x264-params stats=/tmp/x",
+                               "-x265-params csv=/tmp/x",
+                               "-x264opts stats=/tmp/x",
+                               "-init_hw_device vaapi=va:/dev/dri/renderD128",
+                               "-vaapi_device /dev/dri/renderD128",
+                               "-hls_segment_filename /tmp/x%d.ts",
+                               "-segment_list /tmp/x",
+                               "-apad x",
+                               "-protocol_whitelist file,http",
+                               "-stream_loop -1",
+                               "-target pal-dvd",
+                               "-bsf:v noise",
+                               "--",
+                               "-:v x",
+                               "-benchmark"}) {
+        const QString text = QString::fromLatin1(option);
+        QTest::newRow(option) << conversion(text)
+                              << "the profile's arguments may not use the option " +
+                                     text.section(u' ', 0, 0);
+    }
+    for (const char *muxer : {"alsa",    "pulse", "oss",    "sndio",   "fbdev",
+                              "v4l2",    "xv",    "sdl",    "sdl2",    "opengl",
+                              "caca",    "lavfi", "tee",    "segment", "stream_segment",
+                              "hls",     "dash",  "image2", "fifo",    "rtp",
+                              "rtsp",    "sap",   "null",   "data",    "MP4",
+                              "file:mp4"}) {
+        const QString name = QString::fromLatin1(muxer);
+        QTest::newRow(qPrintable("-f " + name))
+            << conversion("-f " + name)
+            << "the profile's arguments may not use the output format \"" + name + "\": -f " + name;
+    }
+    for (const char *filter : {"movie=/etc/passwd",
+                               "amovie=/etc/passwd",
+                               "sendcmd=f=/tmp/cmds",
+                               "asendcmd=c=x",
+                               "zmq",
+                               "azmq=bind_address=tcp\\\\://*\\\\:5555",
+                               "subtitles=/etc/passwd",
+                               "ass=/tmp/x.ass",
+                               "drawtext=textfile=/etc/passwd",
+                               "lut3d=/tmp/x.cube",
+                               "haldclut",
+                               "frei0r=distort0r",
+                               "ladspa=f=/tmp/x.so",
+                               "lv2=p=x",
+                               "sofalizer=sofa=/x",
+                               "curves=psfile=/etc/passwd",
+                               "ocr",
+                               "psnr=stats_file=/tmp/x",
+                               "vidstabdetect",
+                               "nnedi=weights=/tmp/x",
+                               "deshake=filename=/tmp/x",
+                               "firequalizer=dumpfile=/tmp/x",
+                               "showinfo,nullsink"}) {
+        const QString text = QString::fromLatin1(filter);
+        const QString written = text.section(u',', -1);
+        QTest::newRow(filter) << conversion("-vf " + text)
+                              << "the profile's arguments may not use the filter \"" +
+                                     written.section(u'=', 0, 0) + "\": " + written;
+    }
+
+    // Filter graphs read as ffmpeg reads them.
+    QTest::newRow("allowed filter chain")
+        << conversion("-vf scale=320:240,setsar=1/1,format=yuv420p -af volume=0.5,aresample=44100")
+        << "";
+    QTest::newRow("labels and chains")
+        << conversion("-vf [in]yadif=1[mid];[mid]scale=640:-1[out]") << "";
+    QTest::newRow("quoted and escaped separators stay in the options")
+        << conversion("-vf scale='320:240,movie=x' -filter:v scale=320\\,movie=x") << "";
+    QTest::newRow("named instance") << conversion("-vf scale@s1=640:360,realtime") << "";
+    QTest::newRow("expressions with slashes")
+        << conversion("-vf pad=w=iw:h=ih*4/3:x=0:y=(oh-ih)/2,fps=30000/1001") << "";
+    QTest::newRow("after an allowed filter")
+        << conversion("-vf scale=320:240,movie=/etc/passwd")
+        << "the profile's arguments may not use the filter \"movie\": movie=/etc/passwd";
+    QTest::newRow("in a second chain")
+        << conversion("-vf null[a];[a]movie=x[b]")
+        << "the profile's arguments may not use the filter \"movie\": movie=x";
+    QTest::newRow("between labels and blanks")
+        << QStringList{"-y", "-i", "/v/in.avi", "-filter:v", "[in] movie=x [out]", "/o/out.mp4"}
+        << "the profile's arguments may not use the filter \"movie\": movie=x ";
+    QTest::newRow("escaped letters in the name")
+        << conversion("-vf mo\\vie=x")
+        << "the profile's arguments may not use the filter \"movie\": mo\\vie=x";
+    QTest::newRow("quoted name") << conversion("-af 'amovie'=x")
+                                 << "the profile's arguments may not use the filter \"amovie\": "
+                                    "'amovie'=x";
+    QTest::newRow("instance name") << conversion("-vf movie@m=x")
+                                   << "the profile's arguments may not use the filter \"movie\": "
+                                      "movie@m=x";
+    QTest::newRow("option loaded from a file")
+        << conversion("-vf scale=w=iw/2:/h=/etc/passwd")
+        << "the profile's arguments may not load a filter option from a file: "
+           "scale=w=iw/2:/h=/etc/passwd";
+    QTest::newRow("first option loaded from a file")
+        << conversion("-vf scale=/w=/etc/passwd")
+        << "the profile's arguments may not load a filter option from a file: "
+           "scale=/w=/etc/passwd";
+    QTest::newRow("unclosed label")
+        << conversion("-vf [in,scale")
+        << "the profile's arguments hold a filter graph that cannot be read: -vf [in,scale";
+    QTest::newRow("empty graph")
+        << QStringList{"-y", "-i", "/v/in.avi", "-vf", "", "/o/out.mp4"}
+        << "the profile's arguments hold a filter graph that cannot be read: -vf \"\"";
+    QTest::newRow("a filter without a name")
+        << conversion("-af volume=2,,anull")
+        << "the profile's arguments hold a filter graph that cannot be read: -af volume=2,,anull";
+    QTest::newRow("text after the labels")
+        << conversion("-vf scale[a]movie")
+        << "the profile's arguments hold a filter graph that cannot be read: -vf scale[a]movie";
+
+    // The command line's own shape.
+    QTest::newRow("an input option") << QStringList{"-f", "lavfi", "-i", "x", "/o/out.mp4"}
+                                     << "only -y may come before the input: -f";
+    QTest::newRow("no input") << QStringList{"-y", "/o/out.mp4"}
+                              << "the command line names no input file after -i";
+    QTest::newRow("an option without its value")
+        << conversion("-an -c:v")
+        << "the option -c:v needs a value before the output file, and has none";
+}
+
+void TestArgumentPolicy::refusal()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, refusal);
+
+    const std::optional<std::string> found = ArgumentPolicy::Refusal(S(arguments));
+
+    QCOMPARE(QString::fromStdString(found.value_or("")), refusal);
+}
+
+void TestArgumentPolicy::filterGraph_data()
+{
+    QTest::addColumn<QString>("graph");
+    QTest::addColumn<QString>("filters"); // name(options) each; "unreadable"
+
+    QTest::newRow("one") << "yadif"
+                         << "yadif()";
+    QTest::newRow("chain") << "scale=320:240, setsar=1"
+                           << "scale(320:240) setsar(1)";
+    QTest::newRow("escaped comma") << "scale=a\\,b,null"
+                                   << "scale(a,b) null()";
+    QTest::newRow("quoted separators") << "drawbox='x,y;z[w]'"
+                                       << "drawbox(x,y;z[w])";
+    QTest::newRow("trailing blanks dropped, quoted kept") << "volume=0.5  ,pan='mono '  "
+                                                          << "volume(0.5) pan(mono )";
+    QTest::newRow("labels and chains") << "[in]split[a][b];[a]null[c];[b] anull [d]"
+                                       << "split() null() anull()";
+    QTest::newRow("instance") << "scale@one=1:2"
+                              << "scale(1:2)";
+    QTest::newRow("empty graph") << ""
+                                 << "()";
+    QTest::newRow("unclosed label") << "[a"
+                                    << "unreadable";
+    QTest::newRow("words after a label") << "null[a] b"
+                                         << "unreadable";
+}
+
+void TestArgumentPolicy::filterGraph()
+{
+    QFETCH(QString, graph);
+
+    const auto read = ArgumentPolicy::ReadFilterGraph(graph.toStdString());
+
+    QStringList filters;
+    if (read) {
+        for (const ArgumentPolicy::Filter &filter : *read)
+            filters << QString::fromStdString(filter.name + "(" + filter.options + ")");
+    } else {
+        filters << QStringLiteral("unreadable");
+    }
+    QTEST(filters.join(u' '), "filters");
+}
+
+QTEST_GUILESS_MAIN(TestArgumentPolicy)
+#include "test_argument_policy.moc"
