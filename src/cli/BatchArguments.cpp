@@ -25,6 +25,16 @@ bool parseShard(const QString &text, int *index, int *count)
     return *count >= 1 && *index >= 1 && *index <= *count;
 }
 
+// A whole number from 0 to a few thousand.
+bool parseCount(const QString &text, int *count)
+{
+    static const QRegularExpression form(QStringLiteral("^[0-9]{1,4}$"));
+    if (!form.match(text).hasMatch())
+        return false;
+    *count = text.toInt();
+    return true;
+}
+
 QString timeError(const char *name, const QString &value)
 {
     return QStringLiteral("%1 %2: not a time such as 00:01:30 or 00:01:30.5")
@@ -92,6 +102,24 @@ const QList<Option> OptionTable = {
      [](BatchArguments &a, const QString &value) {
          if (!parseShard(value, &a.shardIndex, &a.shardCount))
              return QStringLiteral("--shard %1: expected K/N with 1 <= K <= N").arg(quoted(value));
+         return QString();
+     }},
+    {"--jobs", "N",
+     "convert up to N tasks at once (default 1; 0: as many as the machine has cores)",
+     Completion::None,
+     [](BatchArguments &a, const QString &value) {
+         if (!parseCount(value, &a.jobs))
+             return QStringLiteral("--jobs %1: expected a number of 0 or more").arg(quoted(value));
+         return QString();
+     }},
+    {"--probe-jobs", "N",
+     "probe up to N files at once, ahead of the conversions (default 0: as many as the machine "
+     "has cores)",
+     Completion::None,
+     [](BatchArguments &a, const QString &value) {
+         if (!parseCount(value, &a.probeJobs))
+             return QStringLiteral("--probe-jobs %1: expected a number of 0 or more")
+                 .arg(quoted(value));
          return QString();
      }},
     {"--dry-run", nullptr, "print the encoder command lines, convert nothing", Completion::None,

@@ -31,6 +31,10 @@ struct BatchArguments
     QString endTime;
     bool dryRun = false;
     bool json = false;
+    // Tasks converted at once; 0: as many as the machine has cores.
+    int jobs = 1;
+    // Files probed at once; 0: as many as the machine has cores.
+    int probeJobs = 0;
     // This process converts the tasks shardIndex, shardIndex + shardCount,
     // ... (counted from 1) of the expanded list.
     int shardIndex = 1;

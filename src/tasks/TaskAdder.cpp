@@ -5,17 +5,18 @@
 #include <QWidget>
 
 TaskAdder::TaskAdder(TaskListView *list, QWidget *welcomePanel, const QStringList &inputExts,
-                     ProbeFunction probe, OutputExtFunction outputExt)
-    : TaskAdding(list->Table(), inputExts, std::move(probe), std::move(outputExt)), m_list(list)
+                     QString encoderPath, OutputExtFunction outputExt, QObject *parent)
+    : TaskAdding(list->Table(), inputExts, std::move(encoderPath), std::move(outputExt), parent),
+      m_list(list)
 {
     // The welcome panel covers the list until the first file is added, and
     // never comes back.
-    SetAttemptHandler([welcomePanel] { welcomePanel->hide(); });
+    connect(this, &TaskAdding::attempted, welcomePanel, &QWidget::hide);
 }
 
-void TaskAdder::AddDroppedPaths(const QStringList &paths)
+void TaskAdder::AddDroppedPaths(const QStringList &paths, const QStringList &unnamable)
 {
     if (!m_list->isEnabled())
         return;
-    AddPaths(paths);
+    AddPaths(paths, unnamable);
 }

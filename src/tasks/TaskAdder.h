@@ -10,12 +10,14 @@ class TaskListView;
 // while the list is disabled (a conversion runs).
 class TaskAdder : public TaskAdding
 {
+    Q_OBJECT
+
 public:
     TaskAdder(TaskListView *list, QWidget *welcomePanel, const QStringList &inputExts,
-              ProbeFunction probe, OutputExtFunction outputExt);
+              QString encoderPath, OutputExtFunction outputExt, QObject *parent = nullptr);
 
     // As AddPaths, but nothing while the list is disabled.
-    void AddDroppedPaths(const QStringList &paths);
+    void AddDroppedPaths(const QStringList &paths, const QStringList &unnamable = {});
 
 private:
     TaskListView *m_list;

@@ -9,8 +9,8 @@
 #include "app/InputTypes.h"
 #include "app/TNewInifile.h"
 #include "convert/ConversionBatch.h"
-#include "convert/EncoderProcess.h"
 #include "preview/PreviewPane.h"
+#include "process/EncoderProcess.h"
 #include "profiles/ProfileCatalogue.h"
 #include "profiles/TSizeForm.h"
 #include "tasks/MediaProbe.h"
@@ -106,17 +106,7 @@ void TMainForm::FormCreate(const QStringList &arguments, const QString &executab
     m_inputExts = InputTypes::InputExts();
     m_inputMask = InputTypes::InputMask(m_inputExts);
     m_openDialogFilter = InputTypes::OpenDialogFilter(m_inputExts);
-    CreateTaskAdder([this](const QString &fileName) {
-        ProbeMediaFile(fileName);
-        ProbeResult probe{ProbeDuration, ProbeFrameSize, ProbeStart, ProbeEnd};
-        probe.failure = ProbeFailure;
-        return probe;
-    });
-    m_tasks->SetAddingHandler([this](bool adding) {
-        SetAddingControlsEnabled(!adding);
-        if (!adding)
-            QTimer::singleShot(0, this, &TMainForm::AddOpenedPaths);
-    });
+    CreateTaskAdder();
 
     FillProfileList();
     connect(cmbProfile, &QComboBox::activated, this, &TMainForm::cmbProfileChange);
@@ -162,23 +152,6 @@ void TMainForm::FillProfileList()
 {
     cmbProfile->addItems(ProfileCatalogue::ProfileNames(m_places.ProfileDirs()));
     cmbProfile->setCurrentIndex(-1); // the preferences choose when the window is shown
-}
-
-void TMainForm::ProbeMediaFile(const QString &fileName)
-{
-    m_probeEncoder = EncoderProcess::Create();
-    const ProbeResult probe = MediaProbe::Run(*m_probeEncoder, m_encoderPath, fileName);
-    ProbeDuration = probe.duration;
-    ProbeFrameSize = probe.frameSize;
-    ProbeStart = probe.start;
-    ProbeEnd = probe.end;
-    ProbeFailure = probe.failure;
-}
-
-void TMainForm::TerminateEncoder()
-{
-    if (m_probeEncoder)
-        m_probeEncoder->Terminate();
 }
 
 void TMainForm::cmbProfileChange()
@@ -297,10 +270,14 @@ void TMainForm::ConnectRunHandlers()
     parts.totalPercent = labTotalProgress;
     parts.clock = &m_clock;
     parts.clockTimer = timerTime;
+    parts.ended = [this] {
+        EnableRunControls();
+        // Files opened from the desktop during the batch.
+        AddOpenedPaths();
+    };
     m_conversion = std::make_unique<MainFormConversion>(std::move(parts));
-    m_batch = std::make_unique<ConversionBatch>(*m_conversion);
-    m_batch->SetProcessFactory(&EncoderProcess::Create);
-    m_batch->SetCommandBuilder(&EncoderCommand::Conversion);
+    Batch().SetProcessFactory(&EncoderProcess::Create);
+    Batch().SetCommandBuilder(&EncoderCommand::Conversion);
     connect(timerTime, &QTimer::timeout, this, &TMainForm::timerTimeTimer);
     connect(imgStart, &PictureButton::clicked, this, &TMainForm::imgStartClick);
     connect(imgStop, &PictureButton::clicked, this, &TMainForm::imgStopClick);
@@ -318,7 +295,7 @@ void TMainForm::imgStartClick()
 
 void TMainForm::tbtnStartClick()
 {
-    if (m_batch->IsRunning() || m_tasks->IsAdding())
+    if (Batch().IsRunning() || m_tasks->IsAdding())
         return;
     ltvTask->setFocus();
     if (!QFileInfo(edtOutputdir->text()).isDir()) {
@@ -334,13 +311,13 @@ void TMainForm::tbtnStartClick()
     DisableRunControls();
     QString arguments;
     QString error;
-    if (BuildRunArguments(&arguments, &error))
-        m_batch->Run(m_encoderPath, arguments);
-    else
+    // The batch runs on from the event loop and gives the controls back
+    // when it has ended.
+    if (BuildRunArguments(&arguments, &error) && Batch().Start(m_encoderPath, arguments))
+        return;
+    if (!error.isEmpty())
         Desktop::ShowMessage(this, error);
     EnableRunControls();
-    // Files opened from the desktop during the batch.
-    QTimer::singleShot(0, this, &TMainForm::AddOpenedPaths);
 }
 
 void TMainForm::imgStopClick()
@@ -356,7 +333,7 @@ void TMainForm::tbtnStopClick()
     if (m_tasks->IsAdding())
         m_tasks->Stop();
     else
-        m_batch->Stop();
+        Batch().Stop();
 }
 
 void TMainForm::DisableRunControls()
@@ -443,15 +420,15 @@ void TMainForm::showEvent(QShowEvent *event)
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
-    // The batch runs nested inside the Start handler; the encoder must not
-    // outlive the window. The batch then ends without its cancel message.
-    // Adding ends before its next file, reporting nothing either, and the
-    // command line's files not yet begun are not added.
+    // The encoders must not outlive the window: the batch is stopped and
+    // ends without its cancel message; adding ends, its probes killed,
+    // reporting nothing either, and the command line's files not yet begun
+    // are not added.
     m_commandLinePaths.clear();
     m_openedPaths.clear();
     m_unnamableArguments.clear();
     m_tasks->StopQuietly();
-    m_batch->StopQuietly();
+    Batch().StopQuietly();
     FormClose();
     event->accept();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MainFormConversion.h"
 #include "PicturePanel.h"
 #include "app/Preferences.h"
 #include "app/ProgramInfo.h"
@@ -73,20 +74,6 @@ public:
     // The loaded profile's output type with its dot (".mp4"); a new task
     // records it as its extension.
     QString OutputExt;
-
-    // What the last ProbeMediaFile found; kept until the next probe.
-    QString ProbeDuration;
-    QString ProbeFrameSize;
-    QString ProbeStart;
-    QString ProbeEnd;
-    // Why the last probe could not run at all (MediaProbe decides), for the
-    // adding to report once; empty when the encoder ran.
-    QString ProbeFailure;
-    // Runs the encoder on the file and sets the probe results.
-    void ProbeMediaFile(const QString &fileName);
-    // Kills the probe's encoder if it still runs. The batch owns the
-    // encoder it starts and kills it through ConversionBatch::Stop.
-    void TerminateEncoder();
 
     // Loads the profile selected in cmbProfile into the parameter editors.
     void cmbProfileChange();
@@ -225,7 +212,7 @@ public:
     void imgStopClick();
     void tbtnStopClick();
     void timerTimeTimer();
-    ConversionBatch &Batch() { return *m_batch; }
+    ConversionBatch &Batch() { return m_conversion->Batch(); }
 
     // The about dialog and the help file.
     void tbtnAboutClick();
@@ -269,8 +256,8 @@ private:
     void AddCommandLinePaths(const QStringList &paths, const QStringList &unnamable);
     // Adds the files OpenFiles keeps waiting, when the list can take them.
     void AddOpenedPaths();
-    // The adder of the task list's files, probing each with probe.
-    void CreateTaskAdder(TaskAdding::ProbeFunction probe);
+    // The adder of the task list's files, probing each with the encoder.
+    void CreateTaskAdder();
     // While an add action hands events to the window, the commands that
     // would start something else are out of reach, as during a batch.
     void SetAddingControlsEnabled(bool enabled);
@@ -317,8 +304,6 @@ private:
     bool m_preferencesReported = false;
     // How the output editor starts editing while it shows a task.
     QAbstractItemView::EditTriggers m_outputEditTriggers;
-    // The encoder of the last probe; the one TerminateEncoder acts on.
-    std::unique_ptr<EncoderProcess> m_probeEncoder;
 
     TAboutForm *m_aboutForm = nullptr;
     TSettingForm *m_settingForm = nullptr;
@@ -326,6 +311,5 @@ private:
 
     ProgressClock m_clock;
     std::unique_ptr<MainFormConversion> m_conversion;
-    std::unique_ptr<ConversionBatch> m_batch;
     std::unique_ptr<TaskAdder> m_tasks;
 };

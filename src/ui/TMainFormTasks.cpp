@@ -35,12 +35,17 @@ QStringList droppedLocalPaths(const QMimeData *mimeData)
 
 } // namespace
 
-void TMainForm::CreateTaskAdder(TaskAdding::ProbeFunction probe)
+void TMainForm::CreateTaskAdder()
 {
-    m_tasks = std::make_unique<TaskAdder>(ltvTask, panbg, m_inputExts, std::move(probe),
+    m_tasks = std::make_unique<TaskAdder>(ltvTask, panbg, m_inputExts, m_encoderPath,
                                           [this] { return OutputExt; });
-    m_tasks->SetFailureHandler(
-        [this](const QString &message) { Desktop::ShowMessage(this, message); });
+    connect(m_tasks.get(), &TaskAdding::reported, this,
+            [this](const AddingReport &report) { Desktop::ShowMessage(this, report.Message()); });
+    connect(m_tasks.get(), &TaskAdding::addingChanged, this,
+            [this](bool adding) { SetAddingControlsEnabled(!adding); });
+    // Files opened from the desktop while others were being added.
+    connect(m_tasks.get(), &TaskAdding::finished, this, &TMainForm::AddOpenedPaths,
+            Qt::QueuedConnection);
 }
 
 void TMainForm::ConnectTaskList()
@@ -90,7 +95,7 @@ void TMainForm::AddOpenedPaths()
     // no files during a batch: they wait for its end. The command line's
     // own files go first.
     if (m_openedPaths.isEmpty() || !m_shown || !isVisible() || !m_commandLinePaths.isEmpty() ||
-        m_tasks->IsAdding() || m_batch->IsRunning())
+        m_tasks->IsAdding() || Batch().IsRunning())
         return;
     m_tasks->AddPaths(std::exchange(m_openedPaths, QStringList()));
 }
@@ -99,8 +104,15 @@ void TMainForm::tbtnAddFileClick()
 {
     m_tasks->AddChosenFiles(
         Desktop::GetOpenFileNames(this, InputTypes::NameFilters(m_openDialogFilter)));
-    if (ltvTask->SelectSoleRow())
-        ltvTaskClick();
+    // A sole row is shown in the output editor once it holds its task.
+    const auto showSoleRow = [this] {
+        if (ltvTask->SelectSoleRow())
+            ltvTaskClick();
+    };
+    if (m_tasks->IsAdding())
+        connect(m_tasks.get(), &TaskAdding::finished, this, showSoleRow, Qt::SingleShotConnection);
+    else
+        showSoleRow();
     ltvTask->setFocus();
 }
 

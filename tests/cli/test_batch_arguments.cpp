@@ -25,6 +25,10 @@ QString describe(const BatchArguments &a)
         parts << QStringLiteral("json");
     if (a.shardCount != 1)
         parts << QStringLiteral("shard=%1/%2").arg(a.shardIndex).arg(a.shardCount);
+    if (a.jobs != 1)
+        parts << QStringLiteral("jobs=%1").arg(a.jobs);
+    if (a.probeJobs != 0)
+        parts << QStringLiteral("probe-jobs=%1").arg(a.probeJobs);
     if (!a.paths.isEmpty())
         parts << QStringLiteral("paths=") + a.paths.join(u'|');
     return parts.join(u' ');
@@ -69,6 +73,16 @@ void TestBatchArguments::parse_data()
            "set[Audio Codec]=[AAC] start=00:00:05 end=00:01:00.5 dry-run json shard=2/3 "
            "paths=a.avi"
         << "";
+    QTest::newRow("jobs") << QStringList{"--jobs", "2", "--probe-jobs=3", "a.avi"}
+                          << "convert jobs=2 probe-jobs=3 paths=a.avi"
+                          << "";
+    QTest::newRow("as many jobs as cores")
+        << QStringList{"--jobs=0", "a.avi"} << "convert jobs=0 paths=a.avi"
+        << "";
+    QTest::newRow("jobs not a number") << QStringList{"--jobs", "two", "a.avi"} << ""
+                                       << "--jobs \"two\": expected a number of 0 or more";
+    QTest::newRow("negative probe jobs") << QStringList{"--probe-jobs", "-1", "a.avi"} << ""
+                                         << "--probe-jobs \"-1\": expected a number of 0 or more";
     QTest::newRow("the last of overwrite and rename counts")
         << QStringList{"--rename", "--overwrite", "a.avi"} << "convert overwrite paths=a.avi"
         << "";

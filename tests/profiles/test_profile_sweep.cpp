@@ -1,7 +1,7 @@
 #include "ProfileOutputs.h"
 #include "TestClips.h"
-#include "convert/EncoderProcess.h"
-#include "convert/WindowsCommandLine.h"
+#include "process/EncoderProcess.h"
+#include "process/WindowsCommandLine.h"
 #include "profiles/EncoderArgs.h"
 
 #include <QDir>

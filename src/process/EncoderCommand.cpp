@@ -1,4 +1,4 @@
-#include "EncoderProcess.h"
+#include "EncoderCommand.h"
 
 #include "WindowsCommandLine.h"
 
