@@ -112,6 +112,8 @@ void TaskListView::RowChanged(int index)
     const TaskRecord::RowTexts &texts = m_table.Row(index);
     for (int column = 0; column < VisibleColumns; ++column)
         row->setText(column, texts[column]);
+    // Pointing at a "Failed" status tells why.
+    row->setToolTip(StatusColumn, m_table.StatusDetail(index));
 }
 
 void TaskListView::RowRemoved(int index)
