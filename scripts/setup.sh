@@ -12,8 +12,9 @@ packages=(
     qt6-base-dev qt6-multimedia-dev qt6-svg-dev libgl-dev
     ffmpeg clang-format xvfb xauth hyperfine parallel dbus-daemon
     # the help compiler (chmcmd), the windows' fonts, xprop for the title
-    # test, and what opens the help file from the program
-    fp-utils fonts-liberation2 fonts-dejavu-core x11-utils xdg-utils xchm
+    # test, openbox for the tests of where windows show, and what opens the
+    # help file from the program
+    fp-utils fonts-liberation2 fonts-dejavu-core x11-utils openbox xdg-utils xchm
     # The preview plays through Qt Multimedia's GStreamer backend: base and
     # good for the common containers, bad, ugly (ASF/WMV) and libav for the
     # rest of the formats the program converts; ALSA and GL for output;

@@ -1,6 +1,7 @@
 #include "TAboutForm.h"
 
 #include "Desktop.h"
+#include "DialogPlacement.h"
 #include "PicturePanel.h"
 #include "app/ProgramInfo.h"
 
@@ -146,7 +147,7 @@ void TAboutForm::showEvent(QShowEvent *event)
 
 void TAboutForm::FormShow()
 {
-    move(parentWidget()->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+    DialogPlacement::CentreOnOwner(this, parentWidget());
 }
 
 void TAboutForm::closeEvent(QCloseEvent *event)

@@ -1,6 +1,7 @@
 #include "TMainForm.h"
 
 #include "Desktop.h"
+#include "DialogPlacement.h"
 #include "MainFormConversion.h"
 #include "MainWindowLayout.h"
 #include "PictureButton.h"
@@ -71,7 +72,7 @@ void TMainForm::AttachDialogs(TAboutForm *aboutForm, TSettingForm *settingForm, 
         });
     }
     if (m_sizeForm)
-        m_sizeForm->Attach(vleVideo, &Desktop::ShowMessage);
+        m_sizeForm->Attach(vleVideo, &Desktop::ShowMessage, &DialogPlacement::CentreOnOwner);
 }
 
 QString TMainForm::PreferencesPath() const

@@ -1,6 +1,7 @@
 #include "TSettingForm.h"
 
 #include "Desktop.h"
+#include "DialogPlacement.h"
 #include "app/Paths.h"
 
 #include <QCheckBox>
@@ -242,7 +243,7 @@ void TSettingForm::showEvent(QShowEvent *event)
 void TSettingForm::FormShow()
 {
     edtOutputDir->setText(m_ownerOutputDir->text());
-    move(parentWidget()->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+    DialogPlacement::CentreOnOwner(this, parentWidget());
 }
 
 void TSettingForm::closeEvent(QCloseEvent *event)
