@@ -17,6 +17,9 @@ namespace {
 
 const QColor PaneColour(38, 48, 61);
 const QColor SymbolColour(235, 235, 235);
+// The face a button shows under the mouse: lighter than the pane, still dark
+// enough for the light symbol on it.
+const QColor ButtonFaceColour(70, 86, 107);
 
 enum class Symbol { Play, Pause, Stop };
 
@@ -62,6 +65,14 @@ QToolButton *makeButton(QWidget *parent, const char *name, const QString &hint, 
     button->setIconSize(QSize(16, 16));
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
+    // Its own colours: under a style sheet it takes none from the pane, and
+    // the style's light face under the mouse would swallow the symbol.
+    QPalette colours = button->palette();
+    colours.setColor(QPalette::Button, ButtonFaceColour);
+    colours.setColor(QPalette::ButtonText, SymbolColour);
+    colours.setColor(QPalette::Window, PaneColour);
+    colours.setColor(QPalette::WindowText, SymbolColour);
+    button->setPalette(colours);
     button->setGeometry(geometry);
     return button;
 }

@@ -290,9 +290,9 @@ void TMainForm::ConnectRunHandlers()
     connect(imgStart, &PictureButton::clicked, this, &TMainForm::imgStartClick);
     connect(imgStop, &PictureButton::clicked, this, &TMainForm::imgStopClick);
     connect(tbtnSetting, &QToolButton::clicked, this, &TMainForm::tbtnSettingClick);
-    connect(btnDetail, &QPushButton::clicked, this, &TMainForm::bbtnSettingClick);
-    connect(btnBrowse, &QPushButton::clicked, this, &TMainForm::bbtnBrowserClick);
-    connect(btnOpen, &QPushButton::clicked, this, &TMainForm::bbtnOpenClick);
+    connect(bbtnSetting, &QPushButton::clicked, this, &TMainForm::bbtnSettingClick);
+    connect(bbtnBrowser, &QPushButton::clicked, this, &TMainForm::bbtnBrowserClick);
+    connect(bbtnOpen, &QPushButton::clicked, this, &TMainForm::bbtnOpenClick);
 }
 
 void TMainForm::imgStartClick()
@@ -357,7 +357,7 @@ void TMainForm::SetAddingControlsEnabled(bool enabled)
 {
     SetRunControlsEnabled(enabled);
     // The batch hides the profile's bar; adding leaves it in view.
-    btnDetail->setEnabled(enabled);
+    bbtnSetting->setEnabled(enabled);
 }
 
 void TMainForm::SetRunControlsEnabled(bool enabled)

@@ -191,10 +191,10 @@ public:
     QWidget *panBottomRight = nullptr;
     QWidget *panBottomCenter = nullptr;
     QComboBox *cmbProfile = nullptr;
-    QPushButton *btnDetail = nullptr;
+    QPushButton *bbtnSetting = nullptr;
     QLineEdit *edtOutputdir = nullptr;
-    QPushButton *btnBrowse = nullptr;
-    QPushButton *btnOpen = nullptr;
+    QPushButton *bbtnBrowser = nullptr;
+    QPushButton *bbtnOpen = nullptr;
     QWidget *panBottomLeft = nullptr;
     QLabel *labConvertingFile = nullptr;
     QLabel *labElapsed = nullptr;

@@ -94,6 +94,8 @@ void TMainForm::CreateProfileRegion()
     panProfile = Panel(this, "panProfile", QRect(MainWidth, TopHeight, ProfileWidth, MiddleHeight));
     panPreview = new PreviewPane(panProfile);
     panPreview->setGeometry(0, 0, ProfileWidth, PreviewHeight);
+    for (QWidget *button : {panPreview->sbtnPlay, panPreview->sbtnPause, panPreview->sbtnStop})
+        Skin::Exclude(button);
     ConnectPreview();
     // Below the preview, between the column's left edge and the white strip.
     const int columnWidth = ProfileWidth - StripWidth;
@@ -170,15 +172,15 @@ void TMainForm::CreateBottomRegion()
     cmbProfile = new QComboBox(panBottomCenter);
     cmbProfile->setObjectName(QStringLiteral("cmbProfile"));
     cmbProfile->setGeometry(100, 16, 380, 22);
-    btnDetail =
-        Button(panBottomCenter, "btnDetail", QStringLiteral("&Detail"), QRect(490, 15, 75, 24));
+    bbtnSetting =
+        Button(panBottomCenter, "bbtnSetting", QStringLiteral("&Detail"), QRect(490, 15, 75, 24));
     Label(panBottomCenter, nullptr, QStringLiteral("Output Path:"), QRect(20, 52, 75, 22));
     edtOutputdir = new QLineEdit(panBottomCenter);
     edtOutputdir->setObjectName(QStringLiteral("edtOutputdir"));
     edtOutputdir->setGeometry(100, 52, 300, 22);
-    btnBrowse =
-        Button(panBottomCenter, "btnBrowse", QStringLiteral("&Browse"), QRect(410, 51, 75, 24));
-    btnOpen = Button(panBottomCenter, "btnOpen", QStringLiteral("&Open"), QRect(490, 51, 75, 24));
+    bbtnBrowser =
+        Button(panBottomCenter, "bbtnBrowser", QStringLiteral("&Browse"), QRect(410, 51, 75, 24));
+    bbtnOpen = Button(panBottomCenter, "bbtnOpen", QStringLiteral("&Open"), QRect(490, 51, 75, 24));
 
     panBottomLeft =
         Panel(panBottomRight, "panBottomLeft", QRect(0, 0, BottomPanelWidth, BottomHeight));

@@ -2,6 +2,7 @@
 
 #include "Desktop.h"
 #include "DialogPlacement.h"
+#include "Skin.h"
 #include "app/Paths.h"
 
 #include <QCheckBox>
@@ -96,6 +97,12 @@ void TSettingForm::CreateGeneralTab()
     sbtnBrowse->setObjectName(QStringLiteral("sbtnBrowse"));
     sbtnBrowse->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     sbtnBrowse->setGeometry(320, 19, 26, 24);
+    // A flat picture button, which the skin leaves alone; it reads out as
+    // what it does.
+    sbtnBrowse->setAutoRaise(true);
+    sbtnBrowse->setToolTip(QStringLiteral("Browse"));
+    sbtnBrowse->setAccessibleName(sbtnBrowse->toolTip());
+    Skin::Exclude(sbtnBrowse);
 
     auto *synLabel = new QLabel(QStringLiteral("Synchronization Mode:"), TabSheet1);
     synLabel->setGeometry(12, 58, 124, 22);
