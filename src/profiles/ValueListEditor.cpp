@@ -4,9 +4,22 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTimer>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// How near the key column's boundary the pointer takes hold of it.
+constexpr int GripReach = 3;
+// The narrowest a column can be dragged to.
+constexpr int NarrowestColumn = 16;
+
+} // namespace
 
 // Draws every cell through the editor and edits values in place: a drop-down
 // list for pick-list rows, a line edit for the others.
@@ -95,6 +108,9 @@ ValueListEditor::ValueListEditor(QWidget *parent) : QTableWidget(1, 2, parent)
                     QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     setTabKeyNavigation(false);
     setWordWrap(false);
+    // For the pointer over the key column's boundary.
+    viewport()->setMouseTracking(true);
+    horizontalHeader()->setMinimumSectionSize(NarrowestColumn);
     showPlaceholderRow();
     setCurrentCell(0, 1);
 
@@ -325,4 +341,47 @@ void ValueListEditor::paintCell(QPainter *painter, const QRect &rect, const QMod
         m_drawCell(cell);
     else
         cell.drawDefault();
+}
+
+bool ValueListEditor::onKeyBoundary(const QPoint &position) const
+{
+    return std::abs(position.x() - columnViewportPosition(1)) <= GripReach;
+}
+
+void ValueListEditor::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint position = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && onKeyBoundary(position)) {
+        m_keyGripOffset = position.x() - columnViewportPosition(1);
+        event->accept();
+        return;
+    }
+    QTableWidget::mousePressEvent(event);
+}
+
+void ValueListEditor::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint position = event->position().toPoint();
+    if (m_keyGripOffset >= 0) {
+        const int widest = std::max(NarrowestColumn, viewport()->width() - NarrowestColumn);
+        setColumnWidth(0, std::clamp(position.x() - m_keyGripOffset - columnViewportPosition(0),
+                                     NarrowestColumn, widest));
+        event->accept();
+        return;
+    }
+    if (event->buttons() == Qt::NoButton && onKeyBoundary(position))
+        viewport()->setCursor(Qt::SplitHCursor);
+    else
+        viewport()->unsetCursor();
+    QTableWidget::mouseMoveEvent(event);
+}
+
+void ValueListEditor::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_keyGripOffset >= 0 && event->button() == Qt::LeftButton) {
+        m_keyGripOffset = -1;
+        event->accept();
+        return;
+    }
+    QTableWidget::mouseReleaseEvent(event);
 }
