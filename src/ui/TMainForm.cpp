@@ -305,7 +305,7 @@ void TMainForm::tbtnStartClick()
 {
     if (m_batch->IsRunning() || m_tasks->IsAdding())
         return;
-    ltvTask->setFocus();
+    FocusTaskList();
     if (!QFileInfo(edtOutputdir->text()).isDir()) {
         Desktop::ShowMessage(this,
                              QStringLiteral("The output path does not exist. Please specify "

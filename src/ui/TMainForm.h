@@ -244,6 +244,8 @@ private:
     void CreateControls();
     void CreateMainRegion();
     void CreateWelcomePanel();
+    // Gives the task list the focus, unless the welcome panel covers it.
+    void FocusTaskList();
     void CreateProfileRegion();
     void CreateBottomRegion();
     void CreateParameterEditors();

@@ -18,6 +18,7 @@
 #include "tasks/OutputOptions.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -31,6 +32,38 @@ using ChromeParts::Label;
 using ChromeParts::Panel;
 using ChromeParts::Picture;
 using ChromeParts::Strip;
+
+namespace {
+
+// While the welcome panel covers the task list and its small tool bar,
+// neither can be reached, with the mouse or with the keyboard. The list
+// takes the focus once the panel has gone; the small bar's buttons never
+// do, as flat picture buttons, so they draw no focus frame either.
+class WelcomeCover : public QObject
+{
+public:
+    WelcomeCover(QWidget *panel, QWidget *list, const QList<QWidget *> &flatButtons)
+        : QObject(panel), m_list(list), m_listFocus(list->focusPolicy())
+    {
+        for (QWidget *button : flatButtons)
+            button->setFocusPolicy(Qt::NoFocus);
+        list->setFocusPolicy(Qt::NoFocus);
+        panel->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::HideToParent)
+            m_list->setFocusPolicy(m_listFocus);
+        return false;
+    }
+
+private:
+    QWidget *m_list;
+    Qt::FocusPolicy m_listFocus;
+};
+
+} // namespace
 
 void TMainForm::CreateControls()
 {
@@ -156,6 +189,15 @@ void TMainForm::CreateWelcomePanel()
               QRect(53, 262, decoration.width(), 40));
     labWelcomeHint->setAlignment(Qt::AlignCenter);
     panbg->raise();
+    new WelcomeCover(panbg, ltvTask,
+                     {sbtnDelete, sbtnClear, sbtnUp, sbtnDown, sbtnAbout, sbtnHelp});
+}
+
+void TMainForm::FocusTaskList()
+{
+    // Not while the welcome panel covers it.
+    if (panbg->isHidden())
+        ltvTask->setFocus();
 }
 
 void TMainForm::CreateBottomRegion()

@@ -64,6 +64,7 @@ private Q_SLOTS:
     void toolBarButtons();
     void everyPictureIsDrawn();
     void welcomePanelHidesForGood();
+    void nothingUnderTheWelcomePanelTakesTheFocus();
     void pictureButtons_data();
     void pictureButtons();
     void startAndStopShareTheirPlace();
@@ -223,6 +224,38 @@ void TestChrome::welcomePanelHidesForGood()
     QVERIFY(!main().panbg->isVisible());
     for (QToolButton *button : {main().sbtnAbout, main().sbtnHelp})
         QVERIFY2(reachable(button), qPrintable(button->objectName()));
+}
+
+void TestChrome::nothingUnderTheWelcomePanelTakesTheFocus()
+{
+    showMain();
+    QVERIFY(QTest::qWaitForWindowActive(&main()));
+    // Every widget Tab reaches, around the whole chain from the output path.
+    const auto reachedByTab = [this] {
+        main().edtOutputdir->setFocus();
+        QSet<QWidget *> reached;
+        for (int press = 0; press < 60; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached << QApplication::focusWidget();
+        }
+        return reached;
+    };
+    const auto covered = [this](QWidget *widget) {
+        return widget == main().ltvTask || main().ltvTask->isAncestorOf(widget) ||
+               main().panSmallToolbar->isAncestorOf(widget);
+    };
+    QSet<QWidget *> reached = reachedByTab();
+    QVERIFY(reached.contains(main().tbtnAddFile));
+    for (QWidget *widget : reached)
+        QVERIFY2(!covered(widget), qPrintable(widget->objectName()));
+
+    // Uncovered, the list takes the focus; the small bar's flat buttons
+    // still do not, as they draw no focus frame.
+    main().AddTask(QStringLiteral("/videos/first.avi"));
+    reached = reachedByTab();
+    QVERIFY(reached.contains(main().ltvTask));
+    for (QWidget *widget : reached)
+        QVERIFY2(!main().panSmallToolbar->isAncestorOf(widget), qPrintable(widget->objectName()));
 }
 
 void TestChrome::pictureButtons_data()
