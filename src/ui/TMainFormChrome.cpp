@@ -139,10 +139,14 @@ void TMainForm::CreateProfileRegion()
     const int scrollTop = PreviewHeight + ProfileCaptionHeight;
     ScrollBox1 = new QScrollArea(panProfile);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
-    ScrollBox1->setGeometry(6, scrollTop + 2, columnWidth - 12, MiddleHeight - scrollTop - 4);
-    ScrollBox1->setBackgroundRole(QPalette::Window);
+    ScrollBox1->setGeometry(ScrollBoxLeft, scrollTop, ScrollBoxWidth, MiddleHeight - scrollTop);
     ScrollBox1->setFrameShape(QFrame::NoFrame);
     CreateParameterEditors();
+    // In the window background colour, the one the editors' cells are drawn
+    // on, wherever the editors leave it free.
+    ScrollBox1->setBackgroundRole(QPalette::Base);
+    ScrollBox1->widget()->setBackgroundRole(QPalette::Base);
+    ScrollBox1->widget()->setAutoFillBackground(true);
     panRight = Strip(panProfile, "panRight",
                      QRect(columnWidth, PreviewHeight, StripWidth, MiddleHeight - PreviewHeight));
 }

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -63,6 +64,7 @@ private Q_SLOTS:
     void toolBarButtons_data();
     void toolBarButtons();
     void everyPictureIsDrawn();
+    void scrollBoxInTheWindowBackground();
     void welcomePanelHidesForGood();
     void nothingUnderTheWelcomePanelTakesTheFocus();
     void pictureButtons_data();
@@ -92,7 +94,8 @@ void TestChrome::geometry_data()
     row("Panel3", "panToolbar", {0, 0, 10, 62});
     row("panProfile", "MainForm", {552, 15, 260, 442});
     row("panPreview", "panProfile", {0, 0, 260, 225});
-    row("imgProfileCaption", "panProfile", {0, 225, 250, 22});
+    row("imgProfileCaption", "panProfile", {0, 225, 250, 21});
+    row("ScrollBox1", "panProfile", {6, 246, 237, 196});
     row("panRight", "panProfile", {250, 225, 10, 217});
     row("panBottom", "MainForm", {0, 457, 812, 90});
     row("panLeft", "panBottom", {0, 0, 10, 90});
@@ -195,6 +198,17 @@ void TestChrome::everyPictureIsDrawn()
         // Drawn transparent around their rounded face.
         QCOMPARE(states[0].toImage().pixelColor(0, 0).alpha(), 0);
     }
+}
+
+void TestChrome::scrollBoxInTheWindowBackground()
+{
+    showMain();
+    // Beside the video editor, which is narrower than the box: the colour the
+    // editors' cells are drawn on, not the column's.
+    const QImage shown = main().ScrollBox1->grab().toImage();
+    QCOMPARE(main().vleVideo->geometry().right(), 215);
+    QCOMPARE(shown.pixelColor(219, 100).rgb(), QColor(255, 255, 255).rgb());
+    QCOMPARE(main().vleVideo->palette().color(QPalette::Base).rgb(), QColor(255, 255, 255).rgb());
 }
 
 void TestChrome::welcomePanelHidesForGood()
