@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,6 +19,8 @@ namespace {
 constexpr int GripReach = 3;
 // The narrowest a column can be dragged to.
 constexpr int NarrowestColumn = 16;
+// Where a cell's text begins, from the cell's left edge.
+constexpr int TextIndent = 2;
 
 } // namespace
 
@@ -333,7 +336,7 @@ void ValueListEditor::paintCell(QPainter *painter, const QRect &rect, const QMod
         painter->setClipRect(cell.rect);
         painter->fillRect(cell.rect, cell.brushColor);
         painter->setPen(cell.textColor);
-        painter->drawText(cell.rect.adjusted(2, 2, 0, 0),
+        painter->drawText(cell.rect.adjusted(TextIndent, 2, 0, 0),
                           Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
         painter->restore();
     };
@@ -384,4 +387,19 @@ void ValueListEditor::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     QTableWidget::mouseReleaseEvent(event);
+}
+
+bool ValueListEditor::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const QString text = index.data().toString();
+        if (index.isValid() && index.column() == 0 &&
+            fontMetrics().horizontalAdvance(text) + TextIndent > columnWidth(0)) {
+            QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
+            return true;
+        }
+    }
+    return QTableWidget::viewportEvent(event);
 }

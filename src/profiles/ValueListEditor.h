@@ -101,6 +101,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    // A key cut by the column's width shows whole as the cell's tip.
+    bool viewportEvent(QEvent *event) override;
 
 private:
     friend class ValueListDelegate;

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -278,6 +279,19 @@ void TestValueListEditor::drawHookChoosesColours()
 void TestValueListEditor::keyColumnSizedByItsBoundary()
 {
     QWidget *grid = m_editor->viewport();
+    // A key the column cuts shows whole as its tip; one that fits has none.
+    const QString longKey = QStringLiteral("A key far too long for its column");
+    m_editor->appendRow(longKey, QString());
+    const auto tipOver = [this, grid](int row) {
+        const QPoint at = cellCenter(row, 0);
+        QHelpEvent help(QEvent::ToolTip, at, grid->mapToGlobal(at));
+        QApplication::sendEvent(grid, &help);
+        return QToolTip::text();
+    };
+    QCOMPARE(tipOver(0), QString());
+    QCOMPARE(tipOver(3), longKey);
+    QToolTip::hideText();
+
     const int valueWidth = m_editor->columnWidth(1);
     const int y = cellCenter(2, 0).y();
     // The pointer tells where the boundary can be taken hold of.
