@@ -27,8 +27,13 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <QVideoWidget>
+#include <QtPlugin>
 
+#include <algorithm>
 #include <cstdio>
+
+// The playback plugin, linked in.
+Q_IMPORT_PLUGIN(QtPreviewEnginePlugin)
 
 namespace {
 

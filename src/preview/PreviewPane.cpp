@@ -1,8 +1,8 @@
 #include "PreviewPane.h"
 
+#include "PluginPreviewEngine.h"
 #include "PreviewTimeline.h"
 #include "PreviewTrackBar.h"
-#include "QtPreviewEngine.h"
 #include "tasks/TimeText.h"
 
 #include <QFrame>
@@ -80,7 +80,8 @@ QToolButton *makeButton(QWidget *parent, const char *name, const QString &hint, 
 } // namespace
 
 PreviewPane::PreviewPane(QWidget *parent, std::unique_ptr<PreviewEngine> engine)
-    : QWidget(parent), m_engine(engine ? std::move(engine) : std::make_unique<QtPreviewEngine>())
+    : QWidget(parent),
+      m_engine(engine ? std::move(engine) : std::make_unique<PluginPreviewEngine>())
 {
     setObjectName(QStringLiteral("panPreview"));
     resize(260, 225);
@@ -223,6 +224,12 @@ void PreviewPane::Seek(int position)
         PreviewTimeline::SeekTargetMs(position, TrackBar->maximum(), m_engine->DurationMs()));
 }
 
+void PreviewPane::WarmUpWhenDrawn()
+{
+    m_warmUpWhenDrawn = true;
+    update();
+}
+
 // Lets the application's style sheet draw the pane's background.
 void PreviewPane::paintEvent(QPaintEvent *event)
 {
@@ -231,4 +238,9 @@ void PreviewPane::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
     QWidget::paintEvent(event);
+    // After the window's drawing is on the screen, not before.
+    if (m_warmUpWhenDrawn) {
+        m_warmUpWhenDrawn = false;
+        QTimer::singleShot(0, m_engine.get(), &PreviewEngine::WarmUp);
+    }
 }

@@ -11,6 +11,7 @@
 #include "ui/ProgramWindows.h"
 
 #include <QApplication>
+#include <QAudioOutput>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,9 +23,13 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <QVideoWidget>
+#include <QtPlugin>
 #include <QtTest>
 
 #include <memory>
+
+// The playback plugin, linked in.
+Q_IMPORT_PLUGIN(QtPreviewEnginePlugin)
 
 namespace {
 
@@ -80,6 +85,7 @@ private Q_SLOTS:
     void cleanup();
 
     void paneAtStart();
+    void warmUpStartsTheFrameworkSilently();
     void openingATaskPlaysIt_data();
     void openingATaskPlaysIt();
     void doubleClickOnNothingPlaysNothing();
@@ -161,6 +167,28 @@ void TestMainPreview::paneAtStart()
     click(pane().sbtnStop);
     QCOMPARE(state(), State::Uninitialized);
     QVERIFY(!pane().VideoWindow1->findChild<QVideoWidget *>());
+}
+
+void TestMainPreview::warmUpStartsTheFrameworkSilently()
+{
+    QSignalSpy warmed(&pane().Engine(), &PreviewEngine::warmedUp);
+    pane().Engine().WarmUp();
+    QVERIFY(warmed.wait(PlaybackTimeoutMs));
+    // The video surface is up, but nothing is open: no file, no sound
+    // output, which would open the sound device.
+    QVERIFY(pane().VideoWindow1->findChild<QVideoWidget *>());
+    QCOMPARE(state(), State::Uninitialized);
+    QVERIFY(!pane().Engine().findChild<QAudioOutput *>());
+    click(pane().sbtnPause);
+    click(pane().sbtnStop);
+    QCOMPARE(state(), State::Uninitialized);
+
+    // The first file plays on the warmed engine, with its sound output.
+    addTasks({"three.mp4"});
+    click(pane().sbtnPlay);
+    QTRY_VERIFY_WITH_TIMEOUT(pictures() > 0, PlaybackTimeoutMs);
+    QVERIFY(pane().Engine().findChild<QAudioOutput *>());
+    QCOMPARE(m_desktop.messages, QStringList());
 }
 
 void TestMainPreview::openingATaskPlaysIt_data()
