@@ -14,8 +14,9 @@ QStringList itemTexts(const QComboBox *combo)
 
 } // namespace
 
-ProgramWindows::ProgramWindows(const QStringList &arguments, const QString &executableDir)
-    : MainForm(arguments, executableDir),
+ProgramWindows::ProgramWindows(const QStringList &arguments, const QString &executableDir,
+                               TMainForm::Start start)
+    : MainForm(arguments, executableDir, start),
       AboutForm(&MainForm, MainForm.Info(), MainForm.VersionText()),
       SettingForm(&MainForm, MainForm.ProgramDir(), itemTexts(MainForm.cmbProfile),
                   MainForm.edtOutputdir),

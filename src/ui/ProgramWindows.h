@@ -12,7 +12,9 @@
 class ProgramWindows
 {
 public:
-    ProgramWindows(const QStringList &arguments, const QString &executableDir);
+    // start: how the main window comes up; the program shows it at once.
+    ProgramWindows(const QStringList &arguments, const QString &executableDir,
+                   TMainForm::Start start = TMainForm::Start::Later);
 
     TMainForm MainForm;
     TAboutForm AboutForm;

@@ -36,7 +36,8 @@
 
 using namespace MainWindowLayout;
 
-TMainForm::TMainForm(const QStringList &arguments, const QString &executableDir, QWidget *parent)
+TMainForm::TMainForm(const QStringList &arguments, const QString &executableDir, Start start,
+                     QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
@@ -44,9 +45,39 @@ TMainForm::TMainForm(const QStringList &arguments, const QString &executableDir,
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(ClientWidth, ClientHeight);
+    ReadProgramInfo(executableDir);
+    if (start == Start::AtOnce)
+        ShowEmptyWindow();
     CreateControls();
-    FormCreate(arguments, executableDir);
+    FormCreate(arguments);
     ConnectRunHandlers();
+    m_created = true;
+    if (start == Start::AtOnce)
+        ShowContents();
+}
+
+// The window system maps a window while the program goes on: asked for
+// before the contents are made, the window is on the screen the sooner.
+void TMainForm::ShowEmptyWindow()
+{
+    show();
+    // Hands the request to the window system now rather than when the
+    // program next waits for events.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TMainForm::ShowContents()
+{
+    // Made after the window was shown, the regions are shown by hand; what
+    // lies inside them shows with them.
+    for (QWidget *region : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!region->isWindow() && !region->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            region->show();
+    }
+    FormShow();
+    // Once the window is on the screen, drawn: the preview's first file
+    // then finds the media framework started.
+    panPreview->WarmUpWhenDrawn();
 }
 
 TMainForm::~TMainForm()
@@ -80,10 +111,9 @@ QString TMainForm::PreferencesPath() const
     return m_programDir + QStringLiteral("Preferences.ini");
 }
 
-void TMainForm::FormCreate(const QStringList &arguments, const QString &executableDir)
+void TMainForm::ReadProgramInfo(const QString &executableDir)
 {
     m_programDir = EnsureTrailingSeparator(executableDir);
-    edtOutputdir->setText(m_programDir);
     m_encoderPath = m_programDir + QStringLiteral("wmaspi.dll");
 
     TNewInifile preferences(PreferencesPath());
@@ -94,6 +124,12 @@ void TMainForm::FormCreate(const QStringList &arguments, const QString &executab
     preferences.Free();
 
     InitProgramInfo();
+}
+
+void TMainForm::FormCreate(const QStringList &arguments)
+{
+    edtOutputdir->setText(m_programDir);
+    labProgramName->setText(m_programInfo.WelcomeName());
 
     m_inputExts = InputTypes::InputExts();
     m_inputMask = InputTypes::InputMask(m_inputExts);
@@ -136,7 +172,6 @@ void TMainForm::InitProgramInfo()
     // append to every window's title.
     QApplication::setApplicationName(m_programInfo.programName);
     setWindowTitle(m_programInfo.MainTitle(m_versionText));
-    labProgramName->setText(m_programInfo.WelcomeName());
 }
 
 void TMainForm::AddCommandLinePaths(const QStringList &paths)
@@ -417,7 +452,10 @@ void TMainForm::showEvent(QShowEvent *event)
     m_shown = true;
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
-    FormShow();
+    // Shown before its contents were made, the window runs FormShow once
+    // they are (ShowContents).
+    if (m_created)
+        FormShow();
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)

@@ -44,11 +44,17 @@ class TMainForm : public QWidget
     Q_OBJECT
 
 public:
+    // How the window comes up. Later: made whole, shown by its owner. AtOnce,
+    // as the program starts: the window shows before its contents are made,
+    // so it is on the screen while they are; the preview's engine warms up
+    // once the window has been drawn.
+    enum class Start { Later, AtOnce };
+
     // arguments: the command line without the program's own name.
     // executableDir: the folder the program runs from; it holds the encoder,
     // the profiles and the preferences.
     TMainForm(const QStringList &arguments, const QString &executableDir,
-              QWidget *parent = nullptr);
+              Start start = Start::Later, QWidget *parent = nullptr);
     ~TMainForm() override;
 
     // The dialogs are created after the main window and live as long as it.
@@ -237,7 +243,12 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    void FormCreate(const QStringList &arguments, const QString &executableDir);
+    // The program folder, the version and the product information: what
+    // the window's title is made of.
+    void ReadProgramInfo(const QString &executableDir);
+    void ShowEmptyWindow();
+    void ShowContents();
+    void FormCreate(const QStringList &arguments);
     void FormShow();
     void FormClose();
     void InitProgramInfo();
@@ -291,6 +302,8 @@ private:
     QString m_inputMask;
     QString m_openDialogFilter;
     bool m_shown = false;
+    // The controls exist: showing the window runs FormShow.
+    bool m_created = false;
     // Named on the command line; added once the window shows.
     QStringList m_commandLinePaths;
     // The catalogue entry whose profile the editors show, or -1.

@@ -9,7 +9,9 @@ int main(int argc, char *argv[])
     // The skin is in force before the first window exists, so every window
     // and every standard dialog is created with it.
     Skin::Apply();
-    ProgramWindows windows(QApplication::arguments().mid(1), QApplication::applicationDirPath());
-    windows.MainForm.show();
+    // The main window shows as soon as it exists; its contents and the
+    // dialogs follow.
+    ProgramWindows windows(QApplication::arguments().mid(1), QApplication::applicationDirPath(),
+                           TMainForm::Start::AtOnce);
     return QApplication::exec();
 }
