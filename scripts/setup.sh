@@ -18,10 +18,11 @@ packages=(
     # The preview plays through Qt Multimedia's GStreamer backend: base and
     # good for the common containers, bad, ugly (ASF/WMV) and libav for the
     # rest of the formats the program converts; ALSA and GL for output;
-    # base-apps brings gst-play-1.0, which the preview benchmark compares with.
+    # base-apps brings gst-play-1.0, which the preview benchmark compares with;
+    # the GStreamer headers let the preview load its decoders ahead.
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
     gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-alsa gstreamer1.0-gl
-    gstreamer1.0-plugins-base-apps
+    gstreamer1.0-plugins-base-apps libgstreamer1.0-dev
 )
 
 source "$root/scripts/packages.sh"
