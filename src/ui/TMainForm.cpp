@@ -5,6 +5,7 @@
 #include "MainFormConversion.h"
 #include "MainWindowLayout.h"
 #include "PictureButton.h"
+#include "Skin.h"
 #include "TSettingForm.h"
 #include "app/CommandLinePaths.h"
 #include "app/InputTypes.h"
@@ -64,6 +65,9 @@ void TMainForm::ShowEmptyWindow()
     // Hands the request to the window system now rather than when the
     // program next waits for events.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // The program's look, for everything made from here on; the empty
+    // window itself has none of its own.
+    Skin::Apply();
 }
 
 void TMainForm::ShowContents()

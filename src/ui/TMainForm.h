@@ -46,8 +46,9 @@ class TMainForm : public QWidget
 public:
     // How the window comes up. Later: made whole, shown by its owner. AtOnce,
     // as the program starts: the window shows before its contents are made,
-    // so it is on the screen while they are; the preview's engine warms up
-    // once the window has been drawn.
+    // so it is on the screen while they are, and puts the skin in force for
+    // them (Skin::Apply); the preview's engine warms up once the window has
+    // been drawn.
     enum class Start { Later, AtOnce };
 
     // arguments: the command line without the program's own name.
