@@ -82,7 +82,10 @@ run_program() {
     local pid line
     coproc program { exec "$driver" --play $((window + 4)) "$clip" 2>/dev/null; }
     pid=$program_PID
-    read -r _ <&"${program[0]}" # "playing": the first frame is shown
+    # "playing": the first frame is shown (after the line on the warm-up)
+    while read -r line <&"${program[0]}"; do
+        [ "$line" = playing ] && break
+    done
     sample "$pid"
     # The frames a second the video widget was handed while it played.
     read -r line <&"${program[0]}" || true
