@@ -24,14 +24,11 @@ ConversionTask MainFormConversion::ReadTask(int row)
     return m_parts.tasks->Table().ConversionTaskAt(row);
 }
 
-// The detail of a failed task (why, and the encoder's last lines) is the
-// status cell's tool tip.
+// The detail of a failed task (why, and the encoder's last lines) is kept
+// with the task; the list shows it as the status cell's tool tip.
 void MainFormConversion::SetTaskStatus(int row, const QString &status, const QString &detail)
 {
-    ltvItemData data;
-    data.Status = status;
-    m_parts.tasks->SetItemData(row, TaskRecord::SubItem::Status, data);
-    m_parts.tasks->topLevelItem(row)->setToolTip(TaskListView::StatusColumn, detail);
+    m_parts.tasks->Table().SetStatus(row, status, detail);
 }
 
 QString MainFormConversion::OutputDirectory()

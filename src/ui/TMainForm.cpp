@@ -1,9 +1,11 @@
 #include "TMainForm.h"
 
 #include "Desktop.h"
+#include "DialogPlacement.h"
 #include "MainFormConversion.h"
 #include "MainWindowLayout.h"
 #include "PictureButton.h"
+#include "Skin.h"
 #include "TSettingForm.h"
 #include "app/CommandLinePaths.h"
 #include "app/InputTypes.h"
@@ -35,7 +37,8 @@
 using namespace MainWindowLayout;
 
 TMainForm::TMainForm(const QStringList &arguments, const QString &executableDir,
-                     const QHash<QString, QString> &unnamableArguments, QWidget *parent)
+                     const QHash<QString, QString> &unnamableArguments, Start start,
+                     QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
@@ -43,9 +46,42 @@ TMainForm::TMainForm(const QStringList &arguments, const QString &executableDir,
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(ClientWidth, ClientHeight);
+    ReadProgramInfo(executableDir);
+    if (start == Start::AtOnce)
+        ShowEmptyWindow();
     CreateControls();
-    FormCreate(arguments, executableDir, unnamableArguments);
+    FormCreate(arguments, unnamableArguments);
     ConnectRunHandlers();
+    m_created = true;
+    if (start == Start::AtOnce)
+        ShowContents();
+}
+
+// The window system maps a window while the program goes on: asked for
+// before the contents are made, the window is on the screen the sooner.
+void TMainForm::ShowEmptyWindow()
+{
+    show();
+    // Hands the request to the window system now rather than when the
+    // program next waits for events.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // The program's look, for everything made from here on; the empty
+    // window itself has none of its own.
+    Skin::Apply();
+}
+
+void TMainForm::ShowContents()
+{
+    // Made after the window was shown, the regions are shown by hand; what
+    // lies inside them shows with them.
+    for (QWidget *region : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!region->isWindow() && !region->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            region->show();
+    }
+    FormShow();
+    // Once the window is on the screen, drawn: the preview's first file
+    // then finds the media framework started.
+    panPreview->WarmUpWhenDrawn();
 }
 
 TMainForm::~TMainForm()
@@ -71,7 +107,7 @@ void TMainForm::AttachDialogs(TAboutForm *aboutForm, TSettingForm *settingForm, 
         });
     }
     if (m_sizeForm)
-        m_sizeForm->Attach(vleVideo, &Desktop::ShowMessage);
+        m_sizeForm->Attach(vleVideo, &Desktop::ShowMessage, &DialogPlacement::CentreOnOwner);
 }
 
 QString TMainForm::PreferencesPath() const
@@ -79,12 +115,10 @@ QString TMainForm::PreferencesPath() const
     return m_places.PreferencesFile();
 }
 
-void TMainForm::FormCreate(const QStringList &arguments, const QString &executableDir,
-                           const QHash<QString, QString> &unnamableArguments)
+void TMainForm::ReadProgramInfo(const QString &executableDir)
 {
     m_places = ProgramPlaces::Find(executableDir);
     m_programDir = m_places.ProgramDir();
-    edtOutputdir->setText(m_places.DefaultOutputDir());
     m_encoderPath = m_places.EncoderPath();
     // An installed copy's user who cannot have folders of their own runs on
     // the factory files; the failed save at close says so, once, as for a
@@ -102,6 +136,13 @@ void TMainForm::FormCreate(const QStringList &arguments, const QString &executab
     preferences.Free();
 
     InitProgramInfo();
+}
+
+void TMainForm::FormCreate(const QStringList &arguments,
+                           const QHash<QString, QString> &unnamableArguments)
+{
+    edtOutputdir->setText(m_places.DefaultOutputDir());
+    labProgramName->setText(m_programInfo.WelcomeName());
 
     m_inputExts = InputTypes::InputExts();
     m_inputMask = InputTypes::InputMask(m_inputExts);
@@ -150,7 +191,6 @@ void TMainForm::InitProgramInfo()
     // append to every window's title.
     QApplication::setApplicationName(m_programInfo.programName);
     setWindowTitle(m_programInfo.MainTitle(m_versionText));
-    labProgramName->setText(m_programInfo.WelcomeName());
 }
 
 void TMainForm::AddCommandLinePaths(const QStringList &paths, const QStringList &unnamable)
@@ -305,9 +345,9 @@ void TMainForm::ConnectRunHandlers()
     connect(imgStart, &PictureButton::clicked, this, &TMainForm::imgStartClick);
     connect(imgStop, &PictureButton::clicked, this, &TMainForm::imgStopClick);
     connect(tbtnSetting, &QToolButton::clicked, this, &TMainForm::tbtnSettingClick);
-    connect(btnDetail, &QPushButton::clicked, this, &TMainForm::bbtnSettingClick);
-    connect(btnBrowse, &QPushButton::clicked, this, &TMainForm::bbtnBrowserClick);
-    connect(btnOpen, &QPushButton::clicked, this, &TMainForm::bbtnOpenClick);
+    connect(bbtnSetting, &QPushButton::clicked, this, &TMainForm::bbtnSettingClick);
+    connect(bbtnBrowser, &QPushButton::clicked, this, &TMainForm::bbtnBrowserClick);
+    connect(bbtnOpen, &QPushButton::clicked, this, &TMainForm::bbtnOpenClick);
 }
 
 void TMainForm::imgStartClick()
@@ -320,7 +360,7 @@ void TMainForm::tbtnStartClick()
 {
     if (m_batch->IsRunning() || m_tasks->IsAdding())
         return;
-    ltvTask->setFocus();
+    FocusTaskList();
     if (!QFileInfo(edtOutputdir->text()).isDir()) {
         Desktop::ShowMessage(this,
                              QStringLiteral("The output path does not exist. Please specify "
@@ -374,7 +414,7 @@ void TMainForm::SetAddingControlsEnabled(bool enabled)
 {
     SetRunControlsEnabled(enabled);
     // The batch hides the profile's bar; adding leaves it in view.
-    btnDetail->setEnabled(enabled);
+    bbtnSetting->setEnabled(enabled);
 }
 
 void TMainForm::SetRunControlsEnabled(bool enabled)
@@ -438,7 +478,10 @@ void TMainForm::showEvent(QShowEvent *event)
     m_shown = true;
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
-    FormShow();
+    // Shown before its contents were made, the window runs FormShow once
+    // they are (ShowContents).
+    if (m_created)
+        FormShow();
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)

@@ -101,7 +101,7 @@ void TMainForm::tbtnAddFileClick()
         Desktop::GetOpenFileNames(this, InputTypes::NameFilters(m_openDialogFilter)));
     if (ltvTask->SelectSoleRow())
         ltvTaskClick();
-    ltvTask->setFocus();
+    FocusTaskList();
 }
 
 void TMainForm::tbtnAddDirClick()
@@ -109,7 +109,7 @@ void TMainForm::tbtnAddDirClick()
     QString folder;
     if (Desktop::BrowseForFolder(this, QStringLiteral("Add a directory to the Task List"), &folder))
         AddDirectory(folder);
-    ltvTask->setFocus();
+    FocusTaskList();
 }
 
 void TMainForm::tbtnUpClick()

@@ -266,6 +266,15 @@ void TestConversionRun::failedTaskShowsTheEncoderOutput()
     QCOMPARE(m_desktop.messages.size(), 1);
     QVERIFY2(m_desktop.messages[0].contains(QStringLiteral("1 of 2 tasks failed")),
              qPrintable(m_desktop.messages[0]));
+
+    // The reason is the failed task's: moving the complete task above it
+    // takes neither the tip nor leaves it behind.
+    main().ltvTask->SetRowSelected(1, true);
+    main().tbtnUpClick();
+    QCOMPARE(status(0), QStringLiteral("Complete"));
+    QVERIFY(main().ltvTask->topLevelItem(0)->toolTip(TaskListView::StatusColumn).isEmpty());
+    QCOMPARE(status(1), QStringLiteral("Failed"));
+    QCOMPARE(main().ltvTask->topLevelItem(1)->toolTip(TaskListView::StatusColumn), tip);
 }
 
 void TestConversionRun::missingEncoder()

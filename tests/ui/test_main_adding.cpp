@@ -102,7 +102,7 @@ QStringList Captions(const TaskListView *list)
 // The commands that must keep away while files are being added.
 QList<QWidget *> CommandsKeptAway(const TMainForm &main)
 {
-    return {main.tbtnAddFile, main.tbtnAddDir, main.tbtnSetting, main.btnDetail, main.ltvTask,
+    return {main.tbtnAddFile, main.tbtnAddDir, main.tbtnSetting, main.bbtnSetting, main.ltvTask,
             main.sbtnDelete,  main.sbtnClear,  main.sbtnUp,      main.sbtnDown};
 }
 
@@ -393,7 +393,7 @@ void TestMainAdding::commandsWhileAFolderIsAdded()
             } else if (command == QLatin1String("Settings")) {
                 QTest::mouseClick(main.tbtnSetting, Qt::LeftButton);
             } else if (command == QLatin1String("Detail")) {
-                QTest::mouseClick(main.btnDetail, Qt::LeftButton);
+                QTest::mouseClick(main.bbtnSetting, Qt::LeftButton);
             } else if (command == QLatin1String("drop")) {
                 QMimeData mime;
                 mime.setUrls({QUrl::fromLocalFile(other)});
