@@ -22,7 +22,8 @@ bool Windows::Open(const QStringList &arguments, TMainForm::Start start)
         return false;
     }
     AnswerDesktopCalls();
-    m_windows = std::make_unique<ProgramWindows>(QStringList(), m_folder.path(), start);
+    m_windows = std::make_unique<ProgramWindows>(QStringList(), m_folder.path(),
+                                                 QHash<QString, QString>(), start);
     m_windows->MainForm.show();
     QCoreApplication::processEvents();
     return true;

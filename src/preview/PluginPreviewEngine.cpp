@@ -28,9 +28,10 @@ QObject *pluginInstance()
     }
     // Beside the encoder program: the program folder of a portable copy,
     // PREFIX/lib/korvel of an installed one.
-    const QString encoder = ProgramPlaces::Find(QCoreApplication::applicationDirPath()).EncoderPath();
-    QPluginLoader loader(QFileInfo(encoder).dir().filePath(
-        QLatin1String(PluginPreviewEngine::PluginFileName)));
+    const QString encoder =
+        ProgramPlaces::Find(QCoreApplication::applicationDirPath()).EncoderPath();
+    QPluginLoader loader(
+        QFileInfo(encoder).dir().filePath(QLatin1String(PluginPreviewEngine::PluginFileName)));
     if (!isPreviewPlugin(loader.metaData()))
         return nullptr;
     return loader.instance();

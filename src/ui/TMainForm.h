@@ -59,8 +59,8 @@ public:
     // ProgramPlaces finds the encoder, the profiles and the preferences from
     // there.
     TMainForm(const QStringList &arguments, const QString &executableDir,
-              const QHash<QString, QString> &unnamableArguments = {},
-              Start start = Start::Later, QWidget *parent = nullptr);
+              const QHash<QString, QString> &unnamableArguments = {}, Start start = Start::Later,
+              QWidget *parent = nullptr);
     ~TMainForm() override;
 
     // The dialogs are created after the main window and live as long as it.
