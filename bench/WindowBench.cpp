@@ -13,7 +13,7 @@ namespace WindowBench {
 Windows::Windows() = default;
 Windows::~Windows() = default;
 
-bool Windows::Open(const QStringList &arguments)
+bool Windows::Open(const QStringList &arguments, TMainForm::Start start)
 {
     const QString programDir =
         Option(arguments, QStringLiteral("--program-dir"), QStringLiteral(KORVEL_PROGRAM_DIR));
@@ -22,7 +22,8 @@ bool Windows::Open(const QStringList &arguments)
         return false;
     }
     AnswerDesktopCalls();
-    m_windows = std::make_unique<ProgramWindows>(QStringList(), m_folder.path());
+    m_windows = std::make_unique<ProgramWindows>(QStringList(), m_folder.path(),
+                                                 QHash<QString, QString>(), start);
     m_windows->MainForm.show();
     QCoreApplication::processEvents();
     return true;

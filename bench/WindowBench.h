@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/TMainForm.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -7,7 +9,6 @@
 #include <memory>
 
 class ProgramWindows;
-class TMainForm;
 
 // What the window benchmarks share: the program's windows over a copy of
 // the program folder, a desktop that answers every box and records, but
@@ -21,8 +22,10 @@ public:
     ~Windows();
     // Copies the program folder that --program-dir names (the build's by
     // default) and shows the main window over the copy, so the run saves
-    // its preferences there; false, with a message, when it cannot.
-    bool Open(const QStringList &arguments);
+    // its preferences there; false, with a message, when it cannot. start:
+    // AtOnce shows the window as the program does, the preview warming up
+    // once it is drawn.
+    bool Open(const QStringList &arguments, TMainForm::Start start = TMainForm::Start::Later);
     TMainForm &Main();
 
 private:

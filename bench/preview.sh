@@ -2,25 +2,28 @@
 # Issue 11: the preview pane of the real main window (bench/preview_playback)
 # on a 640x360 H.264 clip with AAC sound, under a virtual X server.
 #  - First frame: the time from a double click on the task to the first
-#    frame handed to the video widget. "Cold" is the first double click of a
-#    freshly started program (it starts the media framework), one per
-#    process, COLD processes; "warm" is RUNS further double clicks in one
-#    program, each after Stop; "active" is the first double click of a
-#    program whose engine was started before (by a missing file), COLD
-#    processes, to tell the start of the media framework from the first
-#    loading of the decoders. Medians; goal: within 300 ms.
+#    frame handed to the video widget. The window comes up as the program's
+#    does: its preview warms the media framework up once the window is
+#    drawn. "Cold" is the first double click of a freshly started program,
+#    once its warm-up is done (the time the warm-up took is printed), one
+#    per process, COLD processes; "early" is the first double click of a
+#    freshly started program EARLY_MS after its window was made, in the
+#    middle of the warm-up, COLD processes; "warm" is RUNS further double
+#    clicks in one program, each after Stop. Medians; goal: within 300 ms.
 #  - CPU: CPU time (user + system, all threads) per second of steady
 #    playback, over WINDOW seconds, of the program and of gst-play-1.0
 #    playing the same clip, in alternating order for ROUNDS rounds; goal:
 #    ratio at most 1.2. For scale, gst-play-1.0 with its picture thrown
 #    away (fakesink, in time) shows what decoding alone costs.
-# COLD, RUNS, ROUNDS, WINDOW and KORVEL_BUILD_DIR change the defaults.
+# COLD, EARLY_MS, RUNS, ROUNDS, WINDOW and KORVEL_BUILD_DIR change the
+# defaults.
 set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
 fi
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cold=${COLD:-20}
+early_ms=${EARLY_MS:-300}
 runs=${RUNS:-20}
 rounds=${ROUNDS:-5}
 window=${WINDOW:-10}
@@ -37,18 +40,20 @@ echo "load before: $(load)"
 
 # first frame
 : >"$work/cold"
-: >"$work/active"
-: >"$work/start"
+: >"$work/early"
+: >"$work/warmup"
 for _ in $(seq 1 "$cold"); do
-    "$driver" --runs 1 "$clip" 2>/dev/null | awk '/^run/ { print $5, $11 }' >>"$work/cold"
-    "$driver" --first "$work/missing.mp4" --runs 1 "$clip" 2>/dev/null >"$work/active.log"
-    awk '/^run/ { print $5, $11 }' "$work/active.log" >>"$work/active"
-    awk '/^first file/ { print $5 }' "$work/active.log" >>"$work/start"
+    "$driver" --runs 1 "$clip" 2>/dev/null >"$work/cold.log"
+    awk '/^run/ { print $5, $11 }' "$work/cold.log" >>"$work/cold"
+    awk '/^warmed up/ { print $3 }' "$work/cold.log" >>"$work/warmup"
+    "$driver" --click-after "$early_ms" --runs 1 "$clip" 2>/dev/null |
+        awk '/^run/ { print $5, $11 }' >>"$work/early"
 done
 "$driver" --runs $((runs + 1)) "$clip" 2>/dev/null |
     awk '/^run/ && $2 != "1:" { print $5, $11 }' >"$work/warm"
-echo "starting the engine (a missing file) held the window: median $(median <"$work/start") ms (max $(sort -g "$work/start" | tail -1))"
-for kind in cold active warm; do
+echo "the warm-up was done after the window was made: median $(median <"$work/warmup") ms (max $(sort -g "$work/warmup" | tail -1))"
+echo "early: the first double click $early_ms ms after the window was made"
+for kind in cold early warm; do
     printf '%s: %d runs, first frame median %s ms (min %s, max %s); double click handled in median %s ms (max %s)\n' \
         "$kind" "$(wc -l <"$work/$kind")" \
         "$(cut -d' ' -f1 "$work/$kind" | median)" \
@@ -77,7 +82,10 @@ run_program() {
     local pid line
     coproc program { exec "$driver" --play $((window + 4)) "$clip" 2>/dev/null; }
     pid=$program_PID
-    read -r _ <&"${program[0]}" # "playing": the first frame is shown
+    # "playing": the first frame is shown (after the line on the warm-up)
+    while read -r line <&"${program[0]}"; do
+        [ "$line" = playing ] && break
+    done
     sample "$pid"
     # The frames a second the video widget was handed while it played.
     read -r line <&"${program[0]}" || true

@@ -1,19 +1,24 @@
 // The preview pane of the real main window playing a clip.
 //
-// preview_playback [--program-dir DIR] [--runs N] [--first FILE] CLIP
-//     N times: a double click on the clip's task, the time until the video
-//     widget is handed its first frame, then Stop. Prints each run in
-//     milliseconds, with the time the double click's handling took (the
-//     window handles nothing else meanwhile); the first run of a process
-//     includes starting the media framework. --first plays FILE before the
+// preview_playback [--program-dir DIR] [--click-after warm|MS] [--runs N]
+//                  [--first FILE] CLIP
+//     The main window shows as the program shows it (its preview warms up
+//     once the window is drawn). Then N times: a double click on the clip's
+//     task, the time until the video widget is handed its first frame, then
+//     Stop. Prints each run in milliseconds, with the time the double
+//     click's handling took (the window handles nothing else meanwhile).
+//     The first double click comes once the warm-up is done ("warm", the
+//     default; prints how long after the window was made that was), or MS
+//     milliseconds after the window was made. --first plays FILE before the
 //     runs (a missing file only starts the media framework) and prints how
-//     long that start held the window.
+//     long that held the window.
 // preview_playback [--program-dir DIR] --play SECONDS CLIP
 //     Plays the clip from a double click and stays SECONDS, for a CPU meter
 //     outside the process. Prints "playing" when the first frame is shown,
 //     and at the end how many frames a second the video widget was handed.
 
 #include "WindowBench.h"
+#include "preview/PreviewEngine.h"
 #include "preview/PreviewPane.h"
 #include "ui/ProgramWindows.h"
 
@@ -27,8 +32,13 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <QVideoWidget>
+#include <QtPlugin>
 
+#include <algorithm>
 #include <cstdio>
+
+// The playback plugin, linked in.
+Q_IMPORT_PLUGIN(QtPreviewEnginePlugin)
 
 namespace {
 
@@ -95,13 +105,30 @@ int main(int argc, char **argv)
     const int playSeconds =
         WindowBench::Option(arguments, QStringLiteral("--play"), QStringLiteral("0")).toInt();
 
+    const QString clickAfter =
+        WindowBench::Option(arguments, QStringLiteral("--click-after"), QStringLiteral("warm"));
+
     WindowBench::Windows windows;
-    if (!windows.Open(arguments))
+    QElapsedTimer sinceMade;
+    sinceMade.start();
+    if (!windows.Open(arguments, TMainForm::Start::AtOnce))
         return 1;
     TMainForm &main = windows.Main();
+    double warmedUpMs = -1;
+    QObject::connect(&main.panPreview->Engine(), &PreviewEngine::warmedUp, &app,
+                     [&] { warmedUpMs = sinceMade.nsecsElapsed() / 1e6; });
     main.ltvTask->AppendRow(QFileInfo(positional.first()).absoluteFilePath());
     main.panbg->hide();
-    stay(200); // the window is up and painted
+    if (clickAfter == QLatin1String("warm")) {
+        QElapsedTimer waited;
+        waited.start();
+        while (warmedUpMs < 0 && !waited.hasExpired(30000))
+            stay(5);
+        std::printf("warmed up %.1f ms after the window was made\n", warmedUpMs);
+        stay(200);
+    } else {
+        stay(int(std::max<qint64>(0, clickAfter.toInt() - sinceMade.elapsed())));
+    }
     const QString first = WindowBench::Option(arguments, QStringLiteral("--first"), QString());
     if (!first.isEmpty()) {
         QElapsedTimer clock;

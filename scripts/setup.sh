@@ -12,15 +12,17 @@ packages=(
     qt6-base-dev qt6-multimedia-dev qt6-svg-dev libgl-dev
     ffmpeg clang-format xvfb xauth hyperfine parallel dbus-daemon
     # the help compiler (chmcmd), the windows' fonts, xprop for the title
-    # test, and what opens the help file from the program
-    fp-utils fonts-liberation2 fonts-dejavu-core x11-utils xdg-utils xchm
+    # test, openbox for the tests of where windows show, and what opens the
+    # help file from the program
+    fp-utils fonts-liberation2 fonts-dejavu-core x11-utils openbox xdg-utils xchm
     # The preview plays through Qt Multimedia's GStreamer backend: base and
     # good for the common containers, bad, ugly (ASF/WMV) and libav for the
     # rest of the formats the program converts; ALSA and GL for output;
-    # base-apps brings gst-play-1.0, which the preview benchmark compares with.
+    # base-apps brings gst-play-1.0, which the preview benchmark compares with;
+    # the GStreamer headers let the preview load its decoders ahead.
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
     gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-alsa gstreamer1.0-gl
-    gstreamer1.0-plugins-base-apps
+    gstreamer1.0-plugins-base-apps libgstreamer1.0-dev
     # The tests check the desktop entry and the AppStream metadata with these.
     desktop-file-utils appstream
 )

@@ -36,6 +36,10 @@ public:
     virtual qint64 DurationMs() const = 0;
     virtual qint64 PositionMs() const = 0;
     virtual void Seek(qint64 positionMs) = 0;
+    // Starts ahead of the first file what it would otherwise wait for,
+    // without playing anything or opening a sound device; warmedUp() tells
+    // when that is done. An engine with nothing to start says so at once.
+    virtual void WarmUp() { Q_EMIT warmedUp(); }
 
 Q_SIGNALS:
     void stateChanged();
@@ -44,4 +48,5 @@ Q_SIGNALS:
     // The file cannot be played; the text is the engine's own. An engine
     // may report one failure several times.
     void failed(const QString &errorText);
+    void warmedUp();
 };

@@ -1,8 +1,8 @@
 #include "PreviewPane.h"
 
+#include "PluginPreviewEngine.h"
 #include "PreviewTimeline.h"
 #include "PreviewTrackBar.h"
-#include "QtPreviewEngine.h"
 #include "tasks/TimeText.h"
 
 #include <QFrame>
@@ -17,6 +17,9 @@ namespace {
 
 const QColor PaneColour(38, 48, 61);
 const QColor SymbolColour(235, 235, 235);
+// The face a button shows under the mouse: lighter than the pane, still dark
+// enough for the light symbol on it.
+const QColor ButtonFaceColour(70, 86, 107);
 
 enum class Symbol { Play, Pause, Stop };
 
@@ -62,6 +65,14 @@ QToolButton *makeButton(QWidget *parent, const char *name, const QString &hint, 
     button->setIconSize(QSize(16, 16));
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
+    // Its own colours: under a style sheet it takes none from the pane, and
+    // the style's light face under the mouse would swallow the symbol.
+    QPalette colours = button->palette();
+    colours.setColor(QPalette::Button, ButtonFaceColour);
+    colours.setColor(QPalette::ButtonText, SymbolColour);
+    colours.setColor(QPalette::Window, PaneColour);
+    colours.setColor(QPalette::WindowText, SymbolColour);
+    button->setPalette(colours);
     button->setGeometry(geometry);
     return button;
 }
@@ -69,7 +80,8 @@ QToolButton *makeButton(QWidget *parent, const char *name, const QString &hint, 
 } // namespace
 
 PreviewPane::PreviewPane(QWidget *parent, std::unique_ptr<PreviewEngine> engine)
-    : QWidget(parent), m_engine(engine ? std::move(engine) : std::make_unique<QtPreviewEngine>())
+    : QWidget(parent),
+      m_engine(engine ? std::move(engine) : std::make_unique<PluginPreviewEngine>())
 {
     setObjectName(QStringLiteral("panPreview"));
     resize(260, 225);
@@ -212,6 +224,12 @@ void PreviewPane::Seek(int position)
         PreviewTimeline::SeekTargetMs(position, TrackBar->maximum(), m_engine->DurationMs()));
 }
 
+void PreviewPane::WarmUpWhenDrawn()
+{
+    m_warmUpWhenDrawn = true;
+    update();
+}
+
 // Lets the application's style sheet draw the pane's background.
 void PreviewPane::paintEvent(QPaintEvent *event)
 {
@@ -220,4 +238,9 @@ void PreviewPane::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
     QWidget::paintEvent(event);
+    // After the window's drawing is on the screen, not before.
+    if (m_warmUpWhenDrawn) {
+        m_warmUpWhenDrawn = false;
+        QTimer::singleShot(0, m_engine.get(), &PreviewEngine::WarmUp);
+    }
 }

@@ -19,7 +19,8 @@ class PreviewPane : public QWidget
     Q_OBJECT
 
 public:
-    // Plays through engine, or through Qt Multimedia when none is given.
+    // Plays through engine, or through the program's playback plugin when
+    // none is given.
     explicit PreviewPane(QWidget *parent = nullptr, std::unique_ptr<PreviewEngine> engine = {});
     ~PreviewPane() override;
 
@@ -30,6 +31,10 @@ public:
     // Pauses while playing, plays on while paused; otherwise nothing.
     void PauseOrResume();
     void Stop();
+
+    // Warms the engine up (PreviewEngine::WarmUp) as soon as the pane has
+    // been drawn once.
+    void WarmUpWhenDrawn();
 
     // The bar's timer, once a second while playing: the range and the
     // position from the engine, then TrackBarTimer. Nothing while the user
@@ -65,4 +70,5 @@ private:
     quint64 m_fileNumber = 0;
     // Whether the file given last has already been reported as unplayable.
     bool m_failureReported = false;
+    bool m_warmUpWhenDrawn = false;
 };

@@ -46,11 +46,17 @@ ValueListEditor *EditorStack::Add(const char *panelName, const QString &title,
     header->setFixedHeight(PanelHeight);
     header->setAutoFillBackground(true);
     QPalette colors = header->palette();
-    if (m_style.panelColor.isValid())
+    // Roles set outright: left to itself a panel takes its box's.
+    if (m_style.panelColor.isValid()) {
         colors.setColor(QPalette::Window, m_style.panelColor);
-    else
+        header->setBackgroundRole(QPalette::Window);
+    } else {
         header->setBackgroundRole(QPalette::Dark);
+    }
+    // Bold black on either colour: left to itself, a label on the dark
+    // shadow colour writes in the light one.
     colors.setColor(QPalette::WindowText, Qt::black);
+    header->setForegroundRole(QPalette::WindowText);
     header->setPalette(colors);
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);

@@ -52,10 +52,12 @@ TSizeForm::TSizeForm(QWidget *mainForm) : QDialog(mainForm), m_mainForm(mainForm
     connect(btnCancel, &QPushButton::clicked, this, &TSizeForm::btnCancelClick);
 }
 
-void TSizeForm::Attach(ValueListEditor *videoEditor, MessageFunction showMessage)
+void TSizeForm::Attach(ValueListEditor *videoEditor, MessageFunction showMessage,
+                       PlaceFunction place)
 {
     m_video = videoEditor;
     m_showMessage = std::move(showMessage);
+    m_place = std::move(place);
 }
 
 void TSizeForm::ShowForm()
@@ -114,7 +116,8 @@ void TSizeForm::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    move(m_mainForm->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+    if (m_place)
+        m_place(this, m_mainForm);
     edtWidth->setFocus();
 }
 

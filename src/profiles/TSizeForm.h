@@ -21,11 +21,15 @@ public:
     using MessageFunction =
         std::function<void(QWidget *owner, const QString &text, const QString &caption)>;
 
+    // Places the dialog, about to show, over the window it belongs to.
+    using PlaceFunction = std::function<void(QWidget *dialog, const QWidget *owner)>;
+
     explicit TSizeForm(QWidget *mainForm);
 
-    // The video editor whose "Video Size" row the dialog sets, and how it
-    // tells the user of a number it cannot take.
-    void Attach(ValueListEditor *videoEditor, MessageFunction showMessage);
+    // The video editor whose "Video Size" row the dialog sets, how it tells
+    // the user of a number it cannot take, and where it shows.
+    void Attach(ValueListEditor *videoEditor, MessageFunction showMessage,
+                PlaceFunction place = {});
 
     // Shows the dialog, or brings it forward when it is already shown.
     void ShowForm();
@@ -53,4 +57,5 @@ private:
     QWidget *m_mainForm;
     ValueListEditor *m_video = nullptr;
     MessageFunction m_showMessage;
+    PlaceFunction m_place;
 };

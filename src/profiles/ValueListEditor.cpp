@@ -4,9 +4,25 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// How near the key column's boundary the pointer takes hold of it.
+constexpr int GripReach = 3;
+// The narrowest a column can be dragged to.
+constexpr int NarrowestColumn = 16;
+// Where a cell's text begins, from the cell's left edge.
+constexpr int TextIndent = 2;
+
+} // namespace
 
 // Draws every cell through the editor and edits values in place: a drop-down
 // list for pick-list rows, a line edit for the others.
@@ -95,6 +111,9 @@ ValueListEditor::ValueListEditor(QWidget *parent) : QTableWidget(1, 2, parent)
                     QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     setTabKeyNavigation(false);
     setWordWrap(false);
+    // For the pointer over the key column's boundary.
+    viewport()->setMouseTracking(true);
+    horizontalHeader()->setMinimumSectionSize(NarrowestColumn);
     showPlaceholderRow();
     setCurrentCell(0, 1);
 
@@ -317,7 +336,7 @@ void ValueListEditor::paintCell(QPainter *painter, const QRect &rect, const QMod
         painter->setClipRect(cell.rect);
         painter->fillRect(cell.rect, cell.brushColor);
         painter->setPen(cell.textColor);
-        painter->drawText(cell.rect.adjusted(2, 2, 0, 0),
+        painter->drawText(cell.rect.adjusted(TextIndent, 2, 0, 0),
                           Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
         painter->restore();
     };
@@ -325,4 +344,62 @@ void ValueListEditor::paintCell(QPainter *painter, const QRect &rect, const QMod
         m_drawCell(cell);
     else
         cell.drawDefault();
+}
+
+bool ValueListEditor::onKeyBoundary(const QPoint &position) const
+{
+    return std::abs(position.x() - columnViewportPosition(1)) <= GripReach;
+}
+
+void ValueListEditor::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint position = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && onKeyBoundary(position)) {
+        m_keyGripOffset = position.x() - columnViewportPosition(1);
+        event->accept();
+        return;
+    }
+    QTableWidget::mousePressEvent(event);
+}
+
+void ValueListEditor::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint position = event->position().toPoint();
+    if (m_keyGripOffset >= 0) {
+        const int widest = std::max(NarrowestColumn, viewport()->width() - NarrowestColumn);
+        setColumnWidth(0, std::clamp(position.x() - m_keyGripOffset - columnViewportPosition(0),
+                                     NarrowestColumn, widest));
+        event->accept();
+        return;
+    }
+    if (event->buttons() == Qt::NoButton && onKeyBoundary(position))
+        viewport()->setCursor(Qt::SplitHCursor);
+    else
+        viewport()->unsetCursor();
+    QTableWidget::mouseMoveEvent(event);
+}
+
+void ValueListEditor::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_keyGripOffset >= 0 && event->button() == Qt::LeftButton) {
+        m_keyGripOffset = -1;
+        event->accept();
+        return;
+    }
+    QTableWidget::mouseReleaseEvent(event);
+}
+
+bool ValueListEditor::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const QString text = index.data().toString();
+        if (index.isValid() && index.column() == 0 &&
+            fontMetrics().horizontalAdvance(text) + TextIndent > columnWidth(0)) {
+            QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
+            return true;
+        }
+    }
+    return QTableWidget::viewportEvent(event);
 }

@@ -94,6 +94,15 @@ Q_SIGNALS:
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    // The boundary between the key and the value column is a grip: the
+    // pointer shows it can be dragged, and dragging it sizes the key column
+    // while the value column takes the rest. The grid shows no header to
+    // drag instead.
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    // A key cut by the column's width shows whole as the cell's tip.
+    bool viewportEvent(QEvent *event) override;
 
 private:
     friend class ValueListDelegate;
@@ -104,6 +113,11 @@ private:
     void updateFlags(int row);
     void showPlaceholderRow();
     void paintCell(QPainter *painter, const QRect &rect, const QModelIndex &index, bool selected);
+    bool onKeyBoundary(const QPoint &position) const;
+
+    // While the key column's boundary is dragged: where the pointer took it,
+    // from the boundary; -1 otherwise.
+    int m_keyGripOffset = -1;
 
     QList<ItemProp> m_props;
     DrawCellHandler m_drawCell;

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyledItemDelegate>
 
 #include <cmath>
@@ -20,6 +21,46 @@ constexpr int HeaderHeight = 13;
 constexpr int RowHeight = 13;
 // The header colour, stored by the form as 16769994 (blue, green, red).
 const QColor HeaderColor(202, 227, 255);
+// The lines between the header's columns.
+const QColor HeaderLineColor(150, 178, 214);
+
+// The flat header the list draws itself: its colour is the list's, whatever
+// an application style sheet says about headers elsewhere.
+class FlatHeader : public QHeaderView
+{
+public:
+    explicit FlatHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(viewport());
+        // Beyond the last column too, where the style would draw its own
+        // empty header.
+        painter.fillRect(viewport()->rect(), HeaderColor);
+        for (int section = 0; section < count(); ++section) {
+            if (isSectionHidden(section))
+                continue;
+            paintSection(&painter,
+                         QRect(sectionViewportPosition(section), 0, sectionSize(section),
+                               viewport()->height()),
+                         section);
+        }
+    }
+
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        painter->save();
+        painter->fillRect(rect, HeaderColor);
+        painter->setPen(HeaderLineColor);
+        painter->drawLine(rect.topRight(), rect.bottomRight());
+        painter->setPen(Qt::black);
+        painter->setFont(font());
+        painter->drawText(rect.adjusted(4, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                          model()->headerData(logicalIndex, orientation()).toString());
+        painter->restore();
+    }
+};
 
 class RowHeightDelegate : public QStyledItemDelegate
 {
@@ -36,6 +77,7 @@ public:
 
 TaskListView::TaskListView(QWidget *parent) : QTreeWidget(parent)
 {
+    setHeader(new FlatHeader(this));
     setHeaderLabels({QStringLiteral("Input File"), QStringLiteral("Length"), QStringLiteral("Size"),
                      QStringLiteral("Status")});
     setRootIsDecorated(false);
@@ -52,11 +94,6 @@ TaskListView::TaskListView(QWidget *parent) : QTreeWidget(parent)
     head->setSectionsClickable(false);
     head->setSectionsMovable(false);
     head->setFixedHeight(HeaderHeight);
-    QPalette headerPalette = head->palette();
-    headerPalette.setColor(QPalette::Button, HeaderColor);
-    headerPalette.setColor(QPalette::Window, HeaderColor);
-    // The program's skin draws the sections flat in this colour.
-    head->setPalette(headerPalette);
 
     CreateMenu();
     m_table.SetObserver(this);
@@ -112,6 +149,8 @@ void TaskListView::RowChanged(int index)
     const TaskRecord::RowTexts &texts = m_table.Row(index);
     for (int column = 0; column < VisibleColumns; ++column)
         row->setText(column, texts[column]);
+    // Pointing at a "Failed" status tells why.
+    row->setToolTip(StatusColumn, m_table.StatusDetail(index));
 }
 
 void TaskListView::RowRemoved(int index)

@@ -1,19 +1,39 @@
 #include "TaskTable.h"
 
+namespace {
+
+constexpr int StatusIndex = TaskRecord::TextIndex(TaskRecord::SubItem::Status);
+
+} // namespace
+
 void TaskTable::GetItemData(int index, int selector, ltvItemData &data) const
 {
-    TaskRecord::ReadRow(m_rows[index], selector, data);
+    TaskRecord::ReadRow(m_rows[index].texts, selector, data);
 }
 
 void TaskTable::SetItemData(int index, int selector, const ltvItemData &data)
 {
-    TaskRecord::RowTexts &row = m_rows[index];
+    Task &task = m_rows[index];
+    TaskRecord::RowTexts &row = task.texts;
     const QString oldCaption = row[TaskRecord::CaptionText];
+    const QString oldStatus = row[StatusIndex];
     TaskRecord::WriteRow(data, selector, row);
     if (row[TaskRecord::CaptionText] != oldCaption) {
         CountCaption(oldCaption, -1);
         CountCaption(row[TaskRecord::CaptionText], +1);
     }
+    // An explanation of a status the row no longer shows would mislead.
+    if (row[StatusIndex] != oldStatus)
+        task.statusDetail.clear();
+    if (m_observer)
+        m_observer->RowChanged(index);
+}
+
+void TaskTable::SetStatus(int index, const QString &status, const QString &detail)
+{
+    Task &task = m_rows[index];
+    task.texts[StatusIndex] = status;
+    task.statusDetail = detail;
     if (m_observer)
         m_observer->RowChanged(index);
 }
@@ -35,12 +55,12 @@ int TaskTable::IndexOfCaption(const QString &caption) const
     // files does not pass over the list for each.
     if (rows == 1) {
         for (int index = Count() - 1; index >= 0; --index) {
-            if (m_rows[index][0] == caption)
+            if (m_rows[index].texts[TaskRecord::CaptionText] == caption)
                 return index;
         }
     }
     for (int index = 0; index < Count(); ++index) {
-        if (m_rows[index][TaskRecord::CaptionText] == caption)
+        if (m_rows[index].texts[TaskRecord::CaptionText] == caption)
             return index;
     }
     return -1;
@@ -48,9 +68,9 @@ int TaskTable::IndexOfCaption(const QString &caption) const
 
 int TaskTable::Append(const QString &caption)
 {
-    TaskRecord::RowTexts row;
-    row[TaskRecord::CaptionText] = caption;
-    m_rows.append(row);
+    Task task;
+    task.texts[TaskRecord::CaptionText] = caption;
+    m_rows.append(task);
     CountCaption(caption, +1);
     if (m_observer)
         m_observer->RowAppended(Count() - 1);
@@ -64,7 +84,8 @@ int TaskTable::AppendTask(const QString &fileName)
 
 void TaskTable::Swap(int first, int second)
 {
-    // Whole records: the caption and all ten sub-items go with the row.
+    // Whole records: the caption, all ten sub-items and the status's
+    // explanation go with the row.
     m_rows.swapItemsAt(first, second);
     if (m_observer) {
         m_observer->RowChanged(first);
@@ -104,7 +125,7 @@ void TaskTable::RemoveSelected(const QList<bool> &selected)
 
 void TaskTable::RemoveAt(int index)
 {
-    CountCaption(m_rows[index][TaskRecord::CaptionText], -1);
+    CountCaption(m_rows[index].texts[TaskRecord::CaptionText], -1);
     m_rows.removeAt(index);
     if (m_observer)
         m_observer->RowRemoved(index);

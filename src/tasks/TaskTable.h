@@ -7,9 +7,10 @@
 #include <QString>
 
 // The tasks in the order of conversion, each row the eleven texts of one
-// task (the caption and ten sub-items). The window's task list is a view of
-// it; the command-line tool uses it alone. Selection belongs to the view:
-// the operations that act on the selected rows take it as one flag per row.
+// task (the caption and ten sub-items) and why its status is what it is.
+// The window's task list is a view of it; the command-line tool uses it
+// alone. Selection belongs to the view: the operations that act on the
+// selected rows take it as one flag per row.
 class TaskTable
 {
 public:
@@ -27,7 +28,7 @@ public:
     void SetObserver(Observer *observer) { m_observer = observer; }
 
     int Count() const { return int(m_rows.size()); }
-    const TaskRecord::RowTexts &Row(int index) const { return m_rows[index]; }
+    const TaskRecord::RowTexts &Row(int index) const { return m_rows[index].texts; }
 
     // Record transfer with the selectors of TaskRecord: -2 the whole row
     // (a read also computes the six numbers), -1 the caption, n sub-item n.
@@ -36,6 +37,12 @@ public:
     void SetItemData(int index, int selector, const ltvItemData &data);
     // What the batch needs of a row.
     ConversionTask ConversionTaskAt(int index) const;
+    // The row's status text and what explains it (why a "Failed" task
+    // failed, with the encoder's last lines; empty for the other statuses).
+    // The explanation belongs to the task: it moves, goes and is cleared
+    // with the row, and any later write of another status drops it.
+    void SetStatus(int index, const QString &status, const QString &detail);
+    const QString &StatusDetail(int index) const { return m_rows[index].statusDetail; }
 
     // The row whose caption is exactly caption (letter case counts), or -1.
     int IndexOfCaption(const QString &caption) const;
@@ -60,7 +67,13 @@ private:
     void Swap(int first, int second);
     void CountCaption(const QString &caption, int change);
 
-    QList<TaskRecord::RowTexts> m_rows;
+    struct Task
+    {
+        TaskRecord::RowTexts texts;
+        QString statusDetail;
+    };
+
+    QList<Task> m_rows;
     Observer *m_observer = nullptr;
     // How many rows have each caption: adding a folder of thousands of files
     // tests each for a duplicate, which must not cost a pass over the list.

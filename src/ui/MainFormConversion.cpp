@@ -64,10 +64,7 @@ void MainFormConversion::BatchStarted()
 
 void MainFormConversion::TaskStarted(int row, const QString &inputFile)
 {
-    ltvItemData data;
-    data.Status = StatusText(TaskStatus::Converting);
-    m_parts.tasks->SetItemData(row, TaskRecord::SubItem::Status, data);
-    m_parts.tasks->topLevelItem(row)->setToolTip(TaskListView::StatusColumn, QString());
+    m_parts.tasks->Table().SetStatus(row, StatusText(TaskStatus::Converting), QString());
     m_parts.convertingFile->setText(QFileInfo(inputFile).fileName());
 }
 
@@ -77,18 +74,15 @@ void MainFormConversion::ProgressChanged(int currentPercent, int totalPercent)
 }
 
 // Why a failed task failed (with the encoder's last lines), or why a complete
-// one's output took another name, is the status cell's tool tip.
+// one's output took another name, stays with the task: the list shows it as
+// the status cell's tool tip and it moves with the row.
 void MainFormConversion::TaskEnded(const ConversionBatch::TaskEnd &end)
 {
-    ltvItemData data;
-    data.Status = StatusText(end.status);
-    m_parts.tasks->SetItemData(end.row, TaskRecord::SubItem::Status, data);
     QStringList detail;
     if (!end.reason.isEmpty())
         detail << end.reason;
     detail << end.lines;
-    m_parts.tasks->topLevelItem(end.row)->setToolTip(TaskListView::StatusColumn,
-                                                     detail.join(u'\n'));
+    m_parts.tasks->Table().SetStatus(end.row, StatusText(end.status), detail.join(u'\n'));
 }
 
 void MainFormConversion::BatchEnded(const ConversionBatch::BatchEnd &end)

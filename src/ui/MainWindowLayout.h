@@ -14,7 +14,10 @@ constexpr int MainWidth = ClientWidth - ProfileWidth;
 constexpr int MiddleHeight = ClientHeight - TopHeight - BottomHeight;
 constexpr int ToolbarHeight = 62;
 constexpr int PreviewHeight = 225;
-constexpr int ProfileCaptionHeight = 22;
+constexpr int ProfileCaptionHeight = 21;
+// The parameter editors' scroll box below the caption, to the bottom.
+constexpr int ScrollBoxLeft = 6;
+constexpr int ScrollBoxWidth = 237;
 constexpr int BottomPanelWidth = 637;
 
 } // namespace MainWindowLayout

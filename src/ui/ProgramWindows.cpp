@@ -17,8 +17,9 @@ QStringList itemTexts(const QComboBox *combo)
 } // namespace
 
 ProgramWindows::ProgramWindows(const QStringList &arguments, const QString &executableDir,
-                               const QHash<QString, QString> &unnamableArguments)
-    : MainForm(arguments, executableDir, unnamableArguments),
+                               const QHash<QString, QString> &unnamableArguments,
+                               TMainForm::Start start)
+    : MainForm(arguments, executableDir, unnamableArguments, start),
       AboutForm(&MainForm, MainForm.Info(), MainForm.VersionText()),
       SettingForm(&MainForm, MainForm.Places(), itemTexts(MainForm.cmbProfile),
                   MainForm.edtOutputdir),

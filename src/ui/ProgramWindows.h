@@ -14,9 +14,10 @@ class OpenWithChannel;
 class ProgramWindows
 {
 public:
-    // As TMainForm takes them.
+    // As TMainForm takes them; the program shows its main window at once.
     ProgramWindows(const QStringList &arguments, const QString &executableDir,
-                   const QHash<QString, QString> &unnamableArguments = {});
+                   const QHash<QString, QString> &unnamableArguments = {},
+                   TMainForm::Start start = TMainForm::Start::Later);
 
     // Files that later starts hand over through the channel go to the main
     // window's list.

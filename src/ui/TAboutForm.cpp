@@ -1,6 +1,7 @@
 #include "TAboutForm.h"
 
 #include "Desktop.h"
+#include "DialogPlacement.h"
 #include "PicturePanel.h"
 #include "app/ProgramInfo.h"
 
@@ -38,10 +39,15 @@ TAboutForm::TAboutForm(QWidget *owner, const ProgramInfo &info, const QString &v
     FormCreate(info, versionText);
 }
 
-QLabel *TAboutForm::MakeLabel(const char *name, const QString &text, const QPoint &position)
+QLabel *TAboutForm::MakeLabel(const char *name, const QString &text, const QPoint &position,
+                              bool link)
 {
     auto *label = new QLabel(text, this);
     label->setObjectName(QLatin1String(name));
+    // The skin colours links by this property. Sizing the label polishes it,
+    // which applies the skin: a property set after that would be ignored.
+    if (link)
+        label->setProperty("link", true);
     label->move(position);
     label->adjustSize();
     return label;
@@ -50,9 +56,8 @@ QLabel *TAboutForm::MakeLabel(const char *name, const QString &text, const QPoin
 QLabel *TAboutForm::MakeLink(const char *name, const QString &text, const QString &target,
                              const QPoint &position)
 {
-    QLabel *label = MakeLabel(name, text, position);
-    // The skin colours links; the underline belongs to the font.
-    label->setProperty("link", true);
+    QLabel *label = MakeLabel(name, text, position, true);
+    // The underline belongs to the font.
     QFont linkFont = label->font();
     linkFont.setUnderline(true);
     label->setFont(linkFont);
@@ -142,7 +147,7 @@ void TAboutForm::showEvent(QShowEvent *event)
 
 void TAboutForm::FormShow()
 {
-    move(parentWidget()->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+    DialogPlacement::CentreOnOwner(this, parentWidget());
 }
 
 void TAboutForm::closeEvent(QCloseEvent *event)

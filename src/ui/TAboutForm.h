@@ -47,7 +47,9 @@ protected:
 private:
     void FormCreate(const ProgramInfo &info, const QString &versionText);
     void FormShow();
-    QLabel *MakeLabel(const char *name, const QString &text, const QPoint &position);
+    // link: a label the skin colours as a link.
+    QLabel *MakeLabel(const char *name, const QString &text, const QPoint &position,
+                      bool link = false);
     QLabel *MakeLink(const char *name, const QString &text, const QString &target,
                      const QPoint &position);
 };

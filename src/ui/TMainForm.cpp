@@ -1,9 +1,11 @@
 #include "TMainForm.h"
 
 #include "Desktop.h"
+#include "DialogPlacement.h"
 #include "MainFormConversion.h"
 #include "MainWindowLayout.h"
 #include "PictureButton.h"
+#include "Skin.h"
 #include "TSettingForm.h"
 #include "app/CommandLinePaths.h"
 #include "app/InputTypes.h"
@@ -29,13 +31,15 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <utility>
 
 using namespace MainWindowLayout;
 
 TMainForm::TMainForm(const QStringList &arguments, const QString &executableDir,
-                     const QHash<QString, QString> &unnamableArguments, QWidget *parent)
+                     const QHash<QString, QString> &unnamableArguments, Start start,
+                     QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
@@ -43,9 +47,39 @@ TMainForm::TMainForm(const QStringList &arguments, const QString &executableDir,
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(ClientWidth, ClientHeight);
+    ReadProgramInfo(executableDir);
+    if (start == Start::AtOnce)
+        ShowEmptyWindow();
     CreateControls();
-    FormCreate(arguments, executableDir, unnamableArguments);
+    FormCreate(arguments, unnamableArguments);
     ConnectRunHandlers();
+    m_created = true;
+    if (start == Start::AtOnce)
+        ShowContents();
+}
+
+// The window system maps a window while the program goes on: asked for
+// before the contents are made, the window is on the screen the sooner.
+void TMainForm::ShowEmptyWindow()
+{
+    show();
+    // The program's look, for everything made from here on; the empty
+    // window itself has none of its own.
+    Skin::Apply();
+}
+
+void TMainForm::ShowContents()
+{
+    // Made after the window was shown, the regions are shown by hand; what
+    // lies inside them shows with them.
+    for (QWidget *region : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!region->isWindow() && !region->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            region->show();
+    }
+    FormShow();
+    // Once the window is on the screen, drawn: the preview's first file
+    // then finds the media framework started.
+    panPreview->WarmUpWhenDrawn();
 }
 
 TMainForm::~TMainForm()
@@ -71,7 +105,7 @@ void TMainForm::AttachDialogs(TAboutForm *aboutForm, TSettingForm *settingForm, 
         });
     }
     if (m_sizeForm)
-        m_sizeForm->Attach(vleVideo, &Desktop::ShowMessage);
+        m_sizeForm->Attach(vleVideo, &Desktop::ShowMessage, &DialogPlacement::CentreOnOwner);
 }
 
 QString TMainForm::PreferencesPath() const
@@ -79,12 +113,10 @@ QString TMainForm::PreferencesPath() const
     return m_places.PreferencesFile();
 }
 
-void TMainForm::FormCreate(const QStringList &arguments, const QString &executableDir,
-                           const QHash<QString, QString> &unnamableArguments)
+void TMainForm::ReadProgramInfo(const QString &executableDir)
 {
     m_places = ProgramPlaces::Find(executableDir);
     m_programDir = m_places.ProgramDir();
-    edtOutputdir->setText(m_places.DefaultOutputDir());
     m_encoderPath = m_places.EncoderPath();
     // An installed copy's user who cannot have folders of their own runs on
     // the factory files; the failed save at close says so, once, as for a
@@ -102,6 +134,13 @@ void TMainForm::FormCreate(const QStringList &arguments, const QString &executab
     preferences.Free();
 
     InitProgramInfo();
+}
+
+void TMainForm::FormCreate(const QStringList &arguments,
+                           const QHash<QString, QString> &unnamableArguments)
+{
+    edtOutputdir->setText(m_places.DefaultOutputDir());
+    labProgramName->setText(m_programInfo.WelcomeName());
 
     m_inputExts = InputTypes::InputExts();
     m_inputMask = InputTypes::InputMask(m_inputExts);
@@ -140,7 +179,6 @@ void TMainForm::InitProgramInfo()
     // append to every window's title.
     QApplication::setApplicationName(m_programInfo.programName);
     setWindowTitle(m_programInfo.MainTitle(m_versionText));
-    labProgramName->setText(m_programInfo.WelcomeName());
 }
 
 void TMainForm::AddCommandLinePaths(const QStringList &paths, const QStringList &unnamable)
@@ -282,9 +320,9 @@ void TMainForm::ConnectRunHandlers()
     connect(imgStart, &PictureButton::clicked, this, &TMainForm::imgStartClick);
     connect(imgStop, &PictureButton::clicked, this, &TMainForm::imgStopClick);
     connect(tbtnSetting, &QToolButton::clicked, this, &TMainForm::tbtnSettingClick);
-    connect(btnDetail, &QPushButton::clicked, this, &TMainForm::bbtnSettingClick);
-    connect(btnBrowse, &QPushButton::clicked, this, &TMainForm::bbtnBrowserClick);
-    connect(btnOpen, &QPushButton::clicked, this, &TMainForm::bbtnOpenClick);
+    connect(bbtnSetting, &QPushButton::clicked, this, &TMainForm::bbtnSettingClick);
+    connect(bbtnBrowser, &QPushButton::clicked, this, &TMainForm::bbtnBrowserClick);
+    connect(bbtnOpen, &QPushButton::clicked, this, &TMainForm::bbtnOpenClick);
 }
 
 void TMainForm::imgStartClick()
@@ -297,7 +335,7 @@ void TMainForm::tbtnStartClick()
 {
     if (Batch().IsRunning() || m_tasks->IsAdding())
         return;
-    ltvTask->setFocus();
+    FocusTaskList();
     if (!QFileInfo(edtOutputdir->text()).isDir()) {
         Desktop::ShowMessage(this,
                              QStringLiteral("The output path does not exist. Please specify "
@@ -351,7 +389,7 @@ void TMainForm::SetAddingControlsEnabled(bool enabled)
 {
     SetRunControlsEnabled(enabled);
     // The batch hides the profile's bar; adding leaves it in view.
-    btnDetail->setEnabled(enabled);
+    bbtnSetting->setEnabled(enabled);
 }
 
 void TMainForm::SetRunControlsEnabled(bool enabled)
@@ -389,17 +427,31 @@ bool TMainForm::BuildRunArguments(QString *arguments, QString *error)
 void TMainForm::FormShow()
 {
     LoadPreferences();
-    // After the window has come up: the files are probed one by one with
-    // the window handling events between them.
-    if (!m_commandLinePaths.isEmpty() || !m_unnamableArguments.isEmpty()) {
-        QTimer::singleShot(0, this, [this] {
-            AddCommandLinePaths(std::exchange(m_commandLinePaths, QStringList()),
-                                std::exchange(m_unnamableArguments, QStringList()));
-            AddOpenedPaths();
-        });
-    } else {
-        QTimer::singleShot(0, this, &TMainForm::AddOpenedPaths);
+    // The files the program was started with are added once the window is
+    // on the screen, so that the user sees their rows come.
+    QWindow *window = windowHandle();
+    if (window && !window->isExposed())
+        window->installEventFilter(this);
+    else
+        QTimer::singleShot(0, this, &TMainForm::AddStartPaths);
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    QWindow *window = windowHandle();
+    if (watched == window && event->type() == QEvent::Expose && window->isExposed()) {
+        window->removeEventFilter(this);
+        QTimer::singleShot(0, this, &TMainForm::AddStartPaths);
     }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TMainForm::AddStartPaths()
+{
+    if (!m_commandLinePaths.isEmpty() || !m_unnamableArguments.isEmpty())
+        AddCommandLinePaths(std::exchange(m_commandLinePaths, QStringList()),
+                            std::exchange(m_unnamableArguments, QStringList()));
+    AddOpenedPaths();
 }
 
 void TMainForm::FormClose()
@@ -415,7 +467,10 @@ void TMainForm::showEvent(QShowEvent *event)
     m_shown = true;
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
-    FormShow();
+    // Shown before its contents were made, the window runs FormShow once
+    // they are (ShowContents).
+    if (m_created)
+        FormShow();
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)

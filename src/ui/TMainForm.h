@@ -47,13 +47,21 @@ class TMainForm : public QWidget
     Q_OBJECT
 
 public:
+    // How the window comes up. Later: made whole, shown by its owner. AtOnce,
+    // as the program starts: the window shows before its contents are made,
+    // so it is on the screen while they are, and puts the skin in force for
+    // them (Skin::Apply); the preview's engine warms up once the window has
+    // been drawn.
+    enum class Start { Later, AtOnce };
+
     // arguments: the command line without the program's own name;
     // unnamableArguments: those of them that name no file
     // (ProgramArguments). executableDir: the folder the program runs from;
     // ProgramPlaces finds the encoder, the profiles and the preferences from
     // there.
     TMainForm(const QStringList &arguments, const QString &executableDir,
-              const QHash<QString, QString> &unnamableArguments = {}, QWidget *parent = nullptr);
+              const QHash<QString, QString> &unnamableArguments = {}, Start start = Start::Later,
+              QWidget *parent = nullptr);
     ~TMainForm() override;
 
     // The dialogs are created after the main window and live as long as it.
@@ -188,10 +196,10 @@ public:
     QWidget *panBottomRight = nullptr;
     QWidget *panBottomCenter = nullptr;
     QComboBox *cmbProfile = nullptr;
-    QPushButton *btnDetail = nullptr;
+    QPushButton *bbtnSetting = nullptr;
     QLineEdit *edtOutputdir = nullptr;
-    QPushButton *btnBrowse = nullptr;
-    QPushButton *btnOpen = nullptr;
+    QPushButton *bbtnBrowser = nullptr;
+    QPushButton *bbtnOpen = nullptr;
     QWidget *panBottomLeft = nullptr;
     QLabel *labConvertingFile = nullptr;
     QLabel *labElapsed = nullptr;
@@ -213,6 +221,8 @@ public:
     void tbtnStopClick();
     void timerTimeTimer();
     ConversionBatch &Batch() { return m_conversion->Batch(); }
+    // The task list's adding: its signals say when an add action ends.
+    TaskAdding &Adding();
 
     // The about dialog and the help file.
     void tbtnAboutClick();
@@ -230,11 +240,18 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // Waits for the window to be on the screen before its first files come.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
 private:
-    void FormCreate(const QStringList &arguments, const QString &executableDir,
+    // The program's places, the version and the product information: what
+    // the window's title is made of.
+    void ReadProgramInfo(const QString &executableDir);
+    void ShowEmptyWindow();
+    void ShowContents();
+    void FormCreate(const QStringList &arguments,
                     const QHash<QString, QString> &unnamableArguments);
     void FormShow();
     void FormClose();
@@ -242,6 +259,8 @@ private:
     void CreateControls();
     void CreateMainRegion();
     void CreateWelcomePanel();
+    // Gives the task list the focus, unless the welcome panel covers it.
+    void FocusTaskList();
     void CreateProfileRegion();
     void CreateBottomRegion();
     void CreateParameterEditors();
@@ -256,10 +275,12 @@ private:
     void AddCommandLinePaths(const QStringList &paths, const QStringList &unnamable);
     // Adds the files OpenFiles keeps waiting, when the list can take them.
     void AddOpenedPaths();
+    // The files the program was started with, then those opened since.
+    void AddStartPaths();
     // The adder of the task list's files, probing each with the encoder.
     void CreateTaskAdder();
-    // While an add action hands events to the window, the commands that
-    // would start something else are out of reach, as during a batch.
+    // While files are being added, the commands that would start something
+    // else are out of reach, as during a batch.
     void SetAddingControlsEnabled(bool enabled);
     void ConnectTaskList();
     void ConnectPreview();
@@ -290,6 +311,8 @@ private:
     QString m_inputMask;
     QString m_openDialogFilter;
     bool m_shown = false;
+    // The controls exist: showing the window runs FormShow.
+    bool m_created = false;
     // Named on the command line; added once the window shows.
     QStringList m_commandLinePaths;
     QStringList m_unnamableArguments;

@@ -18,6 +18,7 @@
 #include "tasks/OutputOptions.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -31,6 +32,38 @@ using ChromeParts::Label;
 using ChromeParts::Panel;
 using ChromeParts::Picture;
 using ChromeParts::Strip;
+
+namespace {
+
+// While the welcome panel covers the task list and its small tool bar,
+// neither can be reached, with the mouse or with the keyboard. The list
+// takes the focus once the panel has gone; the small bar's buttons never
+// do, as flat picture buttons, so they draw no focus frame either.
+class WelcomeCover : public QObject
+{
+public:
+    WelcomeCover(QWidget *panel, QWidget *list, const QList<QWidget *> &flatButtons)
+        : QObject(panel), m_list(list), m_listFocus(list->focusPolicy())
+    {
+        for (QWidget *button : flatButtons)
+            button->setFocusPolicy(Qt::NoFocus);
+        list->setFocusPolicy(Qt::NoFocus);
+        panel->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::HideToParent)
+            m_list->setFocusPolicy(m_listFocus);
+        return false;
+    }
+
+private:
+    QWidget *m_list;
+    Qt::FocusPolicy m_listFocus;
+};
+
+} // namespace
 
 void TMainForm::CreateControls()
 {
@@ -94,6 +127,8 @@ void TMainForm::CreateProfileRegion()
     panProfile = Panel(this, "panProfile", QRect(MainWidth, TopHeight, ProfileWidth, MiddleHeight));
     panPreview = new PreviewPane(panProfile);
     panPreview->setGeometry(0, 0, ProfileWidth, PreviewHeight);
+    for (QWidget *button : {panPreview->sbtnPlay, panPreview->sbtnPause, panPreview->sbtnStop})
+        Skin::Exclude(button);
     ConnectPreview();
     // Below the preview, between the column's left edge and the white strip.
     const int columnWidth = ProfileWidth - StripWidth;
@@ -104,10 +139,14 @@ void TMainForm::CreateProfileRegion()
     const int scrollTop = PreviewHeight + ProfileCaptionHeight;
     ScrollBox1 = new QScrollArea(panProfile);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
-    ScrollBox1->setGeometry(6, scrollTop + 2, columnWidth - 12, MiddleHeight - scrollTop - 4);
-    ScrollBox1->setBackgroundRole(QPalette::Window);
+    ScrollBox1->setGeometry(ScrollBoxLeft, scrollTop, ScrollBoxWidth, MiddleHeight - scrollTop);
     ScrollBox1->setFrameShape(QFrame::NoFrame);
     CreateParameterEditors();
+    // In the window background colour, the one the editors' cells are drawn
+    // on, wherever the editors leave it free.
+    ScrollBox1->setBackgroundRole(QPalette::Base);
+    ScrollBox1->widget()->setBackgroundRole(QPalette::Base);
+    ScrollBox1->widget()->setAutoFillBackground(true);
     panRight = Strip(panProfile, "panRight",
                      QRect(columnWidth, PreviewHeight, StripWidth, MiddleHeight - PreviewHeight));
 }
@@ -154,6 +193,15 @@ void TMainForm::CreateWelcomePanel()
               QRect(53, 262, decoration.width(), 40));
     labWelcomeHint->setAlignment(Qt::AlignCenter);
     panbg->raise();
+    new WelcomeCover(panbg, ltvTask,
+                     {sbtnDelete, sbtnClear, sbtnUp, sbtnDown, sbtnAbout, sbtnHelp});
+}
+
+void TMainForm::FocusTaskList()
+{
+    // Not while the welcome panel covers it.
+    if (panbg->isHidden())
+        ltvTask->setFocus();
 }
 
 void TMainForm::CreateBottomRegion()
@@ -170,15 +218,15 @@ void TMainForm::CreateBottomRegion()
     cmbProfile = new QComboBox(panBottomCenter);
     cmbProfile->setObjectName(QStringLiteral("cmbProfile"));
     cmbProfile->setGeometry(100, 16, 380, 22);
-    btnDetail =
-        Button(panBottomCenter, "btnDetail", QStringLiteral("&Detail"), QRect(490, 15, 75, 24));
+    bbtnSetting =
+        Button(panBottomCenter, "bbtnSetting", QStringLiteral("&Detail"), QRect(490, 15, 75, 24));
     Label(panBottomCenter, nullptr, QStringLiteral("Output Path:"), QRect(20, 52, 75, 22));
     edtOutputdir = new QLineEdit(panBottomCenter);
     edtOutputdir->setObjectName(QStringLiteral("edtOutputdir"));
     edtOutputdir->setGeometry(100, 52, 300, 22);
-    btnBrowse =
-        Button(panBottomCenter, "btnBrowse", QStringLiteral("&Browse"), QRect(410, 51, 75, 24));
-    btnOpen = Button(panBottomCenter, "btnOpen", QStringLiteral("&Open"), QRect(490, 51, 75, 24));
+    bbtnBrowser =
+        Button(panBottomCenter, "bbtnBrowser", QStringLiteral("&Browse"), QRect(410, 51, 75, 24));
+    bbtnOpen = Button(panBottomCenter, "bbtnOpen", QStringLiteral("&Open"), QRect(490, 51, 75, 24));
 
     panBottomLeft =
         Panel(panBottomRight, "panBottomLeft", QRect(0, 0, BottomPanelWidth, BottomHeight));

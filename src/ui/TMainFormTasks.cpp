@@ -104,16 +104,17 @@ void TMainForm::tbtnAddFileClick()
 {
     m_tasks->AddChosenFiles(
         Desktop::GetOpenFileNames(this, InputTypes::NameFilters(m_openDialogFilter)));
-    // A sole row is shown in the output editor once it holds its task.
-    const auto showSoleRow = [this] {
+    // Once the list holds its tasks and takes commands again: a sole row is
+    // shown in the output editor, and the list has the focus.
+    const auto showList = [this] {
         if (ltvTask->SelectSoleRow())
             ltvTaskClick();
+        FocusTaskList();
     };
     if (m_tasks->IsAdding())
-        connect(m_tasks.get(), &TaskAdding::finished, this, showSoleRow, Qt::SingleShotConnection);
+        connect(m_tasks.get(), &TaskAdding::finished, this, showList, Qt::SingleShotConnection);
     else
-        showSoleRow();
-    ltvTask->setFocus();
+        showList();
 }
 
 void TMainForm::tbtnAddDirClick()
@@ -121,7 +122,7 @@ void TMainForm::tbtnAddDirClick()
     QString folder;
     if (Desktop::BrowseForFolder(this, QStringLiteral("Add a directory to the Task List"), &folder))
         AddDirectory(folder);
-    ltvTask->setFocus();
+    FocusTaskList();
 }
 
 void TMainForm::tbtnUpClick()
@@ -187,4 +188,9 @@ void TMainForm::dropEvent(QDropEvent *event)
     // Each file is probed; let the drag source finish its drop first rather
     // than wait for every probe.
     QTimer::singleShot(0, this, [this, paths] { AddDroppedPaths(paths); });
+}
+
+TaskAdding &TMainForm::Adding()
+{
+    return *m_tasks;
 }

@@ -1,6 +1,8 @@
 #include "TSettingForm.h"
 
 #include "Desktop.h"
+#include "DialogPlacement.h"
+#include "Skin.h"
 #include "app/Paths.h"
 
 #include <QCheckBox>
@@ -95,6 +97,12 @@ void TSettingForm::CreateGeneralTab()
     sbtnBrowse->setObjectName(QStringLiteral("sbtnBrowse"));
     sbtnBrowse->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     sbtnBrowse->setGeometry(320, 19, 26, 24);
+    // A flat picture button, which the skin leaves alone; it reads out as
+    // what it does.
+    sbtnBrowse->setAutoRaise(true);
+    sbtnBrowse->setToolTip(QStringLiteral("Browse"));
+    sbtnBrowse->setAccessibleName(sbtnBrowse->toolTip());
+    Skin::Exclude(sbtnBrowse);
 
     auto *synLabel = new QLabel(QStringLiteral("Synchronization Mode:"), TabSheet1);
     synLabel->setGeometry(12, 58, 124, 22);
@@ -241,7 +249,7 @@ void TSettingForm::showEvent(QShowEvent *event)
 void TSettingForm::FormShow()
 {
     edtOutputDir->setText(m_ownerOutputDir->text());
-    move(parentWidget()->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+    DialogPlacement::CentreOnOwner(this, parentWidget());
 }
 
 void TSettingForm::closeEvent(QCloseEvent *event)

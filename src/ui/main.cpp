@@ -1,5 +1,4 @@
 #include "ProgramWindows.h"
-#include "Skin.h"
 #include "app/CommandLinePaths.h"
 #include "app/OpenWithChannel.h"
 #include "app/ProgramArguments.h"
@@ -50,13 +49,13 @@ int main(int argc, char *argv[])
         break;
     }
 
-    // The skin is in force before the first window exists, so every window
-    // and every standard dialog is created with it.
-    Skin::Apply();
     // A batch keeps the machine awake, as korvel-batch's does.
     SleepInhibitor::SetHandler(&LogindSleepLock::Acquire);
-    ProgramWindows windows(arguments.arguments, executableDir, arguments.unnamable);
+    // The main window shows as soon as it exists; the skin is put in force
+    // then, before its contents and the dialogs are made, so every control,
+    // window and standard dialog is made with it.
+    ProgramWindows windows(arguments.arguments, executableDir, arguments.unnamable,
+                           TMainForm::Start::AtOnce);
     windows.AcceptOpenedFiles(channel);
-    windows.MainForm.show();
     return QApplication::exec();
 }

@@ -141,6 +141,18 @@ void TestPreviewPane::controlsAtStart()
         QCOMPARE(button->toolTip(), hint);
         QCOMPARE(button->accessibleName(), hint);
         QVERIFY(!button->icon().isNull());
+        // Under the pointer the light symbol stays on a dark face.
+        QTest::mouseMove(button, button->rect().center());
+        QTRY_VERIFY(button->underMouse());
+        const QImage shown = button->grab().toImage();
+        QVERIFY2(qGray(shown.pixel(5, button->height() / 2)) < 128,
+                 qPrintable(shown.pixelColor(5, button->height() / 2).name()));
+        int lightest = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x)
+                lightest = std::max(lightest, qGray(shown.pixel(x, y)));
+        }
+        QVERIFY2(lightest >= 200, qPrintable(QString::number(lightest)));
     }
     QCOMPARE(label(), QStringLiteral("00:00:00"));
     QCOMPARE(m_engine->videoWindow, m_pane->VideoWindow1);

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void destroyedWithAChangedValueSignalsNothing();
     void keyColumnIsNeverCurrent();
     void drawHookChoosesColours();
+    void keyColumnSizedByItsBoundary();
 };
 
 void TestValueListEditor::init()
@@ -272,6 +274,47 @@ void TestValueListEditor::drawHookChoosesColours()
     QCOMPARE(image.pixelColor(fixedValue.right() - 3, fixedValue.center().y()), QColor(255, 0, 0));
     const QRect other = m_editor->visualRect(m_editor->model()->index(0, 1));
     QVERIFY(image.pixelColor(other.right() - 3, other.center().y()) != QColor(255, 0, 0));
+}
+
+void TestValueListEditor::keyColumnSizedByItsBoundary()
+{
+    QWidget *grid = m_editor->viewport();
+    // A key the column cuts shows whole as its tip; one that fits has none.
+    const QString longKey = QStringLiteral("A key far too long for its column");
+    m_editor->appendRow(longKey, QString());
+    const auto tipOver = [this, grid](int row) {
+        const QPoint at = cellCenter(row, 0);
+        QHelpEvent help(QEvent::ToolTip, at, grid->mapToGlobal(at));
+        QApplication::sendEvent(grid, &help);
+        return QToolTip::text();
+    };
+    QCOMPARE(tipOver(0), QString());
+    QCOMPARE(tipOver(3), longKey);
+    QToolTip::hideText();
+
+    const int valueWidth = m_editor->columnWidth(1);
+    const int y = cellCenter(2, 0).y();
+    // The pointer tells where the boundary can be taken hold of.
+    QTest::mouseMove(grid, QPoint(60, y));
+    QCOMPARE(grid->cursor().shape(), Qt::ArrowCursor);
+    QTest::mouseMove(grid, QPoint(96, y));
+    QCOMPARE(grid->cursor().shape(), Qt::SplitHCursor);
+
+    // Dragged 30 pixels to the right: the keys gain them, the values give
+    // them up, and the row under the pointer does not become current.
+    m_editor->setCurrentCell(0, 1);
+    QTest::mousePress(grid, Qt::LeftButton, {}, QPoint(96, y));
+    QTest::mouseMove(grid, QPoint(126, y));
+    QTest::mouseRelease(grid, Qt::LeftButton, {}, QPoint(126, y));
+    QCOMPARE(m_editor->columnWidth(0), 125);
+    QCOMPARE(m_editor->columnWidth(1), valueWidth - 30);
+    QCOMPARE(m_editor->currentRow(), 0);
+
+    // Never past the grid's edge, nor to nothing.
+    QTest::mousePress(grid, Qt::LeftButton, {}, QPoint(126, y));
+    QTest::mouseMove(grid, QPoint(-50, y));
+    QTest::mouseRelease(grid, Qt::LeftButton, {}, QPoint(-50, y));
+    QCOMPARE(m_editor->columnWidth(0), 16);
 }
 
 QTEST_MAIN(TestValueListEditor)

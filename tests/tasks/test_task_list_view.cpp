@@ -60,6 +60,11 @@ private Q_SLOTS:
 
 void TestTaskListView::layout()
 {
+    // A style sheet that paints every header grey, as the program's skin
+    // does for the headers of other lists.
+    qApp->setStyleSheet(QStringLiteral(
+        "QHeaderView::section { background-color: #efefef; border: 1px solid #808080; }"));
+    const auto restoreSheet = qScopeGuard([] { qApp->setStyleSheet(QString()); });
     TaskListView list;
     list.resize(519, 323);
     list.SetStartColumnWidths();
@@ -76,7 +81,11 @@ void TestTaskListView::layout()
     }
     QCOMPARE(list.header()->height(), 13);
     QCOMPARE(list.visualItemRect(list.topLevelItem(0)).height(), 13);
-    QCOMPARE(list.header()->palette().color(QPalette::Button), QColor(202, 227, 255));
+    // Drawn flat in its own colour, 16769994, within the columns and beyond.
+    const QImage header = list.header()->grab().toImage();
+    for (const QPoint &at : {QPoint(list.columnWidth(0) - 6, 2), QPoint(header.width() - 3, 6),
+                             QPoint(list.columnWidth(0) + 60, 11)})
+        QCOMPARE(header.pixelColor(at), QColor(202, 227, 255));
     QCOMPARE(list.selectionMode(), QAbstractItemView::ExtendedSelection);
     QCOMPARE(list.selectionBehavior(), QAbstractItemView::SelectRows);
     QCOMPARE(list.editTriggers(), QAbstractItemView::NoEditTriggers);

@@ -33,6 +33,7 @@ private Q_SLOTS:
     void removeAndClear();
     void addingRule();
     void captionIndexFollowsChanges();
+    void statusDetailGoesWithTheTask();
 };
 
 void TestTaskTable::wholeRecordTravels()
@@ -154,6 +155,52 @@ void TestTaskTable::captionIndexFollowsChanges()
     QCOMPARE(table.IndexOfCaption(first), -1);
     QVERIFY(table.AppendTask(first) >= 0);
     QCOMPARE(table.AppendTask(renamed.InputFile), -1);
+}
+
+void TestTaskTable::statusDetailGoesWithTheTask()
+{
+    TaskTable table;
+    TaskRows::Fill(table, 4);
+    const QString why = QStringLiteral("The encoder ended with exit code 1.\nUnknown encoder");
+    table.SetStatus(1, QStringLiteral("Failed"), why);
+    table.SetStatus(2, QStringLiteral("Complete"), QString());
+    const auto details = [&table] {
+        QStringList texts;
+        for (int index = 0; index < table.Count(); ++index)
+            texts << table.Row(index)[TaskRecord::TextIndex(TaskRecord::SubItem::Status)] + u'|' +
+                         table.StatusDetail(index);
+        return texts;
+    };
+    QCOMPARE(details(), (QStringList{"Status 0|", "Failed|" + why, "Complete|", "Status 3|"}));
+
+    // Moved both ways, with the row's texts.
+    QList<bool> selection = flags(4, {2});
+    table.MoveSelectedUp(selection);
+    QCOMPARE(details(), (QStringList{"Status 0|", "Complete|", "Failed|" + why, "Status 3|"}));
+    selection = flags(4, {2});
+    table.MoveSelectedDown(selection);
+    QCOMPARE(details(), (QStringList{"Status 0|", "Complete|", "Status 3|", "Failed|" + why}));
+
+    // Removed with the row: the row that takes its place has none.
+    table.RemoveAt(3);
+    table.Append(QStringLiteral("/videos/new.avi"));
+    QCOMPARE(table.StatusDetail(3), QString());
+
+    // A later status, written on its own or with the whole record, drops it.
+    table.SetStatus(0, QStringLiteral("Failed"), why);
+    ltvItemData converting;
+    converting.Status = QStringLiteral("Converting");
+    table.SetItemData(0, TaskRecord::SubItem::Status, converting);
+    QCOMPARE(table.StatusDetail(0), QString());
+    table.SetStatus(0, QStringLiteral("Failed"), why);
+    ltvItemData whole;
+    table.GetItemData(0, TaskRecord::WholeRow, whole);
+    table.SetItemData(0, TaskRecord::WholeRow, whole); // the same status: kept
+    QCOMPARE(table.StatusDetail(0), why);
+
+    table.Clear();
+    table.Append(QStringLiteral("/videos/a.avi"));
+    QCOMPARE(table.StatusDetail(0), QString());
 }
 
 QTEST_GUILESS_MAIN(TestTaskTable)

@@ -103,10 +103,22 @@ void TestAbout::dialogFrame()
     QCOMPARE(about().btnOK->text(), QStringLiteral("&OK"));
     QCOMPARE(about().btnOK->geometry(), QRect(376, 284, 75, 25));
 
-    // The link: underlined, with a hand cursor; the skin colours it blue.
-    QVERIFY(about().labWebsite->font().underline());
-    QCOMPARE(about().labWebsite->cursor().shape(), Qt::PointingHandCursor);
+    // The links: underlined, with a hand cursor, and drawn in the skin's
+    // blue; the underline's pixels are the text's colour whole.
     QCOMPARE(about().labProducts.size(), 3);
+    for (QLabel *link :
+         QList<QLabel *>{about().labWebsite, about().labMore} + about().labProducts) {
+        QVERIFY(link->font().underline());
+        QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
+        const QImage shown = link->grab().toImage();
+        int blue = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x)
+                blue += shown.pixelColor(x, y) == QColor(0x0b, 0x3f, 0xd6);
+        }
+        QVERIFY2(blue >= link->fontMetrics().horizontalAdvance(link->text()) / 2,
+                 qPrintable(QStringLiteral("%1: %2 blue pixels").arg(link->text()).arg(blue)));
+    }
     // "Visit our website" ends well before the link's text begins, in the
     // font it shows in.
     const QLabel *visit = about().labVisitWebsite;

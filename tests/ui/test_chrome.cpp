@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -63,7 +64,9 @@ private Q_SLOTS:
     void toolBarButtons_data();
     void toolBarButtons();
     void everyPictureIsDrawn();
+    void scrollBoxInTheWindowBackground();
     void welcomePanelHidesForGood();
+    void nothingUnderTheWelcomePanelTakesTheFocus();
     void pictureButtons_data();
     void pictureButtons();
     void startAndStopShareTheirPlace();
@@ -91,7 +94,8 @@ void TestChrome::geometry_data()
     row("Panel3", "panToolbar", {0, 0, 10, 62});
     row("panProfile", "MainForm", {552, 15, 260, 442});
     row("panPreview", "panProfile", {0, 0, 260, 225});
-    row("imgProfileCaption", "panProfile", {0, 225, 250, 22});
+    row("imgProfileCaption", "panProfile", {0, 225, 250, 21});
+    row("ScrollBox1", "panProfile", {6, 246, 237, 196});
     row("panRight", "panProfile", {250, 225, 10, 217});
     row("panBottom", "MainForm", {0, 457, 812, 90});
     row("panLeft", "panBottom", {0, 0, 10, 90});
@@ -196,6 +200,17 @@ void TestChrome::everyPictureIsDrawn()
     }
 }
 
+void TestChrome::scrollBoxInTheWindowBackground()
+{
+    showMain();
+    // Beside the video editor, which is narrower than the box: the colour the
+    // editors' cells are drawn on, not the column's.
+    const QImage shown = main().ScrollBox1->grab().toImage();
+    QCOMPARE(main().vleVideo->geometry().right(), 215);
+    QCOMPARE(shown.pixelColor(219, 100).rgb(), QColor(255, 255, 255).rgb());
+    QCOMPARE(main().vleVideo->palette().color(QPalette::Base).rgb(), QColor(255, 255, 255).rgb());
+}
+
 void TestChrome::welcomePanelHidesForGood()
 {
     showMain();
@@ -216,6 +231,7 @@ void TestChrome::welcomePanelHidesForGood()
     QCOMPARE(main().labProgramName->font().pixelSize(), 17);
 
     main().AddTask(QStringLiteral("/videos/first.avi"));
+    QTRY_VERIFY(!main().Adding().IsAdding());
     QVERIFY(!main().panbg->isVisible());
     main().tbtnClearClick();
     QCOMPARE(main().ltvTask->RowCount(), 0);
@@ -223,6 +239,39 @@ void TestChrome::welcomePanelHidesForGood()
     QVERIFY(!main().panbg->isVisible());
     for (QToolButton *button : {main().sbtnAbout, main().sbtnHelp})
         QVERIFY2(reachable(button), qPrintable(button->objectName()));
+}
+
+void TestChrome::nothingUnderTheWelcomePanelTakesTheFocus()
+{
+    showMain();
+    QVERIFY(QTest::qWaitForWindowActive(&main()));
+    // Every widget Tab reaches, around the whole chain from the output path.
+    const auto reachedByTab = [this] {
+        main().edtOutputdir->setFocus();
+        QSet<QWidget *> reached;
+        for (int press = 0; press < 60; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached << QApplication::focusWidget();
+        }
+        return reached;
+    };
+    const auto covered = [this](QWidget *widget) {
+        return widget == main().ltvTask || main().ltvTask->isAncestorOf(widget) ||
+               main().panSmallToolbar->isAncestorOf(widget);
+    };
+    QSet<QWidget *> reached = reachedByTab();
+    QVERIFY(reached.contains(main().tbtnAddFile));
+    for (QWidget *widget : reached)
+        QVERIFY2(!covered(widget), qPrintable(widget->objectName()));
+
+    // Uncovered, the list takes the focus; the small bar's flat buttons
+    // still do not, as they draw no focus frame.
+    main().AddTask(QStringLiteral("/videos/first.avi"));
+    QTRY_VERIFY(!main().Adding().IsAdding());
+    reached = reachedByTab();
+    QVERIFY(reached.contains(main().ltvTask));
+    for (QWidget *widget : reached)
+        QVERIFY2(!main().panSmallToolbar->isAncestorOf(widget), qPrintable(widget->objectName()));
 }
 
 void TestChrome::pictureButtons_data()
@@ -256,6 +305,7 @@ void TestChrome::pictureButtons()
     // One task, so that a click on Start would start a batch; the encoder
     // does not exist, so nothing is converted either way.
     main().AddTask(QStringLiteral("/videos/first.avi"));
+    QTRY_VERIFY(!main().Adding().IsAdding());
     int batches = 0;
     Desktop::SetMessageHandler([&](QWidget *, const QString &, const QString &) { ++batches; });
     main().edtOutputdir->setText(QStringLiteral("/no/such/folder/"));
@@ -312,6 +362,7 @@ void TestChrome::helpOpensTheHelpFile()
 {
     showMain();
     main().AddTask(QStringLiteral("/videos/first.avi"));
+    QTRY_VERIFY(!main().Adding().IsAdding());
     QTest::mouseClick(main().windowHandle(), Qt::LeftButton, {},
                       inWindow(main().sbtnHelp, main().sbtnHelp->rect().center()));
     QCOMPARE(m_desktop.opened, QStringList{m_programDir.path() + QStringLiteral("/Velunor.chm")});
@@ -322,6 +373,7 @@ void TestChrome::aboutShowsTheDialog()
 {
     showMain();
     main().AddTask(QStringLiteral("/videos/first.avi"));
+    QTRY_VERIFY(!main().Adding().IsAdding());
     QTest::mouseClick(main().windowHandle(), Qt::LeftButton, {},
                       inWindow(main().sbtnAbout, main().sbtnAbout->rect().center()));
     QVERIFY(m_windows->AboutForm.isVisible());

@@ -1,6 +1,7 @@
 #include "DesktopRecorder.h"
 #include "FakeEncoderProcess.h"
 #include "TestClips.h"
+#include "WindowRuns.h"
 #include "preview/PreviewPane.h"
 #include "preview/PreviewTrackBar.h"
 #include "tasks/TaskListView.h"
@@ -11,6 +12,7 @@
 #include "ui/ProgramWindows.h"
 
 #include <QApplication>
+#include <QAudioOutput>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,9 +24,13 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <QVideoWidget>
+#include <QtPlugin>
 #include <QtTest>
 
 #include <memory>
+
+// The playback plugin, linked in.
+Q_IMPORT_PLUGIN(QtPreviewEnginePlugin)
 
 namespace {
 
@@ -33,6 +39,10 @@ using State = PreviewEngine::State;
 // Generous: GStreamer builds its plugin registry on a first run, and the
 // machine may be busy.
 constexpr int PlaybackTimeoutMs = 20000;
+// The clip of the tests that watch a file play on: longer than all their
+// waits together can take before they time out, so it never ends under
+// them however slow the machine is.
+constexpr int LongClipSeconds = 90;
 
 } // namespace
 
@@ -76,6 +86,7 @@ private Q_SLOTS:
     void cleanup();
 
     void paneAtStart();
+    void warmUpStartsTheFrameworkSilently();
     void openingATaskPlaysIt_data();
     void openingATaskPlaysIt();
     void doubleClickOnNothingPlaysNothing();
@@ -98,8 +109,9 @@ void TestMainPreview::initTestCase()
     QString log;
     QVERIFY2(TestClips::Make(clip("three.mp4"), 3, QStringLiteral("320x240"), {}, &log),
              qPrintable(log));
-    QVERIFY2(TestClips::Make(clip("five.avi"), 5, QStringLiteral("320x240"), {}, &log),
-             qPrintable(log));
+    QVERIFY2(
+        TestClips::Make(clip("long.avi"), LongClipSeconds, QStringLiteral("160x120"), {}, &log),
+        qPrintable(log));
     QVERIFY2(TestClips::Make(clip("short.mp4"), 0.5, QStringLiteral("320x240"), {}, &log),
              qPrintable(log));
     QFile random(clip("random.avi"));
@@ -158,6 +170,28 @@ void TestMainPreview::paneAtStart()
     QVERIFY(!pane().VideoWindow1->findChild<QVideoWidget *>());
 }
 
+void TestMainPreview::warmUpStartsTheFrameworkSilently()
+{
+    QSignalSpy warmed(&pane().Engine(), &PreviewEngine::warmedUp);
+    pane().Engine().WarmUp();
+    QVERIFY(warmed.wait(PlaybackTimeoutMs));
+    // The video surface is up, but nothing is open: no file, no sound
+    // output, which would open the sound device.
+    QVERIFY(pane().VideoWindow1->findChild<QVideoWidget *>());
+    QCOMPARE(state(), State::Uninitialized);
+    QVERIFY(!pane().Engine().findChild<QAudioOutput *>());
+    click(pane().sbtnPause);
+    click(pane().sbtnStop);
+    QCOMPARE(state(), State::Uninitialized);
+
+    // The first file plays on the warmed engine, with its sound output.
+    addTasks({"three.mp4"});
+    click(pane().sbtnPlay);
+    QTRY_VERIFY_WITH_TIMEOUT(pictures() > 0, PlaybackTimeoutMs);
+    QVERIFY(pane().Engine().findChild<QAudioOutput *>());
+    QCOMPARE(m_desktop.messages, QStringList());
+}
+
 void TestMainPreview::openingATaskPlaysIt_data()
 {
     QTest::addColumn<bool>("fromMenu");
@@ -168,7 +202,7 @@ void TestMainPreview::openingATaskPlaysIt_data()
 void TestMainPreview::openingATaskPlaysIt()
 {
     QFETCH(bool, fromMenu);
-    addTasks({"short.mp4", "three.mp4", "random.avi"});
+    addTasks({"short.mp4", "long.avi", "random.avi"});
     TaskListView *list = main().ltvTask;
     // The first selected row from the top is the one that plays.
     list->SetRowSelected(2, true);
@@ -186,7 +220,7 @@ void TestMainPreview::openingATaskPlaysIt()
     QTRY_COMPARE(state(), State::Playing);
     QTRY_VERIFY_WITH_TIMEOUT(pictures() > 0, PlaybackTimeoutMs);
     WAIT_FOR_SECONDS(2);
-    QCOMPARE(pane().TrackBar->maximum(), 3);
+    QCOMPARE(pane().TrackBar->maximum(), LongClipSeconds);
     QCOMPARE(label(), SecondsToTimeText(pane().TrackBar->value()));
     QVERIFY(position() >= 2000);
     // Removing the tasks leaves the preview alone.
@@ -246,7 +280,7 @@ void TestMainPreview::playButton()
 
 void TestMainPreview::pauseHoldsAndResumeGoesOn()
 {
-    addTasks({"five.avi"});
+    addTasks({"long.avi"});
     click(pane().sbtnPlay);
     WAIT_FOR_SECONDS(1);
 
@@ -273,7 +307,7 @@ void TestMainPreview::pauseHoldsAndResumeGoesOn()
 
 void TestMainPreview::stopThenPauseDoesNothingAndPlayRestarts()
 {
-    addTasks({"five.avi"});
+    addTasks({"long.avi"});
     click(pane().sbtnPlay);
     WAIT_FOR_SECONDS(2);
 
@@ -286,33 +320,41 @@ void TestMainPreview::stopThenPauseDoesNothingAndPlayRestarts()
     QVERIFY(!pane().timerTrackBar->isActive());
     QCOMPARE(label(), shown);
 
-    // Play starts the file again from its beginning.
+    // Play starts the file again from its beginning. Paused at once, it
+    // stays there however long its first picture takes.
     const int picturesBefore = pictures();
     click(pane().sbtnPlay);
     QCOMPARE(state(), State::Playing);
     QCOMPARE(label(), QStringLiteral("00:00:00"));
+    click(pane().sbtnPause);
+    QTRY_COMPARE(state(), State::Paused);
     QTRY_VERIFY_WITH_TIMEOUT(pictures() > picturesBefore, PlaybackTimeoutMs);
-    QVERIFY2(position() < 1500, qPrintable(QString::number(position())));
+    QVERIFY2(position() < 1000, qPrintable(QString::number(position())));
+    click(pane().sbtnPause);
+    QTRY_COMPARE(state(), State::Playing);
     WAIT_FOR_SECONDS(1);
 
     // Also when paused.
     click(pane().sbtnPause);
     QTRY_COMPARE(state(), State::Paused);
+    const int picturesPaused = pictures();
     click(pane().sbtnPlay);
     QCOMPARE(state(), State::Playing);
     QCOMPARE(label(), QStringLiteral("00:00:00"));
-    QTRY_VERIFY(position() > 0);
+    click(pane().sbtnPause);
+    QTRY_COMPARE(state(), State::Paused);
+    QTRY_VERIFY_WITH_TIMEOUT(pictures() > picturesPaused, PlaybackTimeoutMs);
     QVERIFY2(position() < 1000, qPrintable(QString::number(position())));
     QCOMPARE(m_desktop.messages, QStringList());
 }
 
 void TestMainPreview::heldBarThenSeek()
 {
-    addTasks({"five.avi"});
+    addTasks({"long.avi"});
     click(pane().sbtnPlay);
     WAIT_FOR_SECONDS(1);
     PreviewTrackBar *bar = pane().TrackBar;
-    QCOMPARE(bar->maximum(), 5);
+    QCOMPARE(bar->maximum(), LongClipSeconds);
 
     // Held ahead: a tick of the bar's timer changes neither the bar nor the
     // label.
@@ -320,7 +362,8 @@ void TestMainPreview::heldBarThenSeek()
     const QString shown = label();
     QTest::mousePress(bar, Qt::LeftButton, {}, ahead);
     const int target = bar->value();
-    QVERIFY2(target >= 2 && target <= 4, qPrintable(QString::number(target)));
+    QVERIFY2(target >= LongClipSeconds * 4 / 10 && target <= LongClipSeconds * 8 / 10,
+             qPrintable(QString::number(target)));
     QSignalSpy ticks(pane().timerTrackBar, &QTimer::timeout);
     QVERIFY(ticks.wait());
     QCOMPARE(bar->value(), target);
@@ -434,15 +477,16 @@ void TestMainPreview::startingAConversionStopsThePreview()
     main().Batch().SetCommandBuilder(&EncoderCommand::Conversion);
     main().OutputExt = QStringLiteral(".mp4");
     main().edtOutputdir->setText(m_dir.path());
-    const QString input = clip(QStringLiteral("three.mp4"));
-    const ProbeResult probe{QStringLiteral("00:00:03.00"), QStringLiteral(" 320x240"),
-                            QStringLiteral("00:00:00.0"), QStringLiteral("00:00:03.00")};
+    const QString input = clip(QStringLiteral("long.avi"));
+    const ProbeResult probe{QStringLiteral("00:01:30.00"), QStringLiteral(" 160x120"),
+                            QStringLiteral("00:00:00.0"), QStringLiteral("00:01:30.00")};
     const int row = main().ltvTask->AppendRow(input);
     main().ltvTask->SetItemData(row, TaskRecord::WholeRow,
                                 TaskRecord::ForNewTask(input, probe, main().OutputExt));
     main().ltvTask->SetRowSelected(row, true);
     main().PreviewSelectedTask();
     QTRY_VERIFY_WITH_TIMEOUT(pictures() > 0, PlaybackTimeoutMs);
+    QCOMPARE(state(), State::Playing);
 
     QStringList seen;
     encoder.onRead = [&](int, int reads) {
@@ -457,7 +501,8 @@ void TestMainPreview::startingAConversionStopsThePreview()
             seen << QStringLiteral("after Play %1").arg(int(state()));
         }
     };
-    QTest::mouseClick(main().imgStart, Qt::LeftButton);
+    QVERIFY(WindowRuns::RunToEnd(main(),
+                                 [this] { QTest::mouseClick(main().imgStart, Qt::LeftButton); }));
     QCOMPARE(encoder.runs.size(), 1);
     QCOMPARE(seen, (QStringList{QStringLiteral("preview %1").arg(int(State::Stopped)),
                                 QStringLiteral("after Play %1").arg(int(State::Playing))}));

@@ -114,6 +114,10 @@ void TestOutputEditor::init()
     m_list = m_main->ltvTask;
     m_editor = m_main->vleOutput;
     m_main->OutputExt = OutputExt;
+    // Tasks go in directly, not through the adding that uncovers the list:
+    // the welcome panel goes as at the first file, so the list takes clicks
+    // and the focus.
+    m_main->panbg->hide();
     m_main->show();
     QVERIFY(QTest::qWaitForWindowActive(m_main));
 }

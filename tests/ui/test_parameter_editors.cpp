@@ -189,11 +189,26 @@ void TestParameterEditors::headerPanelsAndButtons()
     if (inDialog) {
         QCOMPARE(editor->width(), 362);
         QCOMPARE(editor->columnWidth(0), 160);
-        QCOMPARE(panel->backgroundRole(), QPalette::Dark);
     } else {
         QCOMPARE(editor->width(), 216);
-        QCOMPARE(panel->palette().color(QPalette::Window), QColor(91, 172, 242));
     }
+
+    // As drawn: the panel's colour, RGB(91, 172, 242) on the main window and
+    // the system's button-shadow colour on the dialog, under the caption in
+    // bold black.
+    const QImage shown = panel->grab().toImage();
+    const QColor background =
+        inDialog ? panel->palette().color(QPalette::Dark) : QColor(91, 172, 242);
+    QCOMPARE(shown.pixelColor(panel->width() - 4, 9).rgb(), background.rgb());
+    QVERIFY(panel->font().bold());
+    QColor darkest = background;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 20; x < panel->fontMetrics().horizontalAdvance(panel->text()) + 4; ++x) {
+            if (qGray(shown.pixel(x, y)) < qGray(darkest.rgb()))
+                darkest = shown.pixelColor(x, y);
+        }
+    }
+    QCOMPARE(darkest.rgb(), QColor(Qt::black).rgb());
 }
 
 void TestParameterEditors::clickedValueOnWindowColour_data()

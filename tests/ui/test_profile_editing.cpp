@@ -122,7 +122,7 @@ private:
     }
     void openDetail()
     {
-        QTest::mouseClick(m_main->btnDetail, Qt::LeftButton);
+        QTest::mouseClick(m_main->bbtnSetting, Qt::LeftButton);
         QTRY_COMPARE(QApplication::activeWindow(), m_dialog);
     }
 

@@ -315,12 +315,12 @@ void TestSettings::dialogBlocksTheMainWindowWithoutALoop()
     QVERIFY(windows.SettingForm.isVisible());
     QCOMPARE(QApplication::activeModalWidget(), &windows.SettingForm);
     QVERIFY(windows.SettingForm.isEnabled());
-    clickThroughWindow(windows.MainForm.btnOpen);
+    clickThroughWindow(windows.MainForm.bbtnOpen);
     QVERIFY(m_opened.isEmpty());
     clickThroughWindow(windows.SettingForm.btnCancel);
     QVERIFY(!windows.SettingForm.isVisible());
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
-    clickThroughWindow(windows.MainForm.btnOpen);
+    clickThroughWindow(windows.MainForm.bbtnOpen);
     QCOMPARE(m_opened, QStringList{m_programDir});
 }
 
@@ -329,7 +329,7 @@ void TestSettings::tabsOpenedBySettingsAndDetail()
     ProgramWindows windows({}, m_programDir);
     showWindow(windows);
     TSettingForm &dialog = windows.SettingForm;
-    QTest::mouseClick(windows.MainForm.btnDetail, Qt::LeftButton);
+    QTest::mouseClick(windows.MainForm.bbtnSetting, Qt::LeftButton);
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.pgcSetting->currentIndex(), 1);
     QTest::mouseClick(dialog.btnCancel, Qt::LeftButton);
@@ -363,7 +363,7 @@ void TestSettings::browseButtons()
     showWindow(windows);
     m_chosenFolder = chosen;
     QLineEdit *edit = windows.MainForm.edtOutputdir;
-    QAbstractButton *button = windows.MainForm.btnBrowse;
+    QAbstractButton *button = windows.MainForm.bbtnBrowser;
     if (inDialog) {
         openSettings(windows);
         edit = windows.SettingForm.edtOutputDir;
@@ -392,7 +392,7 @@ void TestSettings::openButton()
     showWindow(windows);
     path.replace(QLatin1String("<program>"), m_programDir);
     windows.MainForm.edtOutputdir->setText(path);
-    QTest::mouseClick(windows.MainForm.btnOpen, Qt::LeftButton);
+    QTest::mouseClick(windows.MainForm.bbtnOpen, Qt::LeftButton);
     QCOMPARE(m_opened, opened ? QStringList{path} : QStringList());
     QVERIFY(m_messages.isEmpty());
 }

@@ -149,19 +149,21 @@ void TestSkin::markedControlsAreLeftAlone()
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
 
-    const QList<QWidget *> excluded = excludedWidgets(&main);
+    const QList<QWidget *> excluded =
+        excludedWidgets(&main) + excludedWidgets(&windows.SettingForm);
     QStringList names;
     for (const QWidget *widget : excluded)
         names << widget->objectName();
-    for (const char *name : {"panTop", "panLeft", "panRight", "Panel2", "Panel3", "panSmallToolbar",
-                             "sbtnDelete", "sbtnClear", "sbtnUp", "sbtnDown", "sbtnAbout",
-                             "sbtnHelp", "tbtnAddFile", "tbtnAddDir", "tbtnSetting"})
+    for (const char *name :
+         {"panTop", "panLeft", "panRight", "Panel2", "Panel3", "panSmallToolbar", "sbtnDelete",
+          "sbtnClear", "sbtnUp", "sbtnDown", "sbtnAbout", "sbtnHelp", "tbtnAddFile", "tbtnAddDir",
+          "tbtnSetting", "sbtnPlay", "sbtnPause", "sbtnStop", "sbtnBrowse"})
         QVERIFY2(names.contains(QLatin1String(name)), name);
 
     QList<QImage> before;
     for (QWidget *widget : excluded)
         before << widget->grab().toImage();
-    const QImage skinnedBefore = main.btnDetail->grab().toImage();
+    const QImage skinnedBefore = main.bbtnSetting->grab().toImage();
 
     Skin::Apply();
     QVERIFY(Skin::IsApplied());
@@ -171,7 +173,7 @@ void TestSkin::markedControlsAreLeftAlone()
         QVERIFY2(excluded[index]->grab().toImage() == before[index],
                  qPrintable(excluded[index]->objectName()));
     // The comparison means something: a skinned control did change.
-    QVERIFY(main.btnDetail->grab().toImage() != skinnedBefore);
+    QVERIFY(main.bbtnSetting->grab().toImage() != skinnedBefore);
     main.close();
 }
 

@@ -1,0 +1,8 @@
+#include "QtPreviewEnginePlugin.h"
+
+#include "QtPreviewEngine.h"
+
+QObject *QtPreviewEnginePlugin::CreateEngine(QObject *parent)
+{
+    return new QtPreviewEngine(parent);
+}
