@@ -351,7 +351,7 @@ int BatchTool::Convert(const BatchArguments &arguments)
             return Usage(QStringLiteral("--set %1: %2")
                              .arg(quoted(setting.parameter + u'=' + setting.value), error));
     }
-    m_argumentText = BuildEncoderArgs(read.profile, shown);
+    m_argumentText = ProfileArgumentText(read.profile, shown);
     const QString outputExt = u'.' + read.profile.type;
 
     const QString outputDir =

@@ -3,7 +3,7 @@
 #include "Desktop.h"
 #include "convert/BatchCompletion.h"
 #include "convert/ProgressClock.h"
-#include "tasks/TaskListView.h"
+#include "tasks/widgets/TaskListView.h"
 
 #include <QFileInfo>
 #include <QLabel>

@@ -11,14 +11,14 @@
 #include "app/InputTypes.h"
 #include "app/TNewInifile.h"
 #include "convert/ConversionBatch.h"
-#include "preview/PreviewPane.h"
+#include "preview/widgets/PreviewPane.h"
 #include "process/EncoderProcess.h"
 #include "profiles/ProfileCatalogue.h"
-#include "profiles/TSizeForm.h"
+#include "profiles/widgets/TSizeForm.h"
 #include "tasks/MediaProbe.h"
-#include "tasks/TaskAdder.h"
-#include "tasks/TaskListView.h"
 #include "tasks/TimeText.h"
+#include "tasks/widgets/TaskListAdding.h"
+#include "tasks/widgets/TaskListView.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -220,7 +220,7 @@ bool TMainForm::LoadProfile(const QString &path)
 
 EncoderArgsResult TMainForm::BuildEncoderArgs(const QString &profilePath) const
 {
-    return m_loadedProfile.BuildEncoderArgs(profilePath, Editors().ShownValues());
+    return m_loadedProfile.ArgumentText(profilePath, Editors().ShownValues());
 }
 
 void TMainForm::LoadPreferences()

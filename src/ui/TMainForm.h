@@ -8,10 +8,10 @@
 #include "convert/ProgressClock.h"
 #include "profiles/EncoderArgs.h"
 #include "profiles/LoadedProfile.h"
-#include "profiles/ParameterEditors.h"
-#include "profiles/ValueListEditor.h"
+#include "profiles/widgets/ParameterEditors.h"
+#include "profiles/widgets/ValueListEditor.h"
 #include "tasks/TaskAdding.h"
-#include "tasks/TaskListView.h"
+#include "tasks/widgets/TaskListView.h"
 
 #include <QHash>
 #include <QString>
@@ -37,7 +37,7 @@ class PreviewPane;
 class TAboutForm;
 class TSettingForm;
 class TSizeForm;
-class TaskAdder;
+class TaskListAdding;
 
 // The program's one main window. It wires the parts of the program together
 // and delegates to them; the rules themselves live in the widget-free
@@ -90,7 +90,7 @@ public:
     // file is read only when it is not the loaded one as it was loaded.
     EncoderArgsResult BuildEncoderArgs(const QString &profilePath) const;
 
-    // The task list's commands; the list control and TaskAdder do the work.
+    // The task list's commands; the list control and TaskListAdding do the work.
     void AddTask(const QString &fileName);
     void AddDirectory(const QString &folder);
     // Files and folders dropped on the window; ignored while the list is
@@ -334,5 +334,5 @@ private:
 
     ProgressClock m_clock;
     std::unique_ptr<MainFormConversion> m_conversion;
-    std::unique_ptr<TaskAdder> m_tasks;
+    std::unique_ptr<TaskListAdding> m_tasks;
 };

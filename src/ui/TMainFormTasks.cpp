@@ -1,14 +1,14 @@
 // The main window's task list handlers. They wire the list control, the
 // toolbar buttons, the dialogs and dropped files to TaskListView and
-// TaskAdder, which do the work.
+// TaskListAdding, which do the work.
 
 #include "Desktop.h"
 #include "TMainForm.h"
 #include "app/InputTypes.h"
 #include "convert/ConversionBatch.h"
-#include "profiles/ValueListEditor.h"
+#include "profiles/widgets/ValueListEditor.h"
 #include "tasks/OutputOptions.h"
-#include "tasks/TaskAdder.h"
+#include "tasks/widgets/TaskListAdding.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -37,8 +37,8 @@ QStringList droppedLocalPaths(const QMimeData *mimeData)
 
 void TMainForm::CreateTaskAdder()
 {
-    m_tasks = std::make_unique<TaskAdder>(ltvTask, panbg, m_inputExts, m_encoderPath,
-                                          [this] { return OutputExt; });
+    m_tasks = std::make_unique<TaskListAdding>(ltvTask, panbg, m_inputExts, m_encoderPath,
+                                               [this] { return OutputExt; });
     connect(m_tasks.get(), &TaskAdding::reported, this,
             [this](const AddingReport &report) { Desktop::ShowMessage(this, report.Message()); });
     connect(m_tasks.get(), &TaskAdding::addingChanged, this,

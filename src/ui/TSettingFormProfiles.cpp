@@ -5,11 +5,11 @@
 
 #include "Desktop.h"
 #include "TSettingForm.h"
-#include "profiles/EditorFamily.h"
-#include "profiles/EditorStack.h"
 #include "profiles/ProfileCatalogue.h"
 #include "profiles/ProfileSaving.h"
-#include "profiles/ValueListEditor.h"
+#include "profiles/widgets/EditorFamily.h"
+#include "profiles/widgets/EditorStack.h"
+#include "profiles/widgets/ValueListEditor.h"
 
 #include <QComboBox>
 #include <QFileInfo>

@@ -3,8 +3,8 @@
 #include "TestClips.h"
 #include "TestFiles.h"
 #include "WindowRuns.h"
-#include "profiles/ValueListEditor.h"
-#include "tasks/TaskListView.h"
+#include "profiles/widgets/ValueListEditor.h"
+#include "tasks/widgets/TaskListView.h"
 #include "ui/Desktop.h"
 #include "ui/ProgramWindows.h"
 

@@ -80,7 +80,7 @@ void TestEncoderArgs::workedExample()
     const ProfileReadResult read = ReadProfile(ProfileFiles::ExamplePath());
     QVERIFY2(read.ok(), qPrintable(read.error));
     const EncoderArgsResult result =
-        BuildEncoderArgs(ProfileFiles::ExamplePath(), shownValues(read.profile, overrides));
+        ArgumentTextOfFile(ProfileFiles::ExamplePath(), shownValues(read.profile, overrides));
     QVERIFY(result.ok);
     QCOMPARE(result.args, args);
 }
@@ -129,7 +129,7 @@ void TestEncoderArgs::rules()
     QVERIFY(ProfileFiles::Write(path, text));
     const ProfileReadResult read = ReadProfile(path);
     QVERIFY2(read.ok(), qPrintable(read.error));
-    const EncoderArgsResult result = BuildEncoderArgs(path, shownValues(read.profile, overrides));
+    const EncoderArgsResult result = ArgumentTextOfFile(path, shownValues(read.profile, overrides));
     QVERIFY(result.ok);
     QCOMPARE(result.args, args);
 }
@@ -163,7 +163,7 @@ void TestEncoderArgs::missingProfileGivesNoArguments()
 {
     QTemporaryDir dir;
     const EncoderArgsResult result =
-        BuildEncoderArgs(dir.filePath(QStringLiteral(".apf")), EditorValues());
+        ArgumentTextOfFile(dir.filePath(QStringLiteral(".apf")), EditorValues());
     QVERIFY(result.ok);
     QCOMPARE(result.args, QString());
 }
@@ -176,7 +176,7 @@ void TestEncoderArgs::malformedProfileIsAnError()
                                       "Caption=A,Custom Size,\nValue=a,,\nIndex=2\n"));
     EditorValues values;
     values.Add(ParameterSort::Video, QStringLiteral("Size"), QStringLiteral("A"));
-    const EncoderArgsResult result = BuildEncoderArgs(path, values);
+    const EncoderArgsResult result = ArgumentTextOfFile(path, values);
     QVERIFY(!result.ok);
     QCOMPARE(result.args, QString());
     QVERIFY2(result.error.contains(QStringLiteral("\"Size\"")), qPrintable(result.error));

@@ -129,7 +129,7 @@ void TestInstalledProfiles::convert()
     QVERIFY2(read.ok(), qPrintable(read.error));
     const Profile &profile = read.profile;
     const EditorValues shown = shownValues(profile, parameter, caption);
-    const EncoderArgsResult args = BuildEncoderArgs(path, shown);
+    const EncoderArgsResult args = ArgumentTextOfFile(path, shown);
     QVERIFY2(args.ok, qPrintable(args.error));
 
     const QString output = m_dir.filePath(QStringLiteral("out put.") + profile.type);

@@ -1,6 +1,6 @@
 #include "ProfileFiles.h"
 #include "profiles/EditorDriver.h"
-#include "profiles/ValueListEditor.h"
+#include "profiles/widgets/ValueListEditor.h"
 #include "ui/Desktop.h"
 #include "ui/TMainForm.h"
 

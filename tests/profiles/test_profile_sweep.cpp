@@ -454,7 +454,7 @@ void TestProfileSweep::sweep()
             if (choices[k] != defaults[k])
                 changed << p.name + u'=' + value;
         }
-        const EncoderArgsResult args = BuildEncoderArgs(path, shown);
+        const EncoderArgsResult args = ArgumentTextOfFile(path, shown);
         QVERIFY2(args.ok, qPrintable(args.error));
         if (seen.contains(source->path + args.args))
             return;

@@ -1,8 +1,8 @@
 #include "FakeEncoderProcess.h"
 #include "TaskRows.h"
 #include "TestFiles.h"
-#include "tasks/TaskAdder.h"
-#include "tasks/TaskListView.h"
+#include "tasks/widgets/TaskListAdding.h"
+#include "tasks/widgets/TaskListView.h"
 
 #include <QHeaderView>
 #include <QMenu>
@@ -377,8 +377,8 @@ void TestTaskListView::windowAdding()
     encoder.defaultScript.writeOutput = false;
     encoder.defaultScript.chunks = {"Input #0, avi, from '<input>':\n  Duration: 00:00:01.00, "
                                     "start: 0.000000\n"};
-    TaskAdder adder(&list, &welcome, {QStringLiteral(".avi")}, QStringLiteral("wmaspi.dll"),
-                    [] { return QStringLiteral(".mp4"); });
+    TaskListAdding adder(&list, &welcome, {QStringLiteral(".avi")}, QStringLiteral("wmaspi.dll"),
+                         [] { return QStringLiteral(".mp4"); });
     adder.SetProcessFactory(encoder.Factory());
 
     list.setEnabled(false);

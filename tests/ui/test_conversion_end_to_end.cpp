@@ -2,9 +2,9 @@
 #include "TestClips.h"
 #include "TestFiles.h"
 #include "WindowRuns.h"
-#include "profiles/ValueListEditor.h"
-#include "tasks/TaskListView.h"
+#include "profiles/widgets/ValueListEditor.h"
 #include "tasks/TaskRecord.h"
+#include "tasks/widgets/TaskListView.h"
 #include "ui/Desktop.h"
 #include "ui/ProgramWindows.h"
 

@@ -3,7 +3,7 @@
 #include "WindowRuns.h"
 #include "app/FileNames.h"
 #include "app/InputTypes.h"
-#include "profiles/ValueListEditor.h"
+#include "profiles/widgets/ValueListEditor.h"
 #include "ui/Desktop.h"
 #include "ui/ProgramWindows.h"
 

@@ -1,7 +1,7 @@
 #include "FileSystemLimits.h"
 #include "profiles/EditorDriver.h"
 #include "profiles/Profile.h"
-#include "profiles/ValueListEditor.h"
+#include "profiles/widgets/ValueListEditor.h"
 #include "ui/Desktop.h"
 #include "ui/ProgramWindows.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TaskAdding.h"
+#include "tasks/TaskAdding.h"
 
 class QWidget;
 class TaskListView;
@@ -8,13 +8,13 @@ class TaskListView;
 // The adding of tasks as the main window does it: into the task list's
 // table, hiding the welcome panel at the first attempt, and ignoring drops
 // while the list is disabled (a conversion runs).
-class TaskAdder : public TaskAdding
+class TaskListAdding : public TaskAdding
 {
     Q_OBJECT
 
 public:
-    TaskAdder(TaskListView *list, QWidget *welcomePanel, const QStringList &inputExts,
-              QString encoderPath, OutputExtFunction outputExt, QObject *parent = nullptr);
+    TaskListAdding(TaskListView *list, QWidget *welcomePanel, const QStringList &inputExts,
+                   QString encoderPath, OutputExtFunction outputExt, QObject *parent = nullptr);
 
     // As AddPaths, but nothing while the list is disabled.
     void AddDroppedPaths(const QStringList &paths, const QStringList &unnamable = {});

@@ -1,11 +1,12 @@
-#include "TaskAdder.h"
+#include "TaskListAdding.h"
 
 #include "TaskListView.h"
 
 #include <QWidget>
 
-TaskAdder::TaskAdder(TaskListView *list, QWidget *welcomePanel, const QStringList &inputExts,
-                     QString encoderPath, OutputExtFunction outputExt, QObject *parent)
+TaskListAdding::TaskListAdding(TaskListView *list, QWidget *welcomePanel,
+                               const QStringList &inputExts, QString encoderPath,
+                               OutputExtFunction outputExt, QObject *parent)
     : TaskAdding(list->Table(), inputExts, std::move(encoderPath), std::move(outputExt), parent),
       m_list(list)
 {
@@ -14,7 +15,7 @@ TaskAdder::TaskAdder(TaskListView *list, QWidget *welcomePanel, const QStringLis
     connect(this, &TaskAdding::attempted, welcomePanel, &QWidget::hide);
 }
 
-void TaskAdder::AddDroppedPaths(const QStringList &paths, const QStringList &unnamable)
+void TaskListAdding::AddDroppedPaths(const QStringList &paths, const QStringList &unnamable)
 {
     if (!m_list->isEnabled())
         return;
