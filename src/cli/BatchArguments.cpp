@@ -1,17 +1,13 @@
 #include "BatchArguments.h"
 
 #include "BatchTool.h"
+#include "app/NameBytes.h"
 #include "tasks/OutputOptions.h"
 #include "tasks/TimeText.h"
 
 #include <QRegularExpression>
 
 namespace {
-
-QString quoted(const QString &text)
-{
-    return u'"' + text + u'"';
-}
 
 // "K/N" with 1 <= K <= N.
 bool parseShard(const QString &text, int *index, int *count)
@@ -38,7 +34,7 @@ bool parseCount(const QString &text, int *count)
 QString timeError(const char *name, const QString &value)
 {
     return QStringLiteral("%1 %2: not a time such as 00:01:30 or 00:01:30.5")
-        .arg(QLatin1String(name), quoted(value));
+        .arg(QLatin1String(name), NameBytes::Quoted(value));
 }
 
 using Option = BatchArguments::Option;
@@ -80,7 +76,8 @@ const QList<Option> OptionTable = {
      [](BatchArguments &a, const QString &value) {
          const qsizetype equals = value.indexOf(u'=');
          if (equals <= 0)
-             return QStringLiteral("--set %1: expected PARAMETER=VALUE").arg(quoted(value));
+             return QStringLiteral("--set %1: expected PARAMETER=VALUE")
+                 .arg(NameBytes::Quoted(value));
          a.settings.append({value.left(equals), value.mid(equals + 1)});
          return QString();
      }},
@@ -101,7 +98,8 @@ const QList<Option> OptionTable = {
     {"--shard", "K/N", "convert only tasks K, K+N, K+2N, ... of the list", Completion::None,
      [](BatchArguments &a, const QString &value) {
          if (!parseShard(value, &a.shardIndex, &a.shardCount))
-             return QStringLiteral("--shard %1: expected K/N with 1 <= K <= N").arg(quoted(value));
+             return QStringLiteral("--shard %1: expected K/N with 1 <= K <= N")
+                 .arg(NameBytes::Quoted(value));
          return QString();
      }},
     {"--jobs", "N",
@@ -109,7 +107,8 @@ const QList<Option> OptionTable = {
      Completion::None,
      [](BatchArguments &a, const QString &value) {
          if (!parseCount(value, &a.jobs))
-             return QStringLiteral("--jobs %1: expected a number of 0 or more").arg(quoted(value));
+             return QStringLiteral("--jobs %1: expected a number of 0 or more")
+                 .arg(NameBytes::Quoted(value));
          return QString();
      }},
     {"--probe-jobs", "N",
@@ -119,7 +118,7 @@ const QList<Option> OptionTable = {
      [](BatchArguments &a, const QString &value) {
          if (!parseCount(value, &a.probeJobs))
              return QStringLiteral("--probe-jobs %1: expected a number of 0 or more")
-                 .arg(quoted(value));
+                 .arg(NameBytes::Quoted(value));
          return QString();
      }},
     {"--dry-run", nullptr, "print the encoder command lines, convert nothing", Completion::None,
@@ -299,9 +298,10 @@ BatchArguments::ParseResult BatchArguments::Parse(const QStringList &arguments)
     if (!parsed.startTime.isEmpty() && !parsed.endTime.isEmpty() &&
         OutputOptions::CutsToNothing(TimeTextToSeconds(parsed.startTime),
                                      TimeTextToSeconds(parsed.endTime)))
-        return fail(QStringLiteral("--start %1 --end %2: the part to convert must last more than "
-                                   "half a second (it is converted in whole seconds)")
-                        .arg(quoted(parsed.startTime), quoted(parsed.endTime)));
+        return fail(
+            QStringLiteral("--start %1 --end %2: the part to convert must last more than "
+                           "half a second (it is converted in whole seconds)")
+                .arg(NameBytes::Quoted(parsed.startTime), NameBytes::Quoted(parsed.endTime)));
     return result;
 }
 

@@ -27,13 +27,6 @@
 
 namespace {
 
-// Names and values in messages: on one line, and nothing in them acts on a
-// terminal.
-QString quoted(const QString &text)
-{
-    return u'"' + NameBytes::Printable(text) + u'"';
-}
-
 // A word a POSIX shell takes back as it stands, so a dry run's lines can be
 // pasted into one. A word with control characters takes bash's $'...' form,
 // so the line stays one line and shows them.
@@ -163,7 +156,8 @@ int BatchTool::ShowProfile(const QString &name)
 {
     const QString found = ProfileCatalogue::FindProfileName(m_places.ProfileDirs(), name);
     if (found.isEmpty())
-        return Usage(QStringLiteral("no profile %1; --list-profiles lists them").arg(quoted(name)));
+        return Usage(QStringLiteral("no profile %1; --list-profiles lists them")
+                         .arg(NameBytes::Quoted(name)));
     const ProfileReadResult read =
         ReadProfile(ProfileCatalogue::ProfilePath(m_places.ProfileDirs(), found));
     if (!read.ok())
@@ -247,7 +241,8 @@ void BatchTool::TaskFilled(int row)
             (!m_arguments.endTime.isEmpty() &&
              trimmed.EndSec != TimeTextToSeconds(m_arguments.endTime)))
             Warn(QStringLiteral("%1: the times do not fit its length %2; converting %3 to %4")
-                     .arg(quoted(task.InputFile), task.Length, trimmed.StartTime, trimmed.EndTime));
+                     .arg(NameBytes::Quoted(task.InputFile), task.Length, trimmed.StartTime,
+                          trimmed.EndTime));
         for (int selector : OutputOptions::WrittenSelectors)
             m_tasks->SetItemData(row, selector, trimmed);
     }
@@ -328,10 +323,11 @@ int BatchTool::Convert(const BatchArguments &arguments)
         profileName = ProfileCatalogue::FindProfileName(m_places.ProfileDirs(), arguments.profile);
         if (profileName.isEmpty())
             return Usage(QStringLiteral("--profile %1: no such profile; --list-profiles lists them")
-                             .arg(quoted(arguments.profile)));
+                             .arg(NameBytes::Quoted(arguments.profile)));
     } else if (installed.isEmpty()) {
-        return Usage(QStringLiteral("no profiles are installed in %1")
-                         .arg(quoted(m_places.ProfileDirs().join(QStringLiteral("\" or \"")))));
+        return Usage(
+            QStringLiteral("no profiles are installed in %1")
+                .arg(NameBytes::Quoted(m_places.ProfileDirs().join(QStringLiteral("\" or \"")))));
     } else {
         // The profile the window selects at its next start.
         profileName = installed.value(
@@ -340,16 +336,18 @@ int BatchTool::Convert(const BatchArguments &arguments)
     const ProfileReadResult read =
         ReadProfile(ProfileCatalogue::ProfilePath(m_places.ProfileDirs(), profileName));
     if (!read.ok())
-        return Usage(read.error.isEmpty()
-                         ? QStringLiteral("cannot read the profile %1").arg(quoted(profileName))
-                         : read.error);
+        return Usage(
+            read.error.isEmpty()
+                ? QStringLiteral("cannot read the profile %1").arg(NameBytes::Quoted(profileName))
+                : read.error);
     EditorValues shown = EditorValues::ShownAfterLoad(read.profile);
     for (const BatchArguments::Setting &setting : arguments.settings) {
         const QString error =
             ApplyParameterSetting(read.profile, shown, setting.parameter, setting.value);
         if (!error.isEmpty())
-            return Usage(QStringLiteral("--set %1: %2")
-                             .arg(quoted(setting.parameter + u'=' + setting.value), error));
+            return Usage(
+                QStringLiteral("--set %1: %2")
+                    .arg(NameBytes::Quoted(setting.parameter + u'=' + setting.value), error));
     }
     m_argumentText = ProfileArgumentText(read.profile, shown);
     const QString outputExt = u'.' + read.profile.type;
@@ -359,9 +357,10 @@ int BatchTool::Convert(const BatchArguments &arguments)
     if (const auto shownDir = m_unnamable.constFind(outputDir); shownDir != m_unnamable.cend())
         return Usage(QStringLiteral("the output folder %1 has a name that is not UTF-8, which the "
                                     "program cannot open")
-                         .arg(quoted(*shownDir)));
+                         .arg(NameBytes::Quoted(*shownDir)));
     if (!QFileInfo(outputDir).isDir())
-        return Usage(QStringLiteral("the output folder %1 does not exist").arg(quoted(outputDir)));
+        return Usage(QStringLiteral("the output folder %1 does not exist")
+                         .arg(NameBytes::Quoted(outputDir)));
 
     m_tasks = std::make_unique<TaskTable>();
     BatchConsole::Options options;

@@ -9,7 +9,6 @@
 #include "TSettingForm.h"
 #include "app/CommandLinePaths.h"
 #include "app/InputTypes.h"
-#include "app/TNewInifile.h"
 #include "convert/ConversionBatch.h"
 #include "preview/widgets/PreviewPane.h"
 #include "process/EncoderProcess.h"
@@ -124,14 +123,7 @@ void TMainForm::ReadProgramInfo(const QString &executableDir)
     QString userFoldersError;
     m_places.PrepareUserFolders(&userFoldersError);
 
-    // The version is the factory file's: a user's copy of the preferences
-    // keeps the version it was made with.
-    TNewInifile preferences(m_places.FactoryPreferencesFile());
-    m_versionText = preferences.ReadString(QStringLiteral("Main"), QStringLiteral("Version"),
-                                           QStringLiteral("3.0"));
-    // Only read, so nothing to save. A file that cannot be read is reported
-    // once, by LoadPreferences when the window is up.
-    preferences.Free();
+    m_versionText = PreferencesFile(m_places).ReadVersion();
 
     InitProgramInfo();
 }
