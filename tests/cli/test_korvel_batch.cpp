@@ -446,7 +446,9 @@ void TestKorvelBatch::interruptStopsTheEncoder()
     const QString input = path(QStringLiteral("long.avi"));
     const QString second = path(QStringLiteral("long two.avi"));
     QString log;
-    QVERIFY2(TestClips::Make(input, 60, QStringLiteral("160x120"), {}, &log), qPrintable(log));
+    // One clip for every row.
+    if (!QFile::exists(input))
+        QVERIFY2(TestClips::Make(input, 60, QStringLiteral("160x120"), {}, &log), qPrintable(log));
     QVERIFY(QFile::exists(second) || QFile::copy(input, second));
 
     QProcess batch;
