@@ -218,7 +218,7 @@ bool TMainForm::LoadProfile(const QString &path)
     return true;
 }
 
-EncoderArgsResult TMainForm::BuildEncoderArgs(const QString &profilePath) const
+Result<QString> TMainForm::BuildEncoderArgs(const QString &profilePath) const
 {
     return m_loadedProfile.ArgumentText(profilePath, Editors().ShownValues());
 }
@@ -347,14 +347,13 @@ void TMainForm::tbtnStartClick()
     if (ltvTask->RowCount() == 0)
         return;
     DisableRunControls();
-    QString arguments;
-    QString error;
+    const Result<QString> arguments = BuildRunArguments();
     // The batch runs on from the event loop and gives the controls back
     // when it has ended.
-    if (BuildRunArguments(&arguments, &error) && Batch().Start(m_encoderPath, arguments))
+    if (arguments.ok() && Batch().Start(m_encoderPath, arguments.value()))
         return;
-    if (!error.isEmpty())
-        Desktop::ShowMessage(this, error);
+    if (!arguments.ok())
+        Desktop::ShowMessage(this, arguments.error());
     EnableRunControls();
 }
 
@@ -415,13 +414,10 @@ void TMainForm::PowerOffComputer()
     Desktop::PowerOff(this);
 }
 
-bool TMainForm::BuildRunArguments(QString *arguments, QString *error)
+Result<QString> TMainForm::BuildRunArguments()
 {
-    const EncoderArgsResult result = BuildEncoderArgs(
+    return BuildEncoderArgs(
         ProfileCatalogue::ProfilePath(m_places.ProfileDirs(), cmbProfile->currentText()));
-    *arguments = result.args;
-    *error = result.error;
-    return result.ok;
 }
 
 void TMainForm::FormShow()
