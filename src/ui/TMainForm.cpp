@@ -121,8 +121,7 @@ void TMainForm::ReadProgramInfo(const QString &executableDir)
     // An installed copy's user who cannot have folders of their own runs on
     // the factory files; the failed save at close says so, once, as for a
     // program folder that cannot be written.
-    QString userFoldersError;
-    m_places.PrepareUserFolders(&userFoldersError);
+    static_cast<void>(m_places.PrepareUserFolders());
 
     // The version is the factory file's: a user's copy of the preferences
     // keeps the version it was made with.
