@@ -509,12 +509,15 @@ void TNewInifile::WriteBool(const QString &section, const QString &key, bool val
     WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-bool TNewInifile::Free()
+Result<void> TNewInifile::Save()
 {
+    // Not written: what the unreadable file held may be the user's to
+    // recover.
     if (m_loadFailed)
-        return false;
+        return Result<void>::Failure(m_error);
+    // Nothing changed, nothing to write; a folder at the name still fails.
     if (!m_changed)
-        return m_error.isEmpty();
+        return m_error.isEmpty() ? Result<void>() : Result<void>::Failure(m_error);
     QByteArray text = m_byteOrderMark;
     for (const QByteArray &line : m_lines)
         text += line + "\r\n";
@@ -527,8 +530,8 @@ bool TNewInifile::Free()
         !file.commit()) {
         m_error =
             QStringLiteral("Cannot create file \"%1\". %2").arg(m_fileName, file.errorString());
-        return false;
+        return Result<void>::Failure(m_error);
     }
     m_changed = false;
-    return true;
+    return {};
 }
