@@ -372,13 +372,13 @@ int BatchTool::Convert(const BatchArguments &arguments)
     options.progressLine = !arguments.json && ::isatty(::fileno(m_err));
     m_console = std::make_unique<BatchConsole>(*m_tasks, options, m_out, m_err);
 
-    const CommandLinePaths commandLine =
+    const Result<CommandLinePaths> commandLine =
         CommandLinePaths::FromArguments(arguments.paths, m_unnamable);
-    if (!commandLine.error.isEmpty()) {
-        m_console->ReportSkipped(arguments.paths.value(0), commandLine.error);
+    if (!commandLine.ok()) {
+        m_console->ReportSkipped(arguments.paths.value(0), commandLine.error());
         ++m_skipped;
     }
-    ReportSkippedArguments(commandLine.paths);
+    ReportSkippedArguments(commandLine.value().paths);
 
     m_adding = std::make_unique<TaskAdding>(*m_tasks, InputTypes::InputExts(), m_encoderPath,
                                             [outputExt] { return outputExt; });
@@ -420,7 +420,7 @@ int BatchTool::Convert(const BatchArguments &arguments)
                 }
             });
 
-    m_adding->AddPaths(commandLine.paths, commandLine.unnamable);
+    m_adding->AddPaths(commandLine.value().paths, commandLine.value().unnamable);
     if (m_adding->ListedInAction() == 0) {
         Warn(QStringLiteral("no supported video files to convert"));
         return TasksFailed;

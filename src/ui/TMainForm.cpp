@@ -149,18 +149,18 @@ void TMainForm::FormCreate(const QStringList &arguments,
     FillProfileList();
     connect(cmbProfile, &QComboBox::activated, this, &TMainForm::cmbProfileChange);
 
-    const CommandLinePaths commandLine =
+    const Result<CommandLinePaths> commandLine =
         CommandLinePaths::FromArguments(arguments, unnamableArguments);
     // Start-up goes on without the list; the user hears of it once the
     // window is up rather than through a box with no window behind it.
-    if (!commandLine.error.isEmpty()) {
+    if (!commandLine.ok()) {
         QTimer::singleShot(
-            0, this, [this, error = commandLine.error] { Desktop::ShowMessage(this, error); });
+            0, this, [this, error = commandLine.error()] { Desktop::ShowMessage(this, error); });
     }
     // Probing takes a while per file: they are added once the window shows,
-    // with the saved profile loaded (FormShow).
-    m_commandLinePaths = commandLine.paths;
-    m_unnamableArguments = commandLine.unnamable;
+    // with the saved profile loaded (FormShow). A failed list has none.
+    m_commandLinePaths = commandLine.value().paths;
+    m_unnamableArguments = commandLine.value().unnamable;
 
     setAcceptDrops(true);
 
