@@ -244,13 +244,11 @@ QString BatchArguments::Description()
         "further argument is ignored.");
 }
 
-BatchArguments::ParseResult BatchArguments::Parse(const QStringList &arguments)
+Result<BatchArguments> BatchArguments::Parse(const QStringList &arguments)
 {
-    ParseResult result;
-    BatchArguments &parsed = result.arguments;
-    auto fail = [&result](const QString &error) {
-        result.error = error;
-        return result;
+    BatchArguments parsed;
+    auto fail = [](const QString &error) {
+        return Result<BatchArguments>::Failure(error);
     };
 
     bool optionsEnded = false;
@@ -290,7 +288,7 @@ BatchArguments::ParseResult BatchArguments::Parse(const QStringList &arguments)
             return fail(error);
         // What follows a request for help or the version is not looked at.
         if (parsed.action == Action::Help || parsed.action == Action::Version)
-            return result;
+            return parsed;
     }
     if (parsed.action == Action::Convert && parsed.paths.isEmpty())
         return fail(QStringLiteral("no files, folders or .tmp list given to convert"));
@@ -302,7 +300,7 @@ BatchArguments::ParseResult BatchArguments::Parse(const QStringList &arguments)
         return fail(QStringLiteral("--start %1 --end %2: the part to convert must last more than "
                                    "half a second (it is converted in whole seconds)")
                         .arg(quoted(parsed.startTime), quoted(parsed.endTime)));
-    return result;
+    return parsed;
 }
 
 QString BatchArguments::HelpText()

@@ -131,10 +131,10 @@ void BatchTool::Interrupt(int signal)
 
 int BatchTool::Run(const QStringList &arguments)
 {
-    const BatchArguments::ParseResult parsed = BatchArguments::Parse(arguments);
+    const Result<BatchArguments> parsed = BatchArguments::Parse(arguments);
     if (!parsed.ok())
-        return Usage(parsed.error);
-    switch (parsed.arguments.action) {
+        return Usage(parsed.error());
+    switch (parsed.value().action) {
     case BatchArguments::Action::Help:
         std::fprintf(m_out, "%s", BatchArguments::HelpText().toLocal8Bit().constData());
         return Converted;
@@ -145,11 +145,11 @@ int BatchTool::Run(const QStringList &arguments)
     case BatchArguments::Action::ListProfiles:
         return ListProfiles();
     case BatchArguments::Action::ShowProfile:
-        return ShowProfile(parsed.arguments.profile);
+        return ShowProfile(parsed.value().profile);
     case BatchArguments::Action::Convert:
         break;
     }
-    return Convert(parsed.arguments);
+    return Convert(parsed.value());
 }
 
 int BatchTool::ListProfiles()
