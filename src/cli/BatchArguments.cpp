@@ -35,6 +35,13 @@ bool parseCount(const QString &text, int *count)
     return true;
 }
 
+// What --start and --end take: a time text, and not before the file begins.
+bool isTime(const QString &text)
+{
+    const std::optional<double> seconds = TimeTextToSeconds(text);
+    return seconds && *seconds >= 0;
+}
+
 QString timeError(const char *name, const QString &value)
 {
     return QStringLiteral("%1 %2: not a time such as 00:01:30 or 00:01:30.5")
@@ -86,14 +93,14 @@ const QList<Option> OptionTable = {
      }},
     {"--start", "TIME", "start every task at TIME (hh:mm:ss.f)", Completion::None,
      [](BatchArguments &a, const QString &value) {
-         if (TimeTextToSeconds(value) < 0)
+         if (!isTime(value))
              return timeError("--start", value);
          a.startTime = value;
          return QString();
      }},
     {"--end", "TIME", "end every task at TIME", Completion::None,
      [](BatchArguments &a, const QString &value) {
-         if (TimeTextToSeconds(value) < 0)
+         if (!isTime(value))
              return timeError("--end", value);
          a.endTime = value;
          return QString();
@@ -292,11 +299,12 @@ Result<BatchArguments> BatchArguments::Parse(const QStringList &arguments)
     }
     if (parsed.action == Action::Convert && parsed.paths.isEmpty())
         return fail(QStringLiteral("no files, folders or .tmp list given to convert"));
-    // The same two times for every file: a part that is empty for one is
-    // empty for all, and would give nothing but empty files.
-    if (!parsed.startTime.isEmpty() && !parsed.endTime.isEmpty() &&
-        OutputOptions::CutsToNothing(TimeTextToSeconds(parsed.startTime),
-                                     TimeTextToSeconds(parsed.endTime)))
+    // The same two times for every file, when both are given: a part that
+    // is empty for one is empty for all, and would give nothing but empty
+    // files.
+    const std::optional<double> start = TimeTextToSeconds(parsed.startTime);
+    const std::optional<double> end = TimeTextToSeconds(parsed.endTime);
+    if (start && end && OutputOptions::CutsToNothing(*start, *end))
         return fail(QStringLiteral("--start %1 --end %2: the part to convert must last more than "
                                    "half a second (it is converted in whole seconds)")
                         .arg(quoted(parsed.startTime), quoted(parsed.endTime)));
