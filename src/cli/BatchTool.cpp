@@ -54,6 +54,17 @@ QString shellWord(const QString &word)
     return QStringLiteral("$'") + NameBytes::Printable(escaped) + u'\'';
 }
 
+// True when a time given on the command line is not what the task kept:
+// the kept text is the given time as the row shows it, to the tenth, unless
+// the time did not fit. No time given: nothing to keep.
+bool timeMoved(const QString &given, const QString &kept)
+{
+    if (given.isEmpty())
+        return false;
+    const std::optional<double> seconds = TimeTextToSeconds(given);
+    return !seconds || SecondsToTimeText(*seconds) != kept;
+}
+
 const char *sortTitle(int sort)
 {
     switch (sort) {
@@ -242,10 +253,9 @@ void BatchTool::TaskFilled(int row)
             task, task.NewName + task.NewExt,
             m_arguments.startTime.isEmpty() ? task.StartTime : m_arguments.startTime,
             m_arguments.endTime.isEmpty() ? task.EndTime : m_arguments.endTime);
-        if ((!m_arguments.startTime.isEmpty() &&
-             trimmed.StartSec != TimeTextToSeconds(m_arguments.startTime)) ||
-            (!m_arguments.endTime.isEmpty() &&
-             trimmed.EndSec != TimeTextToSeconds(m_arguments.endTime)))
+        // The check stores texts only; its numbers are the row's as read.
+        if (timeMoved(m_arguments.startTime, trimmed.StartTime) ||
+            timeMoved(m_arguments.endTime, trimmed.EndTime))
             Warn(QStringLiteral("%1: the times do not fit its length %2; converting %3 to %4")
                      .arg(quoted(task.InputFile), task.Length, trimmed.StartTime, trimmed.EndTime));
         for (int selector : OutputOptions::WrittenSelectors)
