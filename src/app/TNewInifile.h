@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // The program's own INI reader and writer. It keeps the file as a list of
 // byte lines and changes single lines in place, so every line it was not asked
 // to change is written back exactly as it was read; a store that changed no
@@ -100,7 +102,8 @@ public:
     static QString DecodeValue(const QByteArray &bytes);
     // Leading blanks, an optional sign, then decimal digits or hexadecimal
     // digits after "$" or "0x", running to the end and within 32 bits.
-    static bool ConvertInteger(const QByteArray &text, int *value);
+    // Nothing when text is not such a number.
+    static std::optional<int> ConvertInteger(const QByteArray &text);
 
 private:
     // Where a key's value starts: the line's index in lines() (the header's

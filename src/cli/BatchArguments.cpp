@@ -13,26 +13,32 @@ QString quoted(const QString &text)
     return u'"' + text + u'"';
 }
 
+struct Shard
+{
+    int index;
+    int count;
+};
+
 // "K/N" with 1 <= K <= N.
-bool parseShard(const QString &text, int *index, int *count)
+std::optional<Shard> parseShard(const QString &text)
 {
     static const QRegularExpression form(QStringLiteral("^([0-9]{1,9})/([0-9]{1,9})$"));
     const QRegularExpressionMatch match = form.match(text);
     if (!match.hasMatch())
-        return false;
-    *index = match.captured(1).toInt();
-    *count = match.captured(2).toInt();
-    return *count >= 1 && *index >= 1 && *index <= *count;
+        return std::nullopt;
+    const Shard shard{match.captured(1).toInt(), match.captured(2).toInt()};
+    if (shard.count < 1 || shard.index < 1 || shard.index > shard.count)
+        return std::nullopt;
+    return shard;
 }
 
 // A whole number from 0 to a few thousand.
-bool parseCount(const QString &text, int *count)
+std::optional<int> parseCount(const QString &text)
 {
     static const QRegularExpression form(QStringLiteral("^[0-9]{1,4}$"));
     if (!form.match(text).hasMatch())
-        return false;
-    *count = text.toInt();
-    return true;
+        return std::nullopt;
+    return text.toInt();
 }
 
 // What --start and --end take: a time text, and not before the file begins.
@@ -107,16 +113,21 @@ const QList<Option> OptionTable = {
      }},
     {"--shard", "K/N", "convert only tasks K, K+N, K+2N, ... of the list", Completion::None,
      [](BatchArguments &a, const QString &value) {
-         if (!parseShard(value, &a.shardIndex, &a.shardCount))
+         const std::optional<Shard> shard = parseShard(value);
+         if (!shard)
              return QStringLiteral("--shard %1: expected K/N with 1 <= K <= N").arg(quoted(value));
+         a.shardIndex = shard->index;
+         a.shardCount = shard->count;
          return QString();
      }},
     {"--jobs", "N",
      "convert up to N tasks at once (default 1; 0: as many as the machine has cores)",
      Completion::None,
      [](BatchArguments &a, const QString &value) {
-         if (!parseCount(value, &a.jobs))
+         const std::optional<int> jobs = parseCount(value);
+         if (!jobs)
              return QStringLiteral("--jobs %1: expected a number of 0 or more").arg(quoted(value));
+         a.jobs = *jobs;
          return QString();
      }},
     {"--probe-jobs", "N",
@@ -124,9 +135,11 @@ const QList<Option> OptionTable = {
      "has cores)",
      Completion::None,
      [](BatchArguments &a, const QString &value) {
-         if (!parseCount(value, &a.probeJobs))
+         const std::optional<int> jobs = parseCount(value);
+         if (!jobs)
              return QStringLiteral("--probe-jobs %1: expected a number of 0 or more")
                  .arg(quoted(value));
+         a.probeJobs = *jobs;
          return QString();
      }},
     {"--dry-run", nullptr, "print the encoder command lines, convert nothing", Completion::None,
