@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Result.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -77,18 +79,8 @@ struct BatchArguments
     };
     static const QList<ExitStatus> &ExitStatuses();
 
-    struct ParseResult;
-    // arguments: the command line without the program's name.
-    static ParseResult Parse(const QStringList &arguments);
+    // arguments: the command line without the program's name. A failure is
+    // a usage error in one line that names the argument at fault.
+    static Result<BatchArguments> Parse(const QStringList &arguments);
     static QString HelpText();
-};
-
-struct BatchArguments::ParseResult
-{
-    BatchArguments arguments;
-    // A usage error in one line that names the argument at fault; empty
-    // when the command line is good.
-    QString error;
-
-    bool ok() const { return error.isEmpty(); }
 };

@@ -47,6 +47,17 @@ QString shellWord(const QString &word)
     return QStringLiteral("$'") + NameBytes::Printable(escaped) + u'\'';
 }
 
+// True when a time given on the command line is not what the task kept:
+// the kept text is the given time as the row shows it, to the tenth, unless
+// the time did not fit. No time given: nothing to keep.
+bool timeMoved(const QString &given, const QString &kept)
+{
+    if (given.isEmpty())
+        return false;
+    const std::optional<double> seconds = TimeTextToSeconds(given);
+    return !seconds || SecondsToTimeText(*seconds) != kept;
+}
+
 const char *sortTitle(int sort)
 {
     switch (sort) {
@@ -124,10 +135,10 @@ void BatchTool::Interrupt(int signal)
 
 int BatchTool::Run(const QStringList &arguments)
 {
-    const BatchArguments::ParseResult parsed = BatchArguments::Parse(arguments);
+    const Result<BatchArguments> parsed = BatchArguments::Parse(arguments);
     if (!parsed.ok())
-        return Usage(parsed.error);
-    switch (parsed.arguments.action) {
+        return Usage(parsed.error());
+    switch (parsed.value().action) {
     case BatchArguments::Action::Help:
         std::fprintf(m_out, "%s", BatchArguments::HelpText().toLocal8Bit().constData());
         return Converted;
@@ -138,11 +149,11 @@ int BatchTool::Run(const QStringList &arguments)
     case BatchArguments::Action::ListProfiles:
         return ListProfiles();
     case BatchArguments::Action::ShowProfile:
-        return ShowProfile(parsed.arguments.profile);
+        return ShowProfile(parsed.value().profile);
     case BatchArguments::Action::Convert:
         break;
     }
-    return Convert(parsed.arguments);
+    return Convert(parsed.value());
 }
 
 int BatchTool::ListProfiles()
@@ -236,10 +247,9 @@ void BatchTool::TaskFilled(int row)
             task, task.NewName + task.NewExt,
             m_arguments.startTime.isEmpty() ? task.StartTime : m_arguments.startTime,
             m_arguments.endTime.isEmpty() ? task.EndTime : m_arguments.endTime);
-        if ((!m_arguments.startTime.isEmpty() &&
-             trimmed.StartSec != TimeTextToSeconds(m_arguments.startTime)) ||
-            (!m_arguments.endTime.isEmpty() &&
-             trimmed.EndSec != TimeTextToSeconds(m_arguments.endTime)))
+        // The check stores texts only; its numbers are the row's as read.
+        if (timeMoved(m_arguments.startTime, trimmed.StartTime) ||
+            timeMoved(m_arguments.endTime, trimmed.EndTime))
             Warn(QStringLiteral("%1: the times do not fit its length %2; converting %3 to %4")
                      .arg(NameBytes::Quoted(task.InputFile), task.Length, trimmed.StartTime,
                           trimmed.EndTime));
@@ -371,13 +381,13 @@ int BatchTool::Convert(const BatchArguments &arguments)
     options.progressLine = !arguments.json && ::isatty(::fileno(m_err));
     m_console = std::make_unique<BatchConsole>(*m_tasks, options, m_out, m_err);
 
-    const CommandLinePaths commandLine =
+    const Result<CommandLinePaths> commandLine =
         CommandLinePaths::FromArguments(arguments.paths, m_unnamable);
-    if (!commandLine.error.isEmpty()) {
-        m_console->ReportSkipped(arguments.paths.value(0), commandLine.error);
+    if (!commandLine.ok()) {
+        m_console->ReportSkipped(arguments.paths.value(0), commandLine.error());
         ++m_skipped;
     }
-    ReportSkippedArguments(commandLine.paths);
+    ReportSkippedArguments(commandLine.value().paths);
 
     m_adding = std::make_unique<TaskAdding>(*m_tasks, InputTypes::InputExts(), m_encoderPath,
                                             [outputExt] { return outputExt; });
@@ -419,7 +429,7 @@ int BatchTool::Convert(const BatchArguments &arguments)
                 }
             });
 
-    m_adding->AddPaths(commandLine.paths, commandLine.unnamable);
+    m_adding->AddPaths(commandLine.value().paths, commandLine.value().unnamable);
     if (m_adding->ListedInAction() == 0) {
         Warn(QStringLiteral("no supported video files to convert"));
         return TasksFailed;

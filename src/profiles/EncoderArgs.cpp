@@ -44,24 +44,20 @@ QString ProfileArgumentText(const Profile &profile, const EditorValues &shown)
     return args;
 }
 
-EncoderArgsResult ArgumentTextOfFile(const QString &profilePath, const EditorValues &shown)
+Result<QString> ArgumentTextOfFile(const QString &profilePath, const EditorValues &shown)
 {
     return ArgumentTextOfRead(ReadProfile(profilePath), shown);
 }
 
-EncoderArgsResult ArgumentTextOfRead(const ProfileReadResult &read, const EditorValues &shown)
+Result<QString> ArgumentTextOfRead(const ProfileReadResult &read, const EditorValues &shown)
 {
-    EncoderArgsResult result;
     switch (read.status) {
     case ProfileReadResult::Status::Missing:
-        break;
+        return QString();
     case ProfileReadResult::Status::Malformed:
-        result.ok = false;
-        result.error = read.error;
-        break;
+        return Result<QString>::Failure(read.error);
     case ProfileReadResult::Status::Read:
-        result.args = ProfileArgumentText(read.profile, shown);
-        break;
+        return ProfileArgumentText(read.profile, shown);
     }
-    return result;
+    return QString();
 }

@@ -2,16 +2,9 @@
 
 #include "EditorValues.h"
 #include "Profile.h"
+#include "app/Result.h"
 
 #include <QString>
-
-// The encoder argument text, or why there is none.
-struct EncoderArgsResult
-{
-    bool ok = true;
-    QString args;
-    QString error;
-};
 
 // One piece " cmd value" per parameter in the profile's order: a pick
 // parameter passes the value-list item of the shown caption (or the shown
@@ -25,7 +18,7 @@ QString ParameterArguments(const ProfileParameter &p, const EditorValues &shown)
 
 // The arguments of a profile as ReadProfile found it: a missing file gives
 // no arguments; a malformed one gives the reader's error.
-EncoderArgsResult ArgumentTextOfRead(const ProfileReadResult &read, const EditorValues &shown);
+Result<QString> ArgumentTextOfRead(const ProfileReadResult &read, const EditorValues &shown);
 
 // Reads the profile file anew and assembles its arguments, as above.
-EncoderArgsResult ArgumentTextOfFile(const QString &profilePath, const EditorValues &shown);
+Result<QString> ArgumentTextOfFile(const QString &profilePath, const EditorValues &shown);

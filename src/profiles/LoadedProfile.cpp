@@ -19,13 +19,10 @@ ProfileReadResult LoadedProfile::Load(const QString &path)
     return read;
 }
 
-EncoderArgsResult LoadedProfile::ArgumentText(const QString &path, const EditorValues &shown)
+Result<QString> LoadedProfile::ArgumentText(const QString &path, const EditorValues &shown)
 {
-    if (m_kept && path == m_path && StampOf(path) == m_stamp) {
-        EncoderArgsResult result;
-        result.args = ProfileArgumentText(m_profile, shown);
-        return result;
-    }
+    if (m_kept && path == m_path && StampOf(path) == m_stamp)
+        return ProfileArgumentText(m_profile, shown);
     // The file is read as it is now; when it can be used it is the one kept
     // from now on, so the next Start need not read it again.
     return ArgumentTextOfRead(Load(path), shown);

@@ -120,8 +120,7 @@ void TMainForm::ReadProgramInfo(const QString &executableDir)
     // An installed copy's user who cannot have folders of their own runs on
     // the factory files; the failed save at close says so, once, as for a
     // program folder that cannot be written.
-    QString userFoldersError;
-    m_places.PrepareUserFolders(&userFoldersError);
+    static_cast<void>(m_places.PrepareUserFolders());
 
     m_versionText = PreferencesFile(m_places).ReadVersion();
 
@@ -142,18 +141,18 @@ void TMainForm::FormCreate(const QStringList &arguments,
     FillProfileList();
     connect(cmbProfile, &QComboBox::activated, this, &TMainForm::cmbProfileChange);
 
-    const CommandLinePaths commandLine =
+    const Result<CommandLinePaths> commandLine =
         CommandLinePaths::FromArguments(arguments, unnamableArguments);
     // Start-up goes on without the list; the user hears of it once the
     // window is up rather than through a box with no window behind it.
-    if (!commandLine.error.isEmpty()) {
+    if (!commandLine.ok()) {
         QTimer::singleShot(
-            0, this, [this, error = commandLine.error] { Desktop::ShowMessage(this, error); });
+            0, this, [this, error = commandLine.error()] { Desktop::ShowMessage(this, error); });
     }
     // Probing takes a while per file: they are added once the window shows,
-    // with the saved profile loaded (FormShow).
-    m_commandLinePaths = commandLine.paths;
-    m_unnamableArguments = commandLine.unnamable;
+    // with the saved profile loaded (FormShow). A failed list has none.
+    m_commandLinePaths = commandLine.value().paths;
+    m_unnamableArguments = commandLine.value().unnamable;
 
     setAcceptDrops(true);
 
@@ -210,7 +209,7 @@ bool TMainForm::LoadProfile(const QString &path)
     return true;
 }
 
-EncoderArgsResult TMainForm::BuildEncoderArgs(const QString &profilePath) const
+Result<QString> TMainForm::BuildEncoderArgs(const QString &profilePath) const
 {
     return m_loadedProfile.ArgumentText(profilePath, Editors().ShownValues());
 }
@@ -339,14 +338,13 @@ void TMainForm::tbtnStartClick()
     if (ltvTask->RowCount() == 0)
         return;
     DisableRunControls();
-    QString arguments;
-    QString error;
+    const Result<QString> arguments = BuildRunArguments();
     // The batch runs on from the event loop and gives the controls back
     // when it has ended.
-    if (BuildRunArguments(&arguments, &error) && Batch().Start(m_encoderPath, arguments))
+    if (arguments.ok() && Batch().Start(m_encoderPath, arguments.value()))
         return;
-    if (!error.isEmpty())
-        Desktop::ShowMessage(this, error);
+    if (!arguments.ok())
+        Desktop::ShowMessage(this, arguments.error());
     EnableRunControls();
 }
 
@@ -407,13 +405,10 @@ void TMainForm::PowerOffComputer()
     Desktop::PowerOff(this);
 }
 
-bool TMainForm::BuildRunArguments(QString *arguments, QString *error)
+Result<QString> TMainForm::BuildRunArguments()
 {
-    const EncoderArgsResult result = BuildEncoderArgs(
+    return BuildEncoderArgs(
         ProfileCatalogue::ProfilePath(m_places.ProfileDirs(), cmbProfile->currentText()));
-    *arguments = result.args;
-    *error = result.error;
-    return result.ok;
 }
 
 void TMainForm::FormShow()

@@ -88,7 +88,7 @@ public:
     // The Start action's argument text from the profile file and what the
     // parameter editors show; an error when the profile is malformed. The
     // file is read only when it is not the loaded one as it was loaded.
-    EncoderArgsResult BuildEncoderArgs(const QString &profilePath) const;
+    Result<QString> BuildEncoderArgs(const QString &profilePath) const;
 
     // The task list's commands; the list control and TaskListAdding do the work.
     void AddTask(const QString &fileName);
@@ -298,9 +298,9 @@ private:
     void EnableRunControls();
     void SetRunControlsEnabled(bool enabled);
     void PowerOffComputer();
-    // The profile's encoder arguments for the batch; false with the error's
-    // text when they cannot be built.
-    bool BuildRunArguments(QString *arguments, QString *error);
+    // The selected profile's encoder arguments for the batch, or why they
+    // cannot be built.
+    Result<QString> BuildRunArguments();
 
     ProgramPlaces m_places;
     QString m_programDir;

@@ -86,9 +86,9 @@ bool TSettingForm::LoadProfile(const QString &path)
 bool TSettingForm::SaveProfile(const QString &path)
 {
     Editors().CommitEdits();
-    const ProfileSaveResult result = ::SaveProfile(path, Editors().ShownValues());
+    const Result<ProfileSave> result = ::SaveProfile(path, Editors().ShownValues());
     if (!result.ok())
-        Desktop::ShowMessage(this, result.error);
+        Desktop::ShowMessage(this, result.error());
     return result.ok();
 }
 
@@ -103,9 +103,9 @@ bool TSettingForm::SaveSelectedProfile()
 bool TSettingForm::SaveProfileAs(const QString &source, const QString &target)
 {
     Editors().CommitEdits();
-    const ProfileSaveResult result = ::SaveProfileAs(source, target, Editors().ShownValues());
+    const Result<ProfileSave> result = ::SaveProfileAs(source, target, Editors().ShownValues());
     if (!result.ok())
-        Desktop::ShowMessage(this, result.error);
+        Desktop::ShowMessage(this, result.error());
     return result.ok();
 }
 

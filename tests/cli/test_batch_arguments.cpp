@@ -146,10 +146,10 @@ void TestBatchArguments::parse()
     QFETCH(QStringList, arguments);
     QFETCH(QString, parsed);
     QFETCH(QString, error);
-    const BatchArguments::ParseResult result = BatchArguments::Parse(arguments);
-    QCOMPARE(result.error, error);
+    const Result<BatchArguments> result = BatchArguments::Parse(arguments);
+    QCOMPARE(result.error(), error);
     if (result.ok())
-        QCOMPARE(describe(result.arguments), parsed);
+        QCOMPARE(describe(result.value()), parsed);
 }
 
 void TestBatchArguments::shardsCoverEveryTaskOnce()
@@ -157,11 +157,11 @@ void TestBatchArguments::shardsCoverEveryTaskOnce()
     constexpr int Tasks = 10;
     QList<int> owners(Tasks, 0);
     for (int k = 1; k <= 3; ++k) {
-        const BatchArguments::ParseResult result = BatchArguments::Parse(
+        const Result<BatchArguments> result = BatchArguments::Parse(
             {QStringLiteral("--shard"), QStringLiteral("%1/3").arg(k), QStringLiteral("a.avi")});
         QVERIFY(result.ok());
         for (int task = 0; task < Tasks; ++task) {
-            if (result.arguments.InShard(task))
+            if (result.value().InShard(task))
                 owners[task] += k * 10 + 1; // which shard, and how many claimed it
         }
     }

@@ -94,6 +94,8 @@ private Q_SLOTS:
     void commandLines();
     void dryRunProbesOnlyToTrim_data();
     void dryRunProbesOnlyToTrim();
+    void timesThatDoNotFitAreTold_data();
+    void timesThatDoNotFitAreTold();
     void convertsEveryFile();
     void brokenFileFailsAloneWithJsonEvents();
     void inputsThatAddNothing_data();
@@ -270,6 +272,29 @@ void TestKorvelBatch::dryRunProbesOnlyToTrim()
     QVERIFY2(lines[1].endsWith(QStringLiteral("-tag:v XVID '") + m_out +
                                QStringLiteral("/b \"two\".avi'")),
              qPrintable(lines[1]));
+}
+
+void TestKorvelBatch::timesThatDoNotFitAreTold_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("told");
+
+    // The clip lasts a second.
+    QTest::newRow("a start and an end that fit")
+        << QStringList{"--start", "00:00:00.2", "--end", "00:00:00.9"} << false;
+    QTest::newRow("a start in hundredths") << QStringList{"--start", "00:00:00.25"} << false;
+    QTest::newRow("an end beyond the length is kept") << QStringList{"--end", "00:00:05"} << false;
+    QTest::newRow("a start beyond the length") << QStringList{"--start", "00:00:05"} << true;
+}
+
+void TestKorvelBatch::timesThatDoNotFitAreTold()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, told);
+    const Run result = run(options << QStringLiteral("--output") << m_out
+                                   << QStringLiteral("--dry-run") << clip(QStringLiteral("a.mp4")));
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.err.contains(QStringLiteral("the times do not fit its length")), told);
 }
 
 void TestKorvelBatch::convertsEveryFile()

@@ -207,8 +207,8 @@ void TestMediaProbe::probeClipsEndToEnd()
 
     QCOMPARE(result.failure, QString());
     QCOMPARE(result.frameSize, QLatin1Char(' ') + frameSize);
-    QVERIFY2(qAbs(TimeTextToSeconds(result.duration) -
-                  TestClips::Duration(TestClips::Probe(path))) < 0.011,
+    const std::optional<double> seconds = TimeTextToSeconds(result.duration);
+    QVERIFY2(seconds && qAbs(*seconds - TestClips::Duration(TestClips::Probe(path))) < 0.011,
              qPrintable(result.duration));
     QCOMPARE(result.start, QStringLiteral("00:00:00.0"));
     QCOMPARE(result.end, result.duration);
@@ -226,7 +226,8 @@ void TestMediaProbe::probeAudioOnlyFile()
 
     const ProbeResult result = Probe(EncoderPath, path);
 
-    QVERIFY2(qAbs(TimeTextToSeconds(result.duration) - 3) < 0.1, qPrintable(result.duration));
+    const std::optional<double> seconds = TimeTextToSeconds(result.duration);
+    QVERIFY2(seconds && qAbs(*seconds - 3) < 0.1, qPrintable(result.duration));
     QCOMPARE(result.frameSize, QString());
 }
 

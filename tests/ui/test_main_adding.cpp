@@ -125,7 +125,8 @@ QList<QWidget *> CommandsKeptAway(const TMainForm &main)
 void TestMainAdding::compareLength(const QString &shown, const QString &file)
 {
     const double expected = TestClips::Duration(TestClips::Probe(file));
-    QVERIFY2(expected > 0 && qAbs(TimeTextToSeconds(shown) - expected) < 0.011,
+    const std::optional<double> seconds = TimeTextToSeconds(shown);
+    QVERIFY2(expected > 0 && seconds && qAbs(*seconds - expected) < 0.011,
              qPrintable(QStringLiteral("%1 shows %2, ffprobe %3").arg(file, shown).arg(expected)));
 }
 

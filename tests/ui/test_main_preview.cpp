@@ -46,8 +46,9 @@ constexpr int LongClipSeconds = 90;
 
 } // namespace
 
-// Waits until the position label shows at least so many seconds. A tick
-// may skip a second when the position lies near a whole one.
+// Waits until the position label shows at least so many seconds (a label
+// that shows no time has not got there). A tick may skip a second when the
+// position lies near a whole one.
 #define WAIT_FOR_SECONDS(seconds)                                                                  \
     QTRY_VERIFY_WITH_TIMEOUT(TimeTextToSeconds(label()) >= (seconds), PlaybackTimeoutMs)
 

@@ -240,7 +240,7 @@ void TestProfileEditing::workedExample()
     start();
     QCOMPARE(EditorDriver::Values(m_main->vleVideo),
              (QStringList{"Codec B", "Original Size", "1200k"}));
-    QCOMPARE(m_main->BuildEncoderArgs(profilePath(QStringLiteral("Example"))).args,
+    QCOMPARE(m_main->BuildEncoderArgs(profilePath(QStringLiteral("Example"))).value(),
              QStringLiteral(" -vcod codecb -vrate 1200k -amute  -exact "));
 }
 
