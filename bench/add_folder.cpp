@@ -1,9 +1,9 @@
-// Adding a folder through the real main window (offscreen): AddDirectory
-// with the real encoder probing each file. Prints the wall time, the longest
-// time the window went without handling events, and the probe times seen
-// beside it (from a row's appearance to its record being written).
+// Adding a folder through the real main window (offscreen): AddDirectory,
+// the real encoder probing the files, several at once, while the event loop
+// runs. Prints the wall time until the adding has ended and the longest
+// times the window went without handling events.
 //
-// add_folder [--program-dir DIR] FOLDER
+// add_folder [--program-dir DIR] [--probe-jobs N] FOLDER
 
 #include "EventGapMeter.h"
 #include "WindowBench.h"
@@ -11,11 +11,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 
-#include <algorithm>
 #include <cstdio>
-#include <numeric>
 
 int main(int argc, char **argv)
 {
@@ -23,7 +22,7 @@ int main(int argc, char **argv)
     const QStringList arguments = app.arguments().mid(1);
     const QStringList positional = WindowBench::Positional(arguments);
     if (positional.size() != 1) {
-        std::fprintf(stderr, "usage: add_folder [--program-dir DIR] FOLDER\n");
+        std::fprintf(stderr, "usage: add_folder [--program-dir DIR] [--probe-jobs N] FOLDER\n");
         return 2;
     }
     const QString folder = QFileInfo(positional.first()).absoluteFilePath();
@@ -32,75 +31,37 @@ int main(int argc, char **argv)
     if (!windows.Open(arguments))
         return 1;
     TMainForm &main = windows.Main();
+    TaskAdding &adding = main.Adding();
+    if (const int jobs = WindowBench::Option(arguments, QStringLiteral("--probe-jobs"), {}).toInt())
+        adding.SetProbeJobs(jobs);
 
-    // A row appears with its caption before its file is probed; its record
-    // is written right after the probe. Both with nothing else between.
-    QElapsedTimer clock;
-    QList<qint64> appearedNs;
-    QList<qint64> writtenNs;
-    QObject::connect(main.ltvTask->model(), &QAbstractItemModel::rowsInserted,
-                     [&] { appearedNs << clock.nsecsElapsed(); });
-    QObject::connect(
-        main.ltvTask->model(), &QAbstractItemModel::dataChanged, [&](const QModelIndex &topLeft) {
-            // The status "OK" comes with the record.
-            const int row = topLeft.row();
-            if (row == writtenNs.size() && row < appearedNs.size() &&
-                !main.ltvTask->topLevelItem(row)->text(TaskListView::StatusColumn).isEmpty())
-                writtenNs << clock.nsecsElapsed();
-        });
+    int filled = 0;
+    QObject::connect(&adding, &TaskAdding::taskFilled, [&filled] { ++filled; });
+    QEventLoop loop;
+    QObject::connect(&adding, &TaskAdding::finished, &loop, &QEventLoop::quit);
 
     EventGapMeter meter;
-    meter.SetContext([&main] { return QString::number(main.ltvTask->RowCount()); });
+    meter.SetContext([&filled] { return QString::number(filled); });
+    QElapsedTimer clock;
     clock.start();
     meter.Start();
     main.AddDirectory(folder);
+    if (adding.IsAdding())
+        loop.exec();
     meter.Stop();
     const double seconds = clock.nsecsElapsed() / 1e9;
 
-    QList<qint64> probeNs;
-    for (qsizetype row = 0; row < writtenNs.size(); ++row)
-        probeNs << writtenNs[row] - appearedNs[row];
-    // How much of each gap no probe explains: the window's own stalls.
-    qint64 longestExcessMs = 0;
-    EventGapMeter::Gap excessGap;
-    for (const EventGapMeter::Gap &gap : meter.Gaps()) {
-        const qint64 gapEndNs = gap.atMs * 1000000;
-        const qint64 gapStartNs = gapEndNs - gap.lengthMs * 1000000;
-        qint64 inProbesNs = 0;
-        for (qsizetype row = 0; row < writtenNs.size(); ++row) {
-            inProbesNs += std::max<qint64>(0, std::min(gapEndNs, writtenNs[row]) -
-                                                  std::max(gapStartNs, appearedNs[row]));
-        }
-        if (gap.lengthMs - inProbesNs / 1000000 > longestExcessMs) {
-            longestExcessMs = gap.lengthMs - inProbesNs / 1000000;
-            excessGap = gap;
-        }
-    }
-
-    QList<qint64> sorted = probeNs;
-    std::sort(sorted.begin(), sorted.end());
-    const auto ms = [](qint64 ns) {
-        return ns / 1e6;
-    };
-    std::printf("add folder: %.3f s for %d files\n", seconds, main.ltvTask->RowCount());
+    std::printf("add folder: %.3f s for %d files (%d filled)\n", seconds, main.ltvTask->RowCount(),
+                filled);
     std::printf("longest gap between handled events: %lld ms\n",
                 static_cast<long long>(meter.LongestMs()));
-    if (!sorted.isEmpty()) {
-        std::printf("probe per file: median %.1f ms, longest %.1f ms (%lld probes)\n",
-                    ms(sorted[sorted.size() / 2]), ms(sorted.last()),
-                    static_cast<long long>(sorted.size()));
-        const qint64 probesNs = std::accumulate(sorted.begin(), sorted.end(), qint64(0));
-        std::printf("time in probes: %.3f s, outside them: %.3f s\n", probesNs / 1e9,
-                    seconds - probesNs / 1e9);
-    }
-    std::printf("longest part of a gap outside the probes: %lld ms (of a %lld ms gap ending at "
-                "%.3f s, rows %s)\n",
-                static_cast<long long>(longestExcessMs), static_cast<long long>(excessGap.lengthMs),
-                excessGap.atMs / 1000.0, qPrintable(excessGap.context));
+    std::printf("gaps over 50 / 100 ms: %d / %d (meter ticks: %d)\n", meter.CountOver(50),
+                meter.CountOver(100), meter.Ticks());
     for (const EventGapMeter::Gap &gap : meter.Longest(5)) {
-        std::printf("  %5lld ms ending at %7.3f s, rows %s\n", static_cast<long long>(gap.lengthMs),
-                    gap.atMs / 1000.0, qPrintable(gap.context));
+        std::printf("  %5lld ms ending at %7.3f s, rows filled %s\n",
+                    static_cast<long long>(gap.lengthMs), gap.atMs / 1000.0,
+                    qPrintable(gap.context));
     }
     main.close();
-    return main.ltvTask->RowCount() > 0 ? 0 : 1;
+    return filled > 0 && filled == main.ltvTask->RowCount() ? 0 : 1;
 }

@@ -1,16 +1,18 @@
 // The longest time the main window goes without handling events while its
 // batch converts files: the real main window (offscreen), the files added
-// through AddTask, the batch started with tbtnStartClick, the real encoder.
+// in one action, the batch started with tbtnStartClick, the real encoder.
 //
 // batch_window --output DIR [--profile NAME] [--program-dir DIR] FILE...
 
 #include "EventGapMeter.h"
 #include "WindowBench.h"
+#include "convert/ConversionBatch.h"
 #include "ui/ProgramWindows.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,9 +45,15 @@ int main(int argc, char **argv)
         return 1;
     }
     main.edtOutputdir->setText(QFileInfo(outputDir).absoluteFilePath());
+    QStringList paths;
     for (const QString &file : files)
-        main.AddTask(QFileInfo(file).absoluteFilePath());
-    QCoreApplication::processEvents();
+        paths << QFileInfo(file).absoluteFilePath();
+    QEventLoop loop;
+    QObject::connect(&main.Adding(), &TaskAdding::finished, &loop, &QEventLoop::quit);
+    main.Adding().AddPaths(paths);
+    if (main.Adding().IsAdding())
+        loop.exec();
+    QObject::connect(&main.Batch(), &ConversionBatch::batchEnded, &loop, &QEventLoop::quit);
 
     EventGapMeter meter;
     meter.SetContext(
@@ -54,6 +62,8 @@ int main(int argc, char **argv)
     timer.start();
     meter.Start();
     main.tbtnStartClick();
+    if (main.Batch().IsRunning())
+        loop.exec();
     meter.Stop();
     const double seconds = timer.nsecsElapsed() / 1e9;
 

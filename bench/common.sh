@@ -3,10 +3,12 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${KORVEL_BUILD_DIR:-$root/build}
 ffmpeg=${KORVEL_FFMPEG:-ffmpeg}
 
-# Configures the build folder when it is new, then builds the given targets.
+# Configures the build folder when it is new, then builds the given targets;
+# under flock when KORVEL_BUILD_LOCK names a lock file that others building
+# in the same folder take too.
 build_targets() {
     [ -f "$build/build.ninja" ] || cmake -S "$root" -B "$build" -G Ninja -DKORVEL_WERROR=ON >/dev/null
-    cmake --build "$build" -j2 --target "$@" >/dev/null
+    ${KORVEL_BUILD_LOCK:+flock "$KORVEL_BUILD_LOCK"} nice cmake --build "$build" -j2 --target "$@" >/dev/null
 }
 
 # make_clip PATH SECONDS WIDTHxHEIGHT: a test picture with a sine tone; the
@@ -29,6 +31,13 @@ make_batch_clips() {
 make_work() {
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
+}
+
+# wall COMMAND...: the command's wall time in seconds; its output and exit
+# status are dropped (ffmpeg -i without an output file ends with status 1).
+wall() {
+    local TIMEFORMAT='%3R'
+    { time "$@" >/dev/null 2>&1 || true; } 2>&1
 }
 
 # The load average, so each report says how busy the machine was.

@@ -18,8 +18,8 @@
 //     and at the end how many frames a second the video widget was handed.
 
 #include "WindowBench.h"
-#include "preview/PreviewEngine.h"
-#include "preview/PreviewPane.h"
+#include "preview/widgets/PreviewEngine.h"
+#include "preview/widgets/PreviewPane.h"
 #include "ui/ProgramWindows.h"
 
 #include <QApplication>

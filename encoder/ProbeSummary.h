@@ -1,5 +1,8 @@
 #pragma once
 
+#include "EncoderContract.h"
+
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,7 +17,7 @@ struct ProbeSummary
     bool inputFound = false;
 
     // The summary must reach the reader in one read of this many bytes.
-    static constexpr std::size_t MaxBytes = 4095;
+    static constexpr std::size_t MaxBytes = EncoderContract::ReadSize;
 
     // inputPath: the file ffmpeg was asked to describe, echoed whole even
     // when it holds a line break.

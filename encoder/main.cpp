@@ -36,6 +36,7 @@
 
 #include "ArgumentPolicy.h"
 #include "CleanupWatcher.h"
+#include "EncoderContract.h"
 #include "EncoderLimits.h"
 #include "FfmpegCommand.h"
 #include "FfmpegProcess.h"
@@ -56,9 +57,9 @@
 namespace {
 
 // Exit codes of the encoder program itself; otherwise it exits as ffmpeg did.
-constexpr int UsageError = 2;
+constexpr int UsageError = EncoderContract::UsageErrorExit;
 constexpr int OutputError = 1;
-constexpr int FfmpegNotRun = 127;
+constexpr int FfmpegNotRun = EncoderContract::CannotRunFfmpegExit;
 
 // The last byte written to standard output, so that the saved-as line
 // starts a line of its own.
@@ -231,7 +232,7 @@ int main(int argc, char **argv)
         if (status == 0) {
             if (g_lastWritten != '\n')
                 writeAll(STDOUT_FILENO, "\n");
-            writeAll(STDOUT_FILENO, "wmaspi: saved as \"" + output.CommittedPath() + "\"\n");
+            writeAll(STDOUT_FILENO, EncoderContract::SavedAsLine + output.CommittedPath() + "\"\n");
         }
     }
     watcher.Dismiss();

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!read.ok())
         return 0;
     EditorValues shown = EditorValues::ShownAfterLoad(read.profile);
-    BuildEncoderArgs(read.profile, shown);
+    ProfileArgumentText(read.profile, shown);
     // A caption of a read profile is a choice the editors offer. Each check
     // costs the length of the profile, so a few captions of a few parameters
     // are tried: the first, a middle and the last of each list, of the first
@@ -37,6 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 FuzzFiles::Fail("a caption of a read profile is refused as a choice");
         }
     }
-    BuildEncoderArgs(read.profile, shown);
+    ProfileArgumentText(read.profile, shown);
     return 0;
 }

@@ -6,8 +6,8 @@
 #include <QDir>
 #include <QFile>
 
-CommandLinePaths CommandLinePaths::FromArguments(const QStringList &arguments,
-                                                 const QHash<QString, QString> &unnamable)
+Result<CommandLinePaths> CommandLinePaths::FromArguments(const QStringList &arguments,
+                                                         const QHash<QString, QString> &unnamable)
 {
     CommandLinePaths result;
     if (arguments.isEmpty() ||
@@ -22,9 +22,9 @@ CommandLinePaths CommandLinePaths::FromArguments(const QStringList &arguments,
     }
     QFile listFile(arguments.first());
     if (!listFile.open(QIODevice::ReadOnly)) {
-        result.error = QStringLiteral("Cannot open the list file \"%1\". %2")
-                           .arg(arguments.first(), listFile.errorString());
-        return result;
+        return Result<CommandLinePaths>::Failure(
+            QStringLiteral("Cannot open the list file \"%1\". %2")
+                .arg(arguments.first(), listFile.errorString()));
     }
     // A list is text: what follows a zero byte is no path anyone wrote.
     QByteArray text = listFile.readAll();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -11,15 +13,14 @@
 struct CommandLinePaths
 {
     QStringList paths;
-    // Set when the list file could not be read; paths is empty then.
-    QString error;
     // Arguments or list lines that name no file the program can open (their
     // bytes are not UTF-8), each as NameBytes::Printable shows it.
     QStringList unnamable;
 
     // unnamable: the arguments ProgramArguments could not take as text.
-    static CommandLinePaths FromArguments(const QStringList &arguments,
-                                          const QHash<QString, QString> &unnamable = {});
+    // Fails, naming the file, when the list file cannot be read.
+    static Result<CommandLinePaths> FromArguments(const QStringList &arguments,
+                                                  const QHash<QString, QString> &unnamable = {});
     // The paths made absolute against the current folder: what a start
     // hands to the window of an earlier one, which runs in another folder.
     QStringList AbsolutePaths() const;

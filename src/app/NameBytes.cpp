@@ -108,4 +108,9 @@ QString Printable(const QString &text)
     return out;
 }
 
+QString Quoted(const QString &text)
+{
+    return u'"' + Printable(text) + u'"';
+}
+
 } // namespace NameBytes

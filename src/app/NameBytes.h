@@ -24,4 +24,7 @@ QString Printable(const QByteArray &bytes);
 // a name cannot break a line, move the cursor or change a terminal's state.
 QString Printable(const QString &text);
 
+// A name or value in a message: Printable, between double quotes.
+QString Quoted(const QString &text);
+
 } // namespace NameBytes

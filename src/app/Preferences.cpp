@@ -146,6 +146,16 @@ bool PreferencesFile::ReadDefaults(QString *outputPath, GeneralOptions *options)
     return released;
 }
 
+QString PreferencesFile::ReadVersion() const
+{
+    TNewInifile store(m_factoryFileName);
+    const QString version =
+        store.ReadString(MainSection, QStringLiteral("Version"), QStringLiteral("3.0"));
+    // Only read, so nothing to save.
+    store.Free();
+    return version;
+}
+
 bool PreferencesFile::writable(const TNewInifile &store)
 {
     // A file that could not be read is never written into: what it held

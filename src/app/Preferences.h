@@ -51,6 +51,11 @@ public:
     // Default" (the program never writes it). Its fallbacks differ from
     // those of "Main": "Auto Open Dir" is false.
     bool ReadDefaults(QString *outputPath, GeneralOptions *options);
+    // The program's version text, "Version" of the factory file's "Main":
+    // a user's copy of the preferences keeps the version it was made with.
+    // "3.0" when the file does not say; a file that cannot be read is
+    // reported when the preferences are read.
+    QString ReadVersion() const;
     // What the main window writes when it closes: "Profile", "Output Path"
     // and, when options is given, the general options, in that order. A new
     // section therefore lists them in the reverse order, since the store puts

@@ -136,25 +136,24 @@ QString ProgramPlaces::HelpFile() const
     return m_factoryDir + QStringLiteral("Velunor.chm");
 }
 
-bool ProgramPlaces::PrepareUserFolders(QString *error) const
+Result<void> ProgramPlaces::PrepareUserFolders() const
 {
     if (!m_installed)
-        return true;
+        return {};
     for (const QString &folder : {m_preferencesDir, m_userProfileDir}) {
         if (!QDir().mkpath(folder)) {
-            *error = QStringLiteral("The folder \"%1\" could not be created.").arg(folder);
-            return false;
+            return Result<void>::Failure(
+                QStringLiteral("The folder \"%1\" could not be created.").arg(folder));
         }
     }
     // Anything at the user's name, even something the program could not
     // read, is the user's: only a missing file is made.
     if (QFileInfo::exists(PreferencesFile()) || QFileInfo(PreferencesFile()).isSymLink())
-        return true;
+        return {};
     QFile factory(FactoryPreferencesFile());
     if (!factory.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("Cannot open file \"%1\". %2")
-                     .arg(FactoryPreferencesFile(), factory.errorString());
-        return false;
+        return Result<void>::Failure(QStringLiteral("Cannot open file \"%1\". %2")
+                                         .arg(FactoryPreferencesFile(), factory.errorString()));
     }
     const QByteArray text = factory.readAll();
     // Written anew rather than copied, so the copy takes the user's own
@@ -162,11 +161,10 @@ bool ProgramPlaces::PrepareUserFolders(QString *error) const
     QSaveFile copy(PreferencesFile());
     if (!copy.open(QIODevice::WriteOnly) || copy.write(text) != text.size() || !copy.flush() ||
         !copy.commit()) {
-        *error = QStringLiteral("Cannot create file \"%1\". %2")
-                     .arg(PreferencesFile(), copy.errorString());
-        return false;
+        return Result<void>::Failure(QStringLiteral("Cannot create file \"%1\". %2")
+                                         .arg(PreferencesFile(), copy.errorString()));
     }
-    return true;
+    return {};
 }
 
 QString ProgramPlaces::ProfileDirOf(const QString &folder)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -59,10 +61,10 @@ public:
 
     // Installed: makes the user's folders and, when the user has none yet,
     // their Preferences.ini as a copy of the factory file; what exists is
-    // left as it is. Portable: nothing to do. False, with the reason in
-    // *error, when a folder or the file could not be made; the program then
-    // runs on the factory files and says so when a save fails.
-    bool PrepareUserFolders(QString *error) const;
+    // left as it is. Portable: nothing to do. Fails, with the reason, when a
+    // folder or the file could not be made; the program then runs on the
+    // factory files and says so when a save fails.
+    Result<void> PrepareUserFolders() const;
 
     // The "Profiles" folder inside folder (which ends with a separator).
     static QString ProfileDirOf(const QString &folder);

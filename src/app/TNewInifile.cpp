@@ -106,11 +106,11 @@ int digitValue(char c)
 // A decimal number as a floating-point conversion reads it: optional blanks
 // around it, an optional sign, digits with an optional "." fraction and an
 // optional exponent. Only "." is a decimal point, whatever the locale.
-bool convertFloat(const QByteArray &text, double *value)
+std::optional<double> convertFloat(const QByteArray &text)
 {
     const QByteArray trimmed = text.trimmed();
     if (trimmed.isEmpty())
-        return false;
+        return std::nullopt;
     qsizetype i = 0;
     if (trimmed[i] == '+' || trimmed[i] == '-')
         ++i;
@@ -127,7 +127,7 @@ bool convertFloat(const QByteArray &text, double *value)
         }
     }
     if (digits == 0)
-        return false;
+        return std::nullopt;
     if (i < trimmed.size() && (trimmed[i] == 'e' || trimmed[i] == 'E')) {
         ++i;
         if (i < trimmed.size() && (trimmed[i] == '+' || trimmed[i] == '-'))
@@ -138,13 +138,15 @@ bool convertFloat(const QByteArray &text, double *value)
             ++exponentDigits;
         }
         if (exponentDigits == 0)
-            return false;
+            return std::nullopt;
     }
     if (i != trimmed.size())
-        return false;
+        return std::nullopt;
     bool ok = false;
-    *value = trimmed.toDouble(&ok);
-    return ok;
+    const double value = trimmed.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
 }
 
 } // namespace
@@ -407,7 +409,7 @@ QString TNewInifile::ReadString(const QString &section, const QString &key,
     return DecodeValue(m_lines[place.line].mid(place.valueStart));
 }
 
-bool TNewInifile::ConvertInteger(const QByteArray &text, int *value)
+std::optional<int> TNewInifile::ConvertInteger(const QByteArray &text)
 {
     qsizetype i = firstNonBlank(text);
     bool negative = false;
@@ -424,37 +426,34 @@ bool TNewInifile::ConvertInteger(const QByteArray &text, int *value)
         i += 2;
     }
     if (i == text.size())
-        return false;
+        return std::nullopt;
     const std::int64_t limit = std::int64_t(std::numeric_limits<int>::max()) + 1;
     std::int64_t magnitude = 0;
     for (; i < text.size(); ++i) {
         if (!isDigit(text[i], hex))
-            return false;
+            return std::nullopt;
         magnitude = magnitude * (hex ? 16 : 10) + digitValue(text[i]);
         if (magnitude > limit)
-            return false;
+            return std::nullopt;
     }
     const std::int64_t result = negative ? -magnitude : magnitude;
     if (result > std::numeric_limits<int>::max())
-        return false;
-    *value = int(result);
-    return true;
+        return std::nullopt;
+    return int(result);
 }
 
 int TNewInifile::ReadInteger(const QString &section, const QString &key, int defaultValue) const
 {
     const QString text = ReadString(section, key, QString::number(defaultValue));
-    int value = 0;
-    return ConvertInteger(text.toUtf8(), &value) ? value : defaultValue;
+    return ConvertInteger(text.toUtf8()).value_or(defaultValue);
 }
 
 bool TNewInifile::ReadBool(const QString &section, const QString &key, bool defaultValue) const
 {
     const QString text =
         ReadString(section, key, defaultValue ? QStringLiteral("-1") : QStringLiteral("0"));
-    double number = 0;
-    if (convertFloat(text.toUtf8(), &number))
-        return number != 0;
+    if (const std::optional<double> number = convertFloat(text.toUtf8()))
+        return *number != 0;
     if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
         return true;
     if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
@@ -509,12 +508,15 @@ void TNewInifile::WriteBool(const QString &section, const QString &key, bool val
     WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-bool TNewInifile::Free()
+Result<void> TNewInifile::Save()
 {
+    // Not written: what the unreadable file held may be the user's to
+    // recover.
     if (m_loadFailed)
-        return false;
+        return Result<void>::Failure(m_error);
+    // Nothing changed, nothing to write; a folder at the name still fails.
     if (!m_changed)
-        return m_error.isEmpty();
+        return m_error.isEmpty() ? Result<void>() : Result<void>::Failure(m_error);
     QByteArray text = m_byteOrderMark;
     for (const QByteArray &line : m_lines)
         text += line + "\r\n";
@@ -527,8 +529,8 @@ bool TNewInifile::Free()
         !file.commit()) {
         m_error =
             QStringLiteral("Cannot create file \"%1\". %2").arg(m_fileName, file.errorString());
-        return false;
+        return Result<void>::Failure(m_error);
     }
     m_changed = false;
-    return true;
+    return {};
 }

@@ -1,15 +1,20 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // The program's own INI reader and writer. It keeps the file as a list of
 // byte lines and changes single lines in place, so every line it was not asked
 // to change is written back exactly as it was read; a store that changed no
 // line does not write its file at all. Every use has the same shape:
-// construct on a path, read or write a few keys, then Free().
+// construct on a path, read or write a few keys, then Save() (or Free(),
+// which is the same).
 //
 // Bytes: a UTF-8 byte order mark in front of the first line is kept aside and
 // written back; a zero byte is a byte like any other. A value is UTF-8 when
@@ -49,12 +54,15 @@ public:
     // Writes the whole file back when a write changed a line: through a
     // temporary file that replaces the old one only once every byte, the
     // flush and the rename have succeeded, so a failed write (a full disk, a
-    // folder that cannot be written) leaves the old file as it was. Returns
-    // false when the file could not be read at construction (nothing is
-    // written then, so an unreadable file is never replaced by an empty one)
-    // or not written now; errorString() names the file and the system's
-    // reason.
-    bool Free();
+    // folder that cannot be written) leaves the old file as it was. Fails
+    // when the file could not be read at construction (nothing is written
+    // then, so an unreadable file is never replaced by an empty one) or not
+    // written now; the error, as errorString() afterwards, names the file
+    // and the system's reason.
+    Result<void> Save();
+    // The name every form ends its use of a store with: Save(), true when it
+    // succeeded.
+    bool Free() { return Save().ok(); }
     QString errorString() const { return m_error; }
 
     QString fileName() const { return m_fileName; }
@@ -94,7 +102,8 @@ public:
     static QString DecodeValue(const QByteArray &bytes);
     // Leading blanks, an optional sign, then decimal digits or hexadecimal
     // digits after "$" or "0x", running to the end and within 32 bits.
-    static bool ConvertInteger(const QByteArray &text, int *value);
+    // Nothing when text is not such a number.
+    static std::optional<int> ConvertInteger(const QByteArray &text);
 
 private:
     // Where a key's value starts: the line's index in lines() (the header's

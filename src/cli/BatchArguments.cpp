@@ -1,6 +1,7 @@
 #include "BatchArguments.h"
 
 #include "BatchTool.h"
+#include "app/NameBytes.h"
 #include "tasks/OutputOptions.h"
 #include "tasks/TimeText.h"
 
@@ -8,27 +9,45 @@
 
 namespace {
 
-QString quoted(const QString &text)
+struct Shard
 {
-    return u'"' + text + u'"';
-}
+    int index;
+    int count;
+};
 
 // "K/N" with 1 <= K <= N.
-bool parseShard(const QString &text, int *index, int *count)
+std::optional<Shard> parseShard(const QString &text)
 {
     static const QRegularExpression form(QStringLiteral("^([0-9]{1,9})/([0-9]{1,9})$"));
     const QRegularExpressionMatch match = form.match(text);
     if (!match.hasMatch())
-        return false;
-    *index = match.captured(1).toInt();
-    *count = match.captured(2).toInt();
-    return *count >= 1 && *index >= 1 && *index <= *count;
+        return std::nullopt;
+    const Shard shard{match.captured(1).toInt(), match.captured(2).toInt()};
+    if (shard.count < 1 || shard.index < 1 || shard.index > shard.count)
+        return std::nullopt;
+    return shard;
+}
+
+// A whole number from 0 to a few thousand.
+std::optional<int> parseCount(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^[0-9]{1,4}$"));
+    if (!form.match(text).hasMatch())
+        return std::nullopt;
+    return text.toInt();
+}
+
+// What --start and --end take: a time text, and not before the file begins.
+bool isTime(const QString &text)
+{
+    const std::optional<double> seconds = TimeTextToSeconds(text);
+    return seconds && *seconds >= 0;
 }
 
 QString timeError(const char *name, const QString &value)
 {
     return QStringLiteral("%1 %2: not a time such as 00:01:30 or 00:01:30.5")
-        .arg(QLatin1String(name), quoted(value));
+        .arg(QLatin1String(name), NameBytes::Quoted(value));
 }
 
 using Option = BatchArguments::Option;
@@ -70,28 +89,56 @@ const QList<Option> OptionTable = {
      [](BatchArguments &a, const QString &value) {
          const qsizetype equals = value.indexOf(u'=');
          if (equals <= 0)
-             return QStringLiteral("--set %1: expected PARAMETER=VALUE").arg(quoted(value));
+             return QStringLiteral("--set %1: expected PARAMETER=VALUE")
+                 .arg(NameBytes::Quoted(value));
          a.settings.append({value.left(equals), value.mid(equals + 1)});
          return QString();
      }},
     {"--start", "TIME", "start every task at TIME (hh:mm:ss.f)", Completion::None,
      [](BatchArguments &a, const QString &value) {
-         if (TimeTextToSeconds(value) < 0)
+         if (!isTime(value))
              return timeError("--start", value);
          a.startTime = value;
          return QString();
      }},
     {"--end", "TIME", "end every task at TIME", Completion::None,
      [](BatchArguments &a, const QString &value) {
-         if (TimeTextToSeconds(value) < 0)
+         if (!isTime(value))
              return timeError("--end", value);
          a.endTime = value;
          return QString();
      }},
     {"--shard", "K/N", "convert only tasks K, K+N, K+2N, ... of the list", Completion::None,
      [](BatchArguments &a, const QString &value) {
-         if (!parseShard(value, &a.shardIndex, &a.shardCount))
-             return QStringLiteral("--shard %1: expected K/N with 1 <= K <= N").arg(quoted(value));
+         const std::optional<Shard> shard = parseShard(value);
+         if (!shard)
+             return QStringLiteral("--shard %1: expected K/N with 1 <= K <= N")
+                 .arg(NameBytes::Quoted(value));
+         a.shardIndex = shard->index;
+         a.shardCount = shard->count;
+         return QString();
+     }},
+    {"--jobs", "N",
+     "convert up to N tasks at once (default 1; 0: as many as the machine has cores)",
+     Completion::None,
+     [](BatchArguments &a, const QString &value) {
+         const std::optional<int> jobs = parseCount(value);
+         if (!jobs)
+             return QStringLiteral("--jobs %1: expected a number of 0 or more")
+                 .arg(NameBytes::Quoted(value));
+         a.jobs = *jobs;
+         return QString();
+     }},
+    {"--probe-jobs", "N",
+     "probe up to N files at once, ahead of the conversions (default 0: as many as the machine "
+     "has cores)",
+     Completion::None,
+     [](BatchArguments &a, const QString &value) {
+         const std::optional<int> jobs = parseCount(value);
+         if (!jobs)
+             return QStringLiteral("--probe-jobs %1: expected a number of 0 or more")
+                 .arg(NameBytes::Quoted(value));
+         a.probeJobs = *jobs;
          return QString();
      }},
     {"--dry-run", nullptr, "print the encoder command lines, convert nothing", Completion::None,
@@ -216,13 +263,11 @@ QString BatchArguments::Description()
         "further argument is ignored.");
 }
 
-BatchArguments::ParseResult BatchArguments::Parse(const QStringList &arguments)
+Result<BatchArguments> BatchArguments::Parse(const QStringList &arguments)
 {
-    ParseResult result;
-    BatchArguments &parsed = result.arguments;
-    auto fail = [&result](const QString &error) {
-        result.error = error;
-        return result;
+    BatchArguments parsed;
+    auto fail = [](const QString &error) {
+        return Result<BatchArguments>::Failure(error);
     };
 
     bool optionsEnded = false;
@@ -262,19 +307,21 @@ BatchArguments::ParseResult BatchArguments::Parse(const QStringList &arguments)
             return fail(error);
         // What follows a request for help or the version is not looked at.
         if (parsed.action == Action::Help || parsed.action == Action::Version)
-            return result;
+            return parsed;
     }
     if (parsed.action == Action::Convert && parsed.paths.isEmpty())
         return fail(QStringLiteral("no files, folders or .tmp list given to convert"));
-    // The same two times for every file: a part that is empty for one is
-    // empty for all, and would give nothing but empty files.
-    if (!parsed.startTime.isEmpty() && !parsed.endTime.isEmpty() &&
-        OutputOptions::CutsToNothing(TimeTextToSeconds(parsed.startTime),
-                                     TimeTextToSeconds(parsed.endTime)))
-        return fail(QStringLiteral("--start %1 --end %2: the part to convert must last more than "
-                                   "half a second (it is converted in whole seconds)")
-                        .arg(quoted(parsed.startTime), quoted(parsed.endTime)));
-    return result;
+    // The same two times for every file, when both are given: a part that
+    // is empty for one is empty for all, and would give nothing but empty
+    // files.
+    const std::optional<double> start = TimeTextToSeconds(parsed.startTime);
+    const std::optional<double> end = TimeTextToSeconds(parsed.endTime);
+    if (start && end && OutputOptions::CutsToNothing(*start, *end))
+        return fail(
+            QStringLiteral("--start %1 --end %2: the part to convert must last more than "
+                           "half a second (it is converted in whole seconds)")
+                .arg(NameBytes::Quoted(parsed.startTime), NameBytes::Quoted(parsed.endTime)));
+    return parsed;
 }
 
 QString BatchArguments::HelpText()

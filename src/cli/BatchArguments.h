@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Result.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -31,6 +33,10 @@ struct BatchArguments
     QString endTime;
     bool dryRun = false;
     bool json = false;
+    // Tasks converted at once; 0: as many as the machine has cores.
+    int jobs = 1;
+    // Files probed at once; 0: as many as the machine has cores.
+    int probeJobs = 0;
     // This process converts the tasks shardIndex, shardIndex + shardCount,
     // ... (counted from 1) of the expanded list.
     int shardIndex = 1;
@@ -73,18 +79,8 @@ struct BatchArguments
     };
     static const QList<ExitStatus> &ExitStatuses();
 
-    struct ParseResult;
-    // arguments: the command line without the program's name.
-    static ParseResult Parse(const QStringList &arguments);
+    // arguments: the command line without the program's name. A failure is
+    // a usage error in one line that names the argument at fault.
+    static Result<BatchArguments> Parse(const QStringList &arguments);
     static QString HelpText();
-};
-
-struct BatchArguments::ParseResult
-{
-    BatchArguments arguments;
-    // A usage error in one line that names the argument at fault; empty
-    // when the command line is good.
-    QString error;
-
-    bool ok() const { return error.isEmpty(); }
 };

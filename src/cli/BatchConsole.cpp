@@ -1,16 +1,35 @@
 #include "BatchConsole.h"
 
 #include "app/NameBytes.h"
-#include "convert/ConversionBatch.h"
 #include "tasks/TaskTable.h"
 #include "tasks/TimeText.h"
 
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 
-BatchConsole::BatchConsole(TaskTable &tasks, Options options, std::FILE *out, std::FILE *err)
-    : m_tasks(tasks), m_options(std::move(options)), m_out(out), m_err(err)
+namespace {
+
+constexpr int TickMs = 1000;
+
+} // namespace
+
+BatchConsole::BatchConsole(TaskTable &tasks, Options options, std::FILE *out, std::FILE *err,
+                           QObject *parent)
+    : QObject(parent), m_tasks(tasks), m_options(std::move(options)), m_out(out), m_err(err)
 {
     m_wallClock.start();
+    m_ticker.setInterval(TickMs);
+    connect(&m_ticker, &QTimer::timeout, this, [this] { TickClock(); });
+}
+
+void BatchConsole::Follow(ConversionBatch &batch)
+{
+    connect(&batch, &ConversionBatch::batchStarted, this, &BatchConsole::BatchStarted);
+    connect(&batch, &ConversionBatch::taskStarted, this, &BatchConsole::TaskStarted);
+    connect(&batch, &ConversionBatch::progressChanged, this, &BatchConsole::ProgressChanged);
+    connect(&batch, &ConversionBatch::taskEnded, this, &BatchConsole::TaskEnded);
+    connect(&batch, &ConversionBatch::batchEnded, this, &BatchConsole::BatchEnded);
 }
 
 qint64 BatchConsole::Now() const
@@ -28,79 +47,35 @@ ConversionTask BatchConsole::ReadTask(int row)
     return m_tasks.ConversionTaskAt(row);
 }
 
-void BatchConsole::SetTaskOutput(int row, const QString &outputPath)
+void BatchConsole::BatchStarted()
 {
-    if (row < 0)
-        return;
-    // Tasks are added after the console has been made.
-    if (row >= m_outputs.size())
-        m_outputs.resize(row + 1);
-    m_outputs[row] = outputPath;
+    m_clock.Reset();
+    m_clockStartMs = Now();
+    m_ticker.start();
 }
 
-void BatchConsole::SetTaskStatus(int row, const QString &status, const QString &detail)
+void BatchConsole::TaskStarted(int row, const QString &inputFile, const QString &outputPath)
 {
-    ltvItemData data;
-    data.Status = status;
-    m_tasks.SetItemData(row, TaskRecord::SubItem::Status, data);
-    const QString input = m_tasks.Row(row)[0];
-    const QString output = m_outputs.value(row);
-    const int count = m_tasks.Count();
-
-    if (status == TaskStatus::Converting) {
-        m_row = row;
-        if (m_options.json) {
-            WriteEvent(
-                "task-started",
-                {{"index", row + 1}, {"count", count}, {"input", input}, {"output", output}});
-        }
-        return;
-    }
-
-    if (status == TaskStatus::Complete)
-        ++m_counts.converted;
-    else if (status == TaskStatus::Failed)
-        ++m_counts.failed;
-    else if (status == TaskStatus::Stop)
-        ++m_counts.stopped;
-    // The first line says why; the encoder's last lines follow it.
-    const qsizetype lineEnd = detail.indexOf(u'\n');
-    const QString reason = lineEnd < 0 ? detail : detail.left(lineEnd);
-    const QString log = lineEnd < 0 ? QString() : detail.mid(lineEnd + 1);
+    TickClock();
+    m_outputs.insert(row, outputPath);
+    m_running.insert(row, 0);
     if (m_options.json) {
-        QJsonObject fields{{"index", row + 1}, {"count", count},   {"input", input},
-                           {"output", output}, {"status", status}, {"reason", reason}};
-        if (!log.isEmpty())
-            fields.insert(QStringLiteral("log"), log);
-        WriteEvent("task-ended", fields);
+        WriteEvent("task-started", {{"index", row + 1},
+                                    {"count", m_tasks.Count()},
+                                    {"input", inputFile},
+                                    {"output", outputPath}});
+    }
+}
+
+void BatchConsole::ProgressChanged(int row, int currentPercent, int totalPercent)
+{
+    TickClock();
+    const auto running = m_running.find(row);
+    // A task over while the next follows shows no bar of its own any more.
+    if (running == m_running.end())
         return;
-    }
-    EndProgressLine();
-    Print(
-        m_out,
-        QStringLiteral("[%1/%2] %3: %4 -> %5").arg(row + 1).arg(count).arg(status, input, output));
-    if (!detail.isEmpty()) {
-        QStringList lines = detail.split(u'\n');
-        for (QString &line : lines)
-            line = QStringLiteral("  ") + line;
-        Print(m_err, lines.join(u'\n'));
-    }
-}
-
-void BatchConsole::ShowIdleDisplay()
-{
-    EndProgressLine();
-}
-
-void BatchConsole::ShowConvertingFile(const QString &fileName)
-{
-    m_convertingFile = fileName;
-}
-
-void BatchConsole::ShowProgress(int currentPercent, int totalPercent)
-{
-    const bool changed = currentPercent != m_currentPercent || totalPercent != m_totalPercent;
-    m_currentPercent = currentPercent;
+    const bool changed = currentPercent != *running || totalPercent != m_totalPercent;
+    *running = currentPercent;
     m_totalPercent = totalPercent;
     if (!changed)
         return;
@@ -109,7 +84,7 @@ void BatchConsole::ShowProgress(int currentPercent, int totalPercent)
         if (m_lastJsonProgressMs >= 0 && now - m_lastJsonProgressMs < JsonProgressIntervalMs)
             return;
         m_lastJsonProgressMs = now;
-        WriteEvent("progress", {{"index", m_row + 1},
+        WriteEvent("progress", {{"index", row + 1},
                                 {"current", currentPercent},
                                 {"total", totalPercent},
                                 {"elapsed", m_clock.ElapsedSeconds()},
@@ -119,47 +94,64 @@ void BatchConsole::ShowProgress(int currentPercent, int totalPercent)
     PrintProgressLine();
 }
 
-void BatchConsole::StartClock()
+void BatchConsole::TaskEnded(const ConversionBatch::TaskEnd &end)
 {
-    m_clock.Reset();
-    m_clockStartMs = Now();
-    m_batchStartMs = m_clockStartMs;
-}
-
-void BatchConsole::StopClock()
-{
-    m_clockStartMs = -1;
-}
-
-void BatchConsole::ProcessEvents()
-{
-    // A window's clock ticks once a second while the batch handles events;
-    // here the ticks due by now are made up at each hand-over.
-    if (m_clockStartMs >= 0) {
-        bool ticked = false;
-        while (Now() - m_clockStartMs >= (m_clock.ElapsedSeconds() + 1) * qint64(1000)) {
-            m_clock.Tick(m_totalPercent);
-            ticked = true;
-        }
-        if (ticked && !m_options.json)
-            PrintProgressLine();
-    }
-    if (m_eventHandler)
-        m_eventHandler();
-}
-
-void BatchConsole::ShowMessage(const QString &text, const QString &caption)
-{
-    // The end of the batch is summed up by ReportBatchEnd in the console's
-    // own words; the window's completion and cancel boxes are not repeated.
-    if (text == ConversionBatch::CanceledText() || caption == QLatin1String("Complete"))
-        return;
+    TickClock();
+    m_running.remove(end.row);
+    m_outputs.insert(end.row, end.outputPath);
+    const QString status = StatusText(end.status);
+    const int count = m_tasks.Count();
     if (m_options.json) {
-        WriteEvent("message", {{"text", text}});
+        QJsonObject fields{{"index", end.row + 1},     {"count", count},   {"input", end.inputFile},
+                           {"output", end.outputPath}, {"status", status}, {"reason", end.reason}};
+        if (!end.lines.isEmpty())
+            fields.insert(QStringLiteral("log"), end.lines.join(u'\n'));
+        WriteEvent("task-ended", fields);
         return;
     }
     EndProgressLine();
-    Print(m_err, QStringLiteral("korvel-batch: ") + text);
+    Print(m_out, QStringLiteral("[%1/%2] %3: %4 -> %5")
+                     .arg(end.row + 1)
+                     .arg(count)
+                     .arg(status, end.inputFile, end.outputPath));
+    QStringList detail;
+    if (!end.reason.isEmpty())
+        detail << end.reason;
+    detail << end.lines;
+    for (QString &line : detail)
+        line = QStringLiteral("  ") + line;
+    if (!detail.isEmpty())
+        Print(m_err, detail.join(u'\n'));
+}
+
+void BatchConsole::BatchEnded(const ConversionBatch::BatchEnd &end)
+{
+    m_ticker.stop();
+    m_clockStartMs = -1;
+    if (!end.startError.isEmpty())
+        ReportMessage(end.startError);
+    const bool interrupted = end.outcome == ConversionBatch::Outcome::Cancelled;
+    if (m_options.json) {
+        WriteEvent("batch-ended", {{"converted", end.converted},
+                                   {"failed", end.failed},
+                                   {"stopped", end.stopped},
+                                   {"not-run", end.NotRun()},
+                                   {"interrupted", interrupted},
+                                   {"seconds", end.seconds}});
+        return;
+    }
+    EndProgressLine();
+    QString summary = QStringLiteral("%1 converted, %2 failed in %3")
+                          .arg(end.converted)
+                          .arg(end.failed)
+                          .arg(SecondsToTimeText(end.seconds));
+    if (interrupted)
+        summary += QStringLiteral(", interrupted (%1 stopped, %2 not started)")
+                       .arg(end.stopped)
+                       .arg(end.NotRun());
+    else if (end.NotRun() > 0)
+        summary += QStringLiteral(", %1 not started").arg(end.NotRun());
+    Print(m_out, summary + u'.');
 }
 
 void BatchConsole::ReportSkipped(const QString &path, const QString &reason)
@@ -172,33 +164,29 @@ void BatchConsole::ReportSkipped(const QString &path, const QString &reason)
     Print(m_err, QStringLiteral("korvel-batch: skipped \"%1\": %2").arg(path, reason));
 }
 
-void BatchConsole::ReportBatchEnd(bool interrupted)
+void BatchConsole::ReportMessage(const QString &text)
 {
-    const int notRun = m_tasks.Count() - m_counts.converted - m_counts.failed - m_counts.stopped;
-    // The batch's own wall time, from its start to its end, without the
-    // probes before it.
-    const double seconds = m_batchStartMs < 0 ? 0 : (Now() - m_batchStartMs) / 1000.0;
     if (m_options.json) {
-        WriteEvent("batch-ended", {{"converted", m_counts.converted},
-                                   {"failed", m_counts.failed},
-                                   {"stopped", m_counts.stopped},
-                                   {"not-run", notRun},
-                                   {"interrupted", interrupted},
-                                   {"seconds", seconds}});
+        WriteEvent("message", {{"text", text}});
         return;
     }
     EndProgressLine();
-    QString summary = QStringLiteral("%1 converted, %2 failed in %3")
-                          .arg(m_counts.converted)
-                          .arg(m_counts.failed)
-                          .arg(SecondsToTimeText(seconds));
-    if (interrupted)
-        summary += QStringLiteral(", interrupted (%1 stopped, %2 not started)")
-                       .arg(m_counts.stopped)
-                       .arg(notRun);
-    else if (notRun > 0)
-        summary += QStringLiteral(", %1 not started").arg(notRun);
-    Print(m_out, summary + u'.');
+    Print(m_err, QStringLiteral("korvel-batch: ") + text);
+}
+
+void BatchConsole::TickClock()
+{
+    // A window's clock ticks once a second with the whole batch's bar; here
+    // the ticks due by now are made up whenever something happens.
+    if (m_clockStartMs < 0)
+        return;
+    bool ticked = false;
+    while (Now() - m_clockStartMs >= (m_clock.ElapsedSeconds() + 1) * qint64(TickMs)) {
+        m_clock.Tick(m_totalPercent);
+        ticked = true;
+    }
+    if (ticked && !m_options.json)
+        PrintProgressLine();
 }
 
 void BatchConsole::WriteEvent(const char *event, QJsonObject fields)
@@ -210,13 +198,20 @@ void BatchConsole::WriteEvent(const char *event, QJsonObject fields)
 
 void BatchConsole::PrintProgressLine()
 {
-    if (!m_options.progressLine || m_row < 0)
+    if (!m_options.progressLine || m_running.isEmpty())
         return;
-    const QString line = QStringLiteral("\r[%1/%2] %3: %4%, all %5%, elapsed %6, remaining %7")
-                             .arg(m_row + 1)
-                             .arg(m_tasks.Count())
-                             .arg(NameBytes::Printable(m_convertingFile))
-                             .arg(m_currentPercent)
+    // Every task in flight with its bar, then the whole batch.
+    QStringList tasks;
+    for (auto task = m_running.cbegin(); task != m_running.cend(); ++task) {
+        tasks << QStringLiteral("[%1/%2] %3: %4%")
+                     .arg(task.key() + 1)
+                     .arg(m_tasks.Count())
+                     .arg(NameBytes::Printable(
+                         QFileInfo(m_tasks.Row(task.key())[TaskRecord::CaptionText]).fileName()))
+                     .arg(task.value());
+    }
+    const QString line = QStringLiteral("\r%1, all %2%, elapsed %3, remaining %4")
+                             .arg(tasks.join(QStringLiteral(", ")))
                              .arg(m_totalPercent)
                              .arg(SecondsToTimeText(m_clock.ElapsedSeconds()),
                                   SecondsToTimeText(m_clock.RemainingSeconds()));

@@ -1,24 +1,31 @@
 #pragma once
 
-#include "convert/ConversionFrontEnd.h"
+#include "convert/BatchTasks.h"
+#include "convert/ConversionBatch.h"
 #include "convert/ProgressClock.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QJsonObject>
-#include <QList>
+#include <QMap>
+#include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <cstdio>
 #include <functional>
 
 class TaskTable;
 
-// The batch's front end on a console: a line per task on standard output,
-// the encoder's complaint on standard error, and either an updating progress
-// line (on a terminal) or one JSON object per line per event (--json) for
-// scripts and schedulers. Completion opens, closes and powers off nothing.
-class BatchConsole : public ConversionFrontEnd
+// The batch's front end on a console: the list and options the batch reads,
+// and what it tells through its signals written as a line per task on
+// standard output, the encoder's complaint on standard error, and either an
+// updating progress line (on a terminal) or one JSON object per line per
+// event (--json) for scripts and schedulers.
+class BatchConsole : public QObject, public BatchTasks
 {
+    Q_OBJECT
+
 public:
     struct Options
     {
@@ -30,53 +37,43 @@ public:
         bool progressLine = false;
     };
 
-    struct Counts
-    {
-        int converted = 0;
-        int failed = 0;
-        int stopped = 0;
-    };
+    BatchConsole(TaskTable &tasks, Options options, std::FILE *out, std::FILE *err,
+                 QObject *parent = nullptr);
 
-    BatchConsole(TaskTable &tasks, Options options, std::FILE *out, std::FILE *err);
-
-    // Runs whenever the batch hands over control; where a Stop comes from.
-    void SetEventHandler(std::function<void()> handler) { m_eventHandler = std::move(handler); }
+    // Writes what the batch tells from now on.
+    void Follow(ConversionBatch &batch);
+    // Rows whose task may start (probed, trimmed); the others wait.
+    void SetReady(std::function<bool(int row)> ready) { m_ready = std::move(ready); }
     // An argument, list line or folder entry that added no task: a
     // "skipped" event, or a line on standard error.
     void ReportSkipped(const QString &path, const QString &reason);
-    // Writes the end of the batch: the counts, and "interrupted" when it was
-    // stopped.
-    void ReportBatchEnd(bool interrupted);
-    const Counts &TaskCounts() const { return m_counts; }
+    // A line on standard error, or a "message" event.
+    void ReportMessage(const QString &text);
 
-    // Stands in for the wall clock in tests.
+    // Milliseconds since some start; the wall clock unless a test stands in.
     void SetClock(std::function<qint64()> milliseconds) { m_now = std::move(milliseconds); }
 
     int TaskCount() override;
     ConversionTask ReadTask(int row) override;
-    void SetTaskStatus(int row, const QString &status, const QString &detail) override;
-    void SetTaskOutput(int row, const QString &outputPath) override;
+    bool TaskReady(int row) override { return !m_ready || m_ready(row); }
     QString OutputDirectory() override { return m_options.outputDir; }
     QString OutputExt() override { return m_options.outputExt; }
     bool Overwrite() override { return m_options.overwrite; }
-    CompletionOptions Completion() override { return {}; }
-    void ShowRunDisplay() override {}
-    void ShowIdleDisplay() override;
-    void ShowConvertingFile(const QString &fileName) override;
-    void ShowProgress(int currentPercent, int totalPercent) override;
-    void StartClock() override;
-    void StopClock() override;
-    void ProcessEvents() override;
-    void ShowMessage(const QString &text, const QString &caption) override;
-    void PowerOff() override {}
-    void CloseProgram() override {}
-    void OpenOutputDirectory() override {}
+
+    // What the batch tells.
+    void BatchStarted();
+    void TaskStarted(int row, const QString &inputFile, const QString &outputPath);
+    void ProgressChanged(int row, int currentPercent, int totalPercent);
+    void TaskEnded(const ConversionBatch::TaskEnd &end);
+    void BatchEnded(const ConversionBatch::BatchEnd &end);
 
     // Progress events in JSON come at most this often.
     static constexpr qint64 JsonProgressIntervalMs = 100;
 
 private:
     void WriteEvent(const char *event, QJsonObject fields);
+    // Ticks the clock as often as it is due by now.
+    void TickClock();
     void PrintProgressLine();
     void EndProgressLine();
     void Print(std::FILE *stream, const QString &text);
@@ -86,18 +83,18 @@ private:
     Options m_options;
     std::FILE *m_out;
     std::FILE *m_err;
-    std::function<void()> m_eventHandler;
+    std::function<bool(int)> m_ready;
     std::function<qint64()> m_now;
     QElapsedTimer m_wallClock;
+    // Ticks the clock while the encoders are silent.
+    QTimer m_ticker;
 
     ProgressClock m_clock;
     qint64 m_clockStartMs = -1;
-    qint64 m_batchStartMs = -1;
-    QList<QString> m_outputs;
-    Counts m_counts;
-    int m_row = -1;
-    QString m_convertingFile;
-    int m_currentPercent = 0;
+    // Where each started task's output goes.
+    QHash<int, QString> m_outputs;
+    // The tasks that run, and their bars.
+    QMap<int, int> m_running;
     int m_totalPercent = 0;
     qint64 m_lastJsonProgressMs = -1;
     bool m_progressLineOpen = false;

@@ -7,12 +7,13 @@
 #include "app/Paths.h"
 #include "app/Preferences.h"
 #include "convert/ConversionBatch.h"
-#include "convert/EncoderProcess.h"
+#include "process/EncoderProcess.h"
 #include "profiles/EncoderArgs.h"
 #include "profiles/ParameterSetting.h"
 #include "profiles/ProfileCatalogue.h"
 #include "tasks/MediaProbe.h"
 #include "tasks/OutputOptions.h"
+#include "tasks/TaskAdding.h"
 #include "tasks/TaskSources.h"
 #include "tasks/TaskTable.h"
 #include "tasks/TimeText.h"
@@ -20,17 +21,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
 #include <unistd.h>
 
 namespace {
-
-// Names and values in messages: on one line, and nothing in them acts on a
-// terminal.
-QString quoted(const QString &text)
-{
-    return u'"' + NameBytes::Printable(text) + u'"';
-}
 
 // A word a POSIX shell takes back as it stands, so a dry run's lines can be
 // pasted into one. A word with control characters takes bash's $'...' form,
@@ -52,6 +47,17 @@ QString shellWord(const QString &word)
     return QStringLiteral("$'") + NameBytes::Printable(escaped) + u'\'';
 }
 
+// True when a time given on the command line is not what the task kept:
+// the kept text is the given time as the row shows it, to the tenth, unless
+// the time did not fit. No time given: nothing to keep.
+bool timeMoved(const QString &given, const QString &kept)
+{
+    if (given.isEmpty())
+        return false;
+    const std::optional<double> seconds = TimeTextToSeconds(given);
+    return !seconds || SecondsToTimeText(*seconds) != kept;
+}
+
 const char *sortTitle(int sort)
 {
     switch (sort) {
@@ -66,9 +72,19 @@ const char *sortTitle(int sort)
 
 } // namespace
 
-BatchTool::BatchTool(ProgramPlaces places, std::FILE *out, std::FILE *err)
-    : m_places(std::move(places)), m_encoderPath(m_places.EncoderPath()), m_out(out), m_err(err)
+BatchTool::BatchTool(ProgramPlaces places, std::FILE *out, std::FILE *err, QObject *parent)
+    : QObject(parent), m_places(std::move(places)), m_encoderPath(m_places.EncoderPath()),
+      m_out(out), m_err(err)
 {
+}
+
+// The batch, the adding and their console go before the table they work on.
+BatchTool::~BatchTool()
+{
+    m_check.reset();
+    m_batch.reset();
+    m_adding.reset();
+    m_console.reset();
 }
 
 void BatchTool::Warn(const QString &text)
@@ -84,13 +100,45 @@ int BatchTool::Usage(const QString &problem)
     return UsageError;
 }
 
-int BatchTool::Run(const QStringList &arguments, const QHash<QString, QString> &unnamable)
+void BatchTool::Start(const QStringList &arguments, const QHash<QString, QString> &unnamable)
 {
     m_unnamable = unnamable;
-    const BatchArguments::ParseResult parsed = BatchArguments::Parse(arguments);
+    const int status = Run(arguments);
+    // Told from the event loop, as every later end is.
+    if (status >= 0)
+        QMetaObject::invokeMethod(
+            this, [this, status] { Finish(status); }, Qt::QueuedConnection);
+}
+
+void BatchTool::Finish(int exitStatus)
+{
+    if (std::exchange(m_finished, true))
+        return;
+    Q_EMIT finished(exitStatus);
+}
+
+void BatchTool::Interrupt(int signal)
+{
+    if (m_interruption != 0)
+        return;
+    m_interruption = signal;
+    // The batch first: it reads rows the adding would take away.
+    if (m_batch && m_batch->IsRunning()) {
+        m_batch->Stop();
+    } else if (!m_adding || !m_adding->IsAdding()) {
+        m_check.reset();
+        Finish(InterruptedBase + signal);
+    }
+    if (m_adding)
+        m_adding->StopQuietly();
+}
+
+int BatchTool::Run(const QStringList &arguments)
+{
+    const Result<BatchArguments> parsed = BatchArguments::Parse(arguments);
     if (!parsed.ok())
-        return Usage(parsed.error);
-    switch (parsed.arguments.action) {
+        return Usage(parsed.error());
+    switch (parsed.value().action) {
     case BatchArguments::Action::Help:
         std::fprintf(m_out, "%s", BatchArguments::HelpText().toLocal8Bit().constData());
         return Converted;
@@ -101,11 +149,11 @@ int BatchTool::Run(const QStringList &arguments, const QHash<QString, QString> &
     case BatchArguments::Action::ListProfiles:
         return ListProfiles();
     case BatchArguments::Action::ShowProfile:
-        return ShowProfile(parsed.arguments.profile);
+        return ShowProfile(parsed.value().profile);
     case BatchArguments::Action::Convert:
         break;
     }
-    return Convert(parsed.arguments);
+    return Convert(parsed.value());
 }
 
 int BatchTool::ListProfiles()
@@ -115,23 +163,12 @@ int BatchTool::ListProfiles()
     return Converted;
 }
 
-QString BatchTool::FindProfile(const QString &name) const
-{
-    const QStringList names = ProfileCatalogue::ProfileNames(m_places.ProfileDirs());
-    if (names.contains(name))
-        return name;
-    for (const QString &installed : names) {
-        if (installed.compare(name, Qt::CaseInsensitive) == 0)
-            return installed;
-    }
-    return {};
-}
-
 int BatchTool::ShowProfile(const QString &name)
 {
-    const QString found = FindProfile(name);
+    const QString found = ProfileCatalogue::FindProfileName(m_places.ProfileDirs(), name);
     if (found.isEmpty())
-        return Usage(QStringLiteral("no profile %1; --list-profiles lists them").arg(quoted(name)));
+        return Usage(QStringLiteral("no profile %1; --list-profiles lists them")
+                         .arg(NameBytes::Quoted(name)));
     const ProfileReadResult read =
         ReadProfile(ProfileCatalogue::ProfilePath(m_places.ProfileDirs(), found));
     if (!read.ok())
@@ -170,24 +207,14 @@ int BatchTool::ShowProfile(const QString &name)
     return Converted;
 }
 
-BatchTool::Added BatchTool::AddTasks(const BatchArguments &arguments, const QString &outputExt,
-                                     TaskTable &tasks, BatchConsole &console)
+void BatchTool::ReportSkippedArguments(const QStringList &paths)
 {
-    Added added;
-    const auto skip = [&](const QString &shownPath, const QString &reason) {
-        console.ReportSkipped(shownPath, reason);
-        ++added.skipped;
+    const auto skip = [this](const QString &shownPath, const QString &reason) {
+        m_console->ReportSkipped(shownPath, reason);
+        ++m_skipped;
     };
-    const CommandLinePaths commandLine =
-        CommandLinePaths::FromArguments(arguments.paths, m_unnamable);
-    if (!commandLine.error.isEmpty())
-        skip(arguments.paths.value(0), commandLine.error);
-    const QString unnamableReason = QStringLiteral(
-        "its name is not UTF-8, so the program cannot open it; rename it to convert it");
-    for (const QString &shown : commandLine.unnamable)
-        skip(shown, unnamableReason);
     const QStringList inputExts = InputTypes::InputExts();
-    for (const QString &path : commandLine.paths) {
+    for (const QString &path : paths) {
         const QFileInfo info(path);
         if (!info.exists() && !info.isSymLink())
             skip(path, QStringLiteral("no such file or folder"));
@@ -196,67 +223,104 @@ BatchTool::Added BatchTool::AddTasks(const BatchArguments &arguments, const QStr
         else if (TaskSources::Classify(path, inputExts) == TaskSources::PathKind::Skipped)
             skip(path, QStringLiteral("not a supported video file"));
     }
+}
 
-    // The whole list first, then this shard's part of it: every process of
-    // a sharded run numbers the tasks alike.
-    const TaskSources::Expansion expansion = TaskSources::ExpandPaths(commandLine.paths, inputExts);
-    for (const QString &shown : expansion.unnamable)
-        skip(shown, unnamableReason);
-    TaskTable all;
-    for (const QString &file : expansion.files)
-        all.AppendTask(file);
-    added.listed = all.Count();
-    for (int index = 0; index < all.Count(); ++index) {
-        if (arguments.InShard(index))
-            tasks.Append(all.Row(index)[0]);
+void BatchTool::AddingReported(const AddingReport &report)
+{
+    // Every file would fail the same way: said once.
+    if (!report.probeFailure.isEmpty())
+        Warn(report.probeFailure);
+    for (const QString &shown : report.unnamable) {
+        m_console->ReportSkipped(shown, QStringLiteral("its name is not UTF-8, so the program "
+                                                       "cannot open it; rename it to convert it"));
+        ++m_skipped;
     }
+}
 
-    const bool trimmed = !arguments.startTime.isEmpty() || !arguments.endTime.isEmpty();
-    // A dry run prints command lines, and without trimming nothing in them
-    // comes from a file's length: a task that spans its whole file gets no
-    // trim options, known or not. Probing thousands of files for nothing
-    // would take minutes.
-    const bool probing = trimmed || !arguments.dryRun;
-    const auto probeProcess = EncoderProcess::Create();
-    bool probeFailureShown = false;
-    for (int row = 0; row < tasks.Count(); ++row) {
-        if (Interruption()) {
-            added.interrupted = true;
-            return added;
-        }
-        const QString file = tasks.Row(row)[0];
-        const ProbeResult probe =
-            probing ? MediaProbe::Run(*probeProcess, m_encoderPath, file) : ProbeResult();
-        // Every file would fail the same way: said once.
-        if (!probe.failure.isEmpty() && !probeFailureShown) {
-            Warn(probe.failure);
-            probeFailureShown = true;
-        }
-        tasks.SetItemData(row, TaskRecord::WholeRow,
-                          TaskRecord::ForNewTask(file, probe, outputExt));
-        if (!trimmed)
-            continue;
+void BatchTool::TaskFilled(int row)
+{
+    if (!m_arguments.startTime.isEmpty() || !m_arguments.endTime.isEmpty()) {
         // The window's output editor checks typed times by the same rule.
         ltvItemData task;
-        tasks.GetItemData(row, TaskRecord::WholeRow, task);
+        m_tasks->GetItemData(row, TaskRecord::WholeRow, task);
         const ltvItemData trimmed = OutputOptions::Validate(
             task, task.NewName + task.NewExt,
-            arguments.startTime.isEmpty() ? task.StartTime : arguments.startTime,
-            arguments.endTime.isEmpty() ? task.EndTime : arguments.endTime);
-        if ((!arguments.startTime.isEmpty() &&
-             trimmed.StartSec != TimeTextToSeconds(arguments.startTime)) ||
-            (!arguments.endTime.isEmpty() &&
-             trimmed.EndSec != TimeTextToSeconds(arguments.endTime)))
+            m_arguments.startTime.isEmpty() ? task.StartTime : m_arguments.startTime,
+            m_arguments.endTime.isEmpty() ? task.EndTime : m_arguments.endTime);
+        // The check stores texts only; its numbers are the row's as read.
+        if (timeMoved(m_arguments.startTime, trimmed.StartTime) ||
+            timeMoved(m_arguments.endTime, trimmed.EndTime))
             Warn(QStringLiteral("%1: the times do not fit its length %2; converting %3 to %4")
-                     .arg(quoted(file), task.Length, trimmed.StartTime, trimmed.EndTime));
+                     .arg(NameBytes::Quoted(task.InputFile), task.Length, trimmed.StartTime,
+                          trimmed.EndTime));
         for (int selector : OutputOptions::WrittenSelectors)
-            tasks.SetItemData(row, selector, trimmed);
+            m_tasks->SetItemData(row, selector, trimmed);
     }
-    return added;
+    if (row >= m_ready.size())
+        m_ready.resize(row + 1, false);
+    m_ready[row] = true;
+    if (m_batch)
+        m_batch->TasksReady();
+}
+
+void BatchTool::AddingFinished()
+{
+    if (!m_waiting)
+        return;
+    if (m_interruption != 0) {
+        if (!m_batch->IsRunning())
+            Finish(InterruptedBase + m_interruption);
+        return;
+    }
+    if (m_arguments.dryRun)
+        PrintDryRun();
+}
+
+void BatchTool::PrintDryRun()
+{
+    for (int row = 0; row < m_tasks->Count(); ++row) {
+        QStringList words{shellWord(m_encoderPath)};
+        for (const QString &word : m_batch->PlanTask(row, m_argumentText).command.arguments)
+            words << shellWord(word);
+        std::fprintf(m_out, "%s\n", words.join(u' ').toLocal8Bit().constData());
+    }
+    std::fflush(m_out);
+    CheckArguments();
+}
+
+void BatchTool::CheckArguments()
+{
+    // The profile's arguments are the same for every task: the encoder
+    // program checks them once, as it would before each conversion.
+    EncoderCommand command = m_batch->PlanTask(0, m_argumentText).command;
+    command.arguments.prepend(QStringLiteral("--dry-run"));
+    m_check = EncoderProcess::Create();
+    auto output = std::make_shared<QByteArray>();
+    connect(m_check.get(), &EncoderProcess::outputRead, this,
+            [output](const QByteArray &chunk) { output->append(chunk); });
+    connect(m_check.get(), &EncoderProcess::finished, this,
+            [this, output](const EncoderProcess::ExitStatus &exit) {
+                if (exit.crashed || exit.exitCode != 0) {
+                    const QStringList lines =
+                        QString::fromUtf8(*output).split(u'\n', Qt::SkipEmptyParts);
+                    Warn(lines.isEmpty() ? QStringLiteral("the encoder program refused the "
+                                                          "arguments (exit status %1)")
+                                               .arg(exit.exitCode)
+                                         : lines.last());
+                    Finish(TasksFailed);
+                    return;
+                }
+                Finish(Ending());
+            });
+    if (m_check->Start(m_encoderPath, command) != EncoderProcess::StartResult::Started) {
+        Warn(m_check->ErrorString());
+        Finish(TasksFailed);
+    }
 }
 
 int BatchTool::Convert(const BatchArguments &arguments)
 {
+    m_arguments = arguments;
     PreferencesFile preferencesFile(m_places);
     MainPreferences preferences;
     preferences.outputPath = m_places.DefaultOutputDir();
@@ -266,88 +330,118 @@ int BatchTool::Convert(const BatchArguments &arguments)
     const QStringList installed = ProfileCatalogue::ProfileNames(m_places.ProfileDirs());
     QString profileName;
     if (!arguments.profile.isEmpty()) {
-        profileName = FindProfile(arguments.profile);
+        profileName = ProfileCatalogue::FindProfileName(m_places.ProfileDirs(), arguments.profile);
         if (profileName.isEmpty())
             return Usage(QStringLiteral("--profile %1: no such profile; --list-profiles lists them")
-                             .arg(quoted(arguments.profile)));
+                             .arg(NameBytes::Quoted(arguments.profile)));
     } else if (installed.isEmpty()) {
-        return Usage(QStringLiteral("no profiles are installed in %1")
-                         .arg(quoted(m_places.ProfileDirs().join(QStringLiteral("\" or \"")))));
+        return Usage(
+            QStringLiteral("no profiles are installed in %1")
+                .arg(NameBytes::Quoted(m_places.ProfileDirs().join(QStringLiteral("\" or \"")))));
     } else {
-        const int index = preferences.profile;
-        profileName = installed.value(index >= 0 && index < installed.size() ? index : 0);
+        // The profile the window selects at its next start.
+        profileName = installed.value(
+            ProfileCatalogue::StoredProfileIndex(preferences.profile, int(installed.size())));
     }
     const ProfileReadResult read =
         ReadProfile(ProfileCatalogue::ProfilePath(m_places.ProfileDirs(), profileName));
     if (!read.ok())
-        return Usage(read.error.isEmpty()
-                         ? QStringLiteral("cannot read the profile %1").arg(quoted(profileName))
-                         : read.error);
+        return Usage(
+            read.error.isEmpty()
+                ? QStringLiteral("cannot read the profile %1").arg(NameBytes::Quoted(profileName))
+                : read.error);
     EditorValues shown = EditorValues::ShownAfterLoad(read.profile);
     for (const BatchArguments::Setting &setting : arguments.settings) {
         const QString error =
             ApplyParameterSetting(read.profile, shown, setting.parameter, setting.value);
         if (!error.isEmpty())
-            return Usage(QStringLiteral("--set %1: %2")
-                             .arg(quoted(setting.parameter + u'=' + setting.value), error));
+            return Usage(
+                QStringLiteral("--set %1: %2")
+                    .arg(NameBytes::Quoted(setting.parameter + u'=' + setting.value), error));
     }
-    const QString argumentText = BuildEncoderArgs(read.profile, shown);
+    m_argumentText = ProfileArgumentText(read.profile, shown);
     const QString outputExt = u'.' + read.profile.type;
 
     const QString outputDir =
         arguments.outputDir.isEmpty() ? preferences.outputPath : arguments.outputDir;
-    if (const auto shown = m_unnamable.constFind(outputDir); shown != m_unnamable.cend())
+    if (const auto shownDir = m_unnamable.constFind(outputDir); shownDir != m_unnamable.cend())
         return Usage(QStringLiteral("the output folder %1 has a name that is not UTF-8, which the "
                                     "program cannot open")
-                         .arg(quoted(*shown)));
+                         .arg(NameBytes::Quoted(*shownDir)));
     if (!QFileInfo(outputDir).isDir())
-        return Usage(QStringLiteral("the output folder %1 does not exist").arg(quoted(outputDir)));
+        return Usage(QStringLiteral("the output folder %1 does not exist")
+                         .arg(NameBytes::Quoted(outputDir)));
 
-    TaskTable tasks;
+    m_tasks = std::make_unique<TaskTable>();
     BatchConsole::Options options;
     options.outputDir = EnsureTrailingSeparator(QFileInfo(outputDir).absoluteFilePath());
     options.outputExt = outputExt;
     options.overwrite = arguments.overwrite.value_or(preferences.options.overwrite);
     options.json = arguments.json;
     options.progressLine = !arguments.json && ::isatty(::fileno(m_err));
-    BatchConsole console(tasks, options, m_out, m_err);
+    m_console = std::make_unique<BatchConsole>(*m_tasks, options, m_out, m_err);
 
-    const Added added = AddTasks(arguments, outputExt, tasks, console);
-    if (added.interrupted)
-        return InterruptedBase + Interruption();
-    // A run that left out an input never says that all went well.
-    const int ending = added.skipped > 0 ? TasksFailed : Converted;
-    if (added.listed == 0) {
+    const Result<CommandLinePaths> commandLine =
+        CommandLinePaths::FromArguments(arguments.paths, m_unnamable);
+    if (!commandLine.ok()) {
+        m_console->ReportSkipped(arguments.paths.value(0), commandLine.error());
+        ++m_skipped;
+    }
+    ReportSkippedArguments(commandLine.value().paths);
+
+    m_adding = std::make_unique<TaskAdding>(*m_tasks, InputTypes::InputExts(), m_encoderPath,
+                                            [outputExt] { return outputExt; });
+    if (arguments.probeJobs > 0)
+        m_adding->SetProbeJobs(arguments.probeJobs);
+    // A dry run prints command lines, and without trimming nothing in them
+    // comes from a file's length: a task that spans its whole file gets no
+    // trim options, known or not. Probing thousands of files for nothing
+    // would take minutes.
+    const bool trimmed = !arguments.startTime.isEmpty() || !arguments.endTime.isEmpty();
+    m_adding->SetProbing(trimmed || !arguments.dryRun);
+    // Every process of a sharded run numbers the whole list alike and takes
+    // its own part of it.
+    m_adding->SetFilter([shards = arguments](int index) { return shards.InShard(index); });
+    connect(m_adding.get(), &TaskAdding::reported, this, &BatchTool::AddingReported);
+    connect(m_adding.get(), &TaskAdding::taskFilled, this, &BatchTool::TaskFilled);
+    connect(m_adding.get(), &TaskAdding::finished, this, &BatchTool::AddingFinished,
+            Qt::QueuedConnection);
+
+    m_batch = std::make_unique<ConversionBatch>(*m_console);
+    m_batch->SetProcessFactory(&EncoderProcess::Create);
+    m_batch->SetCommandBuilder(&EncoderCommand::Conversion);
+    m_batch->SetMaxRunningTasks(arguments.jobs > 0 ? arguments.jobs
+                                                   : std::max(1, QThread::idealThreadCount()));
+    m_console->Follow(*m_batch);
+    m_console->SetReady([this](int row) { return m_ready.value(row, false); });
+    connect(m_batch.get(), &ConversionBatch::batchEnded, this,
+            [this](const ConversionBatch::BatchEnd &end) {
+                switch (end.outcome) {
+                case ConversionBatch::Outcome::Cancelled:
+                    Finish(InterruptedBase + m_interruption);
+                    return;
+                case ConversionBatch::Outcome::StartFailed:
+                    Finish(TasksFailed);
+                    return;
+                case ConversionBatch::Outcome::Completed:
+                    Finish(end.failed > 0 ? TasksFailed : Ending());
+                    return;
+                }
+            });
+
+    m_adding->AddPaths(commandLine.value().paths, commandLine.value().unnamable);
+    if (m_adding->ListedInAction() == 0) {
         Warn(QStringLiteral("no supported video files to convert"));
         return TasksFailed;
     }
-    if (tasks.Count() == 0) {
+    if (m_tasks->Count() == 0) {
         Warn(QStringLiteral("nothing to convert in this shard"));
-        return ending;
+        return Ending();
     }
-
-    ConversionBatch batch(console);
-    batch.SetProcessFactory(&EncoderProcess::Create);
-    batch.SetCommandBuilder(&EncoderCommand::Conversion);
-
-    if (arguments.dryRun) {
-        for (int row = 0; row < tasks.Count(); ++row) {
-            QStringList words{shellWord(m_encoderPath)};
-            for (const QString &word : batch.PlanTask(row, argumentText).command.arguments)
-                words << shellWord(word);
-            std::fprintf(m_out, "%s\n", words.join(u' ').toLocal8Bit().constData());
-        }
-        return ending;
-    }
-
-    console.SetEventHandler([this, &batch] {
-        if (Interruption())
-            batch.Stop();
-    });
-    const ConversionBatch::Outcome outcome = batch.Run(m_encoderPath, argumentText);
-    console.ReportBatchEnd(outcome == ConversionBatch::Outcome::Cancelled);
-    if (outcome == ConversionBatch::Outcome::Cancelled)
-        return InterruptedBase + Interruption();
-    return outcome == ConversionBatch::Outcome::Completed && batch.FailedCount() == 0 ? ending
-                                                                                      : TasksFailed;
+    // A dry run prints its lines once every row is filled; a conversion
+    // starts each task as soon as its row is.
+    if (!arguments.dryRun)
+        m_batch->Start(m_encoderPath, m_argumentText);
+    m_waiting = true;
+    return -1;
 }

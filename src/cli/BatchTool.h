@@ -4,66 +4,87 @@
 #include "app/ProgramPlaces.h"
 
 #include <QHash>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <cstdio>
-#include <functional>
+#include <memory>
 
 class BatchConsole;
+class ConversionBatch;
+class EncoderProcess;
+class TaskAdding;
 class TaskTable;
-struct Profile;
+struct AddingReport;
 
 // korvel-batch from its command line to its exit status: the preferences
 // and profiles the window uses (the program folder's, or the user's in an
-// installed copy), the task list built by the program's own adding rules,
-// and the same batch the window runs.
-class BatchTool
+// installed copy), the task list built by the program's own adding, and the
+// same batch the window runs, driven by the event loop. Files are probed
+// ahead of the encodes, several at once, and a task starts as soon as its
+// own file is probed.
+class BatchTool : public QObject
 {
+    Q_OBJECT
+
 public:
     // After a signal the status is 128 + its number, as a shell reports it.
     enum ExitStatus { Converted = 0, TasksFailed = 1, UsageError = 2, InterruptedBase = 128 };
 
     // places: where the encoder, the profiles and the preferences are.
-    BatchTool(ProgramPlaces places, std::FILE *out, std::FILE *err);
+    BatchTool(ProgramPlaces places, std::FILE *out, std::FILE *err, QObject *parent = nullptr);
+    ~BatchTool() override;
 
-    // Polled while probing and converting: the signal that asked the run
-    // to stop (Ctrl+C, a hang-up, a termination), or 0.
-    void SetInterruptCheck(std::function<int()> interrupted)
-    {
-        m_interrupted = std::move(interrupted);
-    }
+    // Begins what the command line asks; finished follows from the event
+    // loop. unnamable: the arguments that name no file (ProgramArguments).
+    void Start(const QStringList &arguments, const QHash<QString, QString> &unnamable = {});
+    // A signal asked the run to stop (Ctrl+C, a hang-up, a termination): the
+    // probes and the encoders stop, and the run ends with 128 + signal.
+    void Interrupt(int signal);
 
-    // unnamable: the arguments that name no file (ProgramArguments).
-    int Run(const QStringList &arguments, const QHash<QString, QString> &unnamable = {});
+Q_SIGNALS:
+    void finished(int exitStatus);
 
 private:
+    int Run(const QStringList &arguments);
     int Usage(const QString &problem);
     int ListProfiles();
     int ShowProfile(const QString &name);
+    // Sets the conversion up and starts it; the exit status when it ended
+    // before anything had to wait, else -1.
     int Convert(const BatchArguments &arguments);
-    // The name of the installed profile that name means: itself, or the one
-    // name equals with letter case ignored; empty when there is none.
-    QString FindProfile(const QString &name) const;
-    struct Added
-    {
-        // Tasks of the whole list, this shard's or not.
-        int listed = 0;
-        // Arguments, list lines and folder entries that added nothing.
-        int skipped = 0;
-        bool interrupted = false;
-    };
-    // Adds the tasks of this run's shard and probes them; says which inputs
-    // added nothing through console.
-    Added AddTasks(const BatchArguments &arguments, const QString &outputExt, TaskTable &tasks,
-                   BatchConsole &console);
-    int Interruption() const { return m_interrupted ? m_interrupted() : 0; }
+    // Says which arguments add nothing before the list is made.
+    void ReportSkippedArguments(const QStringList &paths);
+    void AddingReported(const AddingReport &report);
+    // A row's file is probed: its times are set, and its task may start.
+    void TaskFilled(int row);
+    void AddingFinished();
+    void PrintDryRun();
+    // Asks the encoder program whether it takes the first task's arguments.
+    void CheckArguments();
+    void Finish(int exitStatus);
+    int Ending() const { return m_skipped > 0 ? TasksFailed : Converted; }
     void Warn(const QString &text);
 
     ProgramPlaces m_places;
     QString m_encoderPath;
     std::FILE *m_out;
     std::FILE *m_err;
-    std::function<int()> m_interrupted;
     QHash<QString, QString> m_unnamable;
+
+    BatchArguments m_arguments;
+    QString m_argumentText;
+    int m_skipped = 0;
+    int m_interruption = 0;
+    bool m_finished = false;
+    // The run goes on from the event loop.
+    bool m_waiting = false;
+    std::unique_ptr<TaskTable> m_tasks;
+    std::unique_ptr<BatchConsole> m_console;
+    std::unique_ptr<TaskAdding> m_adding;
+    std::unique_ptr<ConversionBatch> m_batch;
+    std::unique_ptr<EncoderProcess> m_check;
+    // Rows whose task may start: probed and trimmed.
+    QList<bool> m_ready;
 };

@@ -7,17 +7,23 @@
 #include "convert/SleepInhibitor.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 
 #include <csignal>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
-volatile std::sig_atomic_t interruption = 0;
+// The signal handler hands the signal's number to the event loop through a
+// pipe: all it may do is write.
+int signalPipe[2] = {-1, -1};
 
 void onInterrupt(int signal)
 {
-    if (interruption == 0)
-        interruption = signal;
+    const unsigned char number = static_cast<unsigned char>(signal);
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &number, 1);
 }
 
 } // namespace
@@ -26,15 +32,26 @@ int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(KORVEL_VERSION));
-    // Ctrl+C is the Stop button: the encoder is stopped and its partial
-    // output goes with it. A closed terminal or session, and a job runner's
-    // termination, end the run the same way.
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-        std::signal(signal, onInterrupt);
     SleepInhibitor::SetHandler(&LogindSleepLock::Acquire);
 
     BatchTool tool(ProgramPlaces::Find(QCoreApplication::applicationDirPath()), stdout, stderr);
-    tool.SetInterruptCheck([] { return int(interruption); });
+    QObject::connect(&tool, &BatchTool::finished, &application, &QCoreApplication::exit);
+
+    // Ctrl+C is the Stop button: the encoders are stopped and their partial
+    // outputs go with them. A closed terminal or session, and a job
+    // runner's termination, end the run the same way.
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+        auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &application);
+        QObject::connect(notifier, &QSocketNotifier::activated, &tool, [&tool] {
+            unsigned char number = 0;
+            while (::read(signalPipe[0], &number, 1) == 1)
+                tool.Interrupt(number);
+        });
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+            std::signal(signal, onInterrupt);
+    }
+
     const ProgramArguments arguments = ProgramArguments::FromArgv(argc, argv);
-    return tool.Run(arguments.arguments, arguments.unnamable);
+    tool.Start(arguments.arguments, arguments.unnamable);
+    return QCoreApplication::exec();
 }

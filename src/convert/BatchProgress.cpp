@@ -2,33 +2,41 @@
 
 #include "ConversionRules.h"
 
-void BatchProgress::StartTask(double clipLengthSec)
+void BatchProgress::StartTask(int row, double clipLengthSec)
 {
-    m_taskSeconds = clipLengthSec;
-    m_currentSeconds = 0;
+    m_running.insert(row, Running{clipLengthSec, 0, 0});
 }
 
-void BatchProgress::Update(const QByteArray &chunk)
+void BatchProgress::Update(int row, const QByteArray &chunk)
 {
+    const auto task = m_running.find(row);
+    if (task == m_running.end())
+        return;
     const std::optional<double> reported = ConversionRules::ProgressTime(chunk);
-    if (reported && *reported > m_currentSeconds)
-        m_currentSeconds = *reported;
+    if (reported && *reported > task->reached)
+        task->reached = *reported;
     // A position the bar refuses (a negative one, from a length the probe
     // could not read) ends the update: the total keeps its value as well.
-    if (m_taskSeconds != 0) {
-        const auto current = ConversionRules::Percent(m_currentSeconds, m_taskSeconds);
+    if (task->seconds != 0) {
+        const auto current = ConversionRules::Percent(task->reached, task->seconds);
         if (!current)
             return;
-        m_currentPercent = *current;
+        task->percent = *current;
     }
     if (m_totalSeconds != 0) {
-        if (const auto total =
-                ConversionRules::Percent(m_doneSeconds + m_currentSeconds, m_totalSeconds))
+        double reached = m_doneSeconds;
+        for (const Running &running : std::as_const(m_running))
+            reached += running.reached;
+        if (const auto total = ConversionRules::Percent(reached, m_totalSeconds))
             m_totalPercent = *total;
     }
 }
 
-void BatchProgress::FinishTask()
+void BatchProgress::FinishTask(int row)
 {
-    m_doneSeconds += m_taskSeconds;
+    const auto task = m_running.find(row);
+    if (task == m_running.end())
+        return;
+    m_doneSeconds += task->seconds;
+    m_running.erase(task);
 }

@@ -1,35 +1,41 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 
-// The progress arithmetic of one batch: how far the current task and the
+// The progress arithmetic of one batch: how far each running task and the
 // whole batch have come, in whole percent, from the times the encoder
-// reports.
+// reports. Tasks are known by their row; several may run at once.
 class BatchProgress
 {
 public:
-    // Sum of the clip lengths of all tasks, taken once when the batch starts.
+    // The clip lengths of the tasks, added as they become known (all of them
+    // when the batch starts, where the list is complete by then).
     void AddToTotal(double clipLengthSec) { m_totalSeconds += clipLengthSec; }
-    void StartTask(double clipLengthSec);
-    // A chunk of encoder output: a larger reported time moves the current
+    void StartTask(int row, double clipLengthSec);
+    // A chunk of the task's encoder output: a larger reported time moves the
     // task on. Both percentages are recomputed even when the chunk reports
     // nothing new; a length of 0 leaves its percentage alone, and a
     // percentage that cannot be shown ends the update, so it and the ones
     // after it keep their last values.
-    void Update(const QByteArray &chunk);
-    void FinishTask();
-    // The current task's bar goes back to 0 between tasks.
-    void ResetCurrentPercent() { m_currentPercent = 0; }
+    void Update(int row, const QByteArray &chunk);
+    // The task's whole length counts as done; it leaves the running ones.
+    void FinishTask(int row);
 
-    int CurrentPercent() const { return m_currentPercent; }
+    // The task's own bar; 0 for a task that is not running.
+    int CurrentPercent(int row) const { return m_running.value(row).percent; }
     int TotalPercent() const { return m_totalPercent; }
-    double CurrentSeconds() const { return m_currentSeconds; }
 
 private:
+    struct Running
+    {
+        double seconds = 0; // the clip's length
+        double reached = 0; // the largest time reported
+        int percent = 0;
+    };
+
     double m_totalSeconds = 0;
     double m_doneSeconds = 0;
-    double m_taskSeconds = 0;
-    double m_currentSeconds = 0;
-    int m_currentPercent = 0;
+    QHash<int, Running> m_running;
     int m_totalPercent = 0;
 };

@@ -1,24 +1,19 @@
 #include "ConversionBatch.h"
 
-#include "BatchProgress.h"
-#include "ConversionFrontEnd.h"
+#include "BatchTasks.h"
 #include "ConversionRules.h"
-#include "EncoderOutputTail.h"
 #include "SleepInhibitor.h"
+#include "process/EncoderOutputTail.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace {
 
-constexpr qint64 ChunkSize = 4095;
 // Progress reports are read from the third chunk on; the first ones hold
 // the encoder's banner and the input's description.
 constexpr int FirstProgressChunk = 2;
 constexpr int DetailLines = 10;
-// While the encoder is silent (starting, or finishing its last frames) the
-// front end handles events at least this often.
-constexpr int SilentWaitMs = 25;
 // How long an encoder may still run once its output has ended.
 constexpr int LingerLimitMs = 10000;
 
@@ -27,12 +22,28 @@ QString fileNameOf(const QString &path)
     return QFileInfo(path).fileName();
 }
 
+// The encoder program's own last word on why it stopped: its last line when
+// that is one of its own ("wmaspi: ..."), without the prefix.
+QString encoderComplaint(const QString &lastLines)
+{
+    static const QString own = QStringLiteral("wmaspi: ");
+    const QString last = lastLines.section(u'\n', -1);
+    return last.startsWith(own) ? last.mid(own.size()) : QString();
+}
+
 // Why a run whose output ended without a cancel did not convert the task;
 // empty when it did.
-QString failureReason(const EncoderProcess::ExitStatus &status, const QString &outputPath)
+QString failureReason(const EncoderProcess::ExitStatus &status, const QString &outputPath,
+                      const QString &lastLines)
 {
     if (status.crashed)
         return QStringLiteral("The encoder was killed or ended abnormally.");
+    // A refused argument, a file that may not be replaced: the encoder
+    // program says which, in one line.
+    if (status.exitCode == EncoderContract::UsageErrorExit || status.exitCode == 1) {
+        if (const QString complaint = encoderComplaint(lastLines); !complaint.isEmpty())
+            return complaint;
+    }
     // The probe of the added files has said this once already; each task
     // says it again in the words the user met there.
     if (status.exitCode == EncoderProcess::CannotRunFfmpegExit)
@@ -55,9 +66,30 @@ QString savedNote(const QString &plannedPath, const QString &saved)
 
 } // namespace
 
-ConversionBatch::ConversionBatch(ConversionFrontEnd &frontEnd) : m_frontEnd(frontEnd) {}
+struct ConversionBatch::TaskRun
+{
+    ConversionTask task;
+    TaskPlan plan;
+    std::unique_ptr<EncoderProcess> process;
+    EncoderOutputTail tail;
+    int chunks = 0;
+    bool lingered = false;
+    QTimer linger;
+};
 
-ConversionBatch::~ConversionBatch() = default;
+ConversionBatch::ConversionBatch(BatchTasks &tasks, QObject *parent)
+    : QObject(parent), m_tasks(tasks)
+{
+    qRegisterMetaType<ConversionBatch::TaskEnd>();
+    qRegisterMetaType<ConversionBatch::BatchEnd>();
+}
+
+ConversionBatch::~ConversionBatch()
+{
+    // The encoders die with their processes' owners; nothing is told any more.
+    blockSignals(true);
+    m_running.clear();
+}
 
 void ConversionBatch::SetProcessFactory(ProcessFactory factory)
 {
@@ -67,6 +99,11 @@ void ConversionBatch::SetProcessFactory(ProcessFactory factory)
 void ConversionBatch::SetCommandBuilder(CommandBuilder builder)
 {
     m_commandBuilder = std::move(builder);
+}
+
+void ConversionBatch::SetMaxRunningTasks(int count)
+{
+    m_maxRunning = std::max(1, count);
 }
 
 QString ConversionBatch::CompletedText()
@@ -79,67 +116,78 @@ QString ConversionBatch::CanceledText()
     return QStringLiteral("The Coversion is canceled.");
 }
 
-ConversionBatch::Outcome ConversionBatch::Run(const QString &encoderPath,
-                                              const QString &argumentText)
+bool ConversionBatch::Start(const QString &encoderPath, const QString &argumentText)
 {
     if (m_runState != Idle)
-        return Outcome::NotStarted;
-    // Held until Run returns, whichever way the batch ends.
-    const std::unique_ptr<SleepLock> awake = SleepInhibitor::Acquire();
-    m_frontEnd.ShowRunDisplay();
+        return false;
+    // Held until the batch ends, whichever way.
+    m_awake = SleepInhibitor::Acquire();
     m_runState = Running;
     m_quietCancel = false;
-    m_failedCount = 0;
+    m_encoderPath = encoderPath;
+    m_argumentText = argumentText;
+    m_nextRow = 0;
+    m_taskCount = m_tasks.TaskCount();
+    m_countedRows.clear();
+    m_progress = BatchProgress();
+    m_end = BatchEnd();
+    m_end.taskCount = m_taskCount;
     m_written.clear();
-    m_frontEnd.StartClock();
+    m_clock.start();
+    Q_EMIT batchStarted();
+    CountReadyTasks();
+    StartTasks();
+    return true;
+}
 
-    BatchProgress progress;
-    const int taskCount = m_frontEnd.TaskCount();
-    for (int row = 0; row < taskCount; ++row)
-        progress.AddToTotal(m_frontEnd.ReadTask(row).clipLengthSec);
+void ConversionBatch::TasksReady()
+{
+    if (m_runState != Running)
+        return;
+    CountReadyTasks();
+    StartTasks();
+}
 
-    for (int row = 0; row < taskCount; ++row) {
-        m_frontEnd.ProcessEvents();
-        // A Stop between two tasks finds no encoder to kill; without this
-        // test the next task would run to its end before the batch noticed.
-        if (m_runState == CancelRequested) {
-            CancelEnd(-1);
-            return Outcome::Cancelled;
-        }
-        switch (RunTask(row, encoderPath, argumentText, progress)) {
-        case TaskEnd::Cancelled:
-            CancelEnd(row);
-            return Outcome::Cancelled;
-        case TaskEnd::StartFailed:
-            FailureEnd();
-            return Outcome::Failed;
-        case TaskEnd::Done:
-            break;
-        }
-        if (row != taskCount - 1) {
-            progress.ResetCurrentPercent();
-            m_frontEnd.ShowProgress(progress.CurrentPercent(), progress.TotalPercent());
+void ConversionBatch::CountReadyTasks()
+{
+    for (int row = 0; row < m_taskCount; ++row) {
+        if (!m_countedRows.contains(row) && m_tasks.TaskReady(row)) {
+            m_countedRows.insert(row);
+            m_progress.AddToTotal(m_tasks.ReadTask(row).clipLengthSec);
         }
     }
-    if (m_runState == Running)
-        Completion(taskCount);
-    return Outcome::Completed;
+}
+
+void ConversionBatch::StartTasks()
+{
+    while (m_runState == Running && int(m_running.size()) < m_maxRunning &&
+           m_nextRow < m_taskCount && m_tasks.TaskReady(m_nextRow)) {
+        if (!StartTask(m_nextRow++))
+            return;
+    }
+    if (!m_running.empty())
+        return;
+    if (m_runState == CancelRequested)
+        EndBatch(Outcome::Cancelled);
+    else if (m_runState == Running && m_nextRow >= m_taskCount)
+        EndBatch(Outcome::Completed);
 }
 
 ConversionBatch::TaskPlan ConversionBatch::PlanTask(int row, const QString &argumentText) const
 {
-    return PlanTask(row, m_frontEnd.ReadTask(row), argumentText);
+    return PlanTask(row, m_tasks.ReadTask(row), argumentText);
 }
 
 ConversionBatch::TaskPlan ConversionBatch::PlanTask(int row, const ConversionTask &task,
                                                     const QString &argumentText) const
 {
     TaskPlan plan;
-    const bool overwrite = m_frontEnd.Overwrite();
-    const QString outputDir = m_frontEnd.OutputDirectory();
-    plan.outputPath = ConversionRules::OutputPath(task, row, outputDir, m_frontEnd.OutputExt(),
-                                                  overwrite, m_written);
-    const QString plain = ConversionRules::PlainOutputPath(task, outputDir, m_frontEnd.OutputExt());
+    const bool overwrite = m_tasks.Overwrite();
+    const QString outputDir = m_tasks.OutputDirectory();
+    const QString outputExt = m_tasks.OutputExt();
+    plan.outputPath =
+        ConversionRules::OutputPath(task, row, outputDir, outputExt, overwrite, m_written);
+    const QString plain = ConversionRules::PlainOutputPath(task, outputDir, outputExt);
     if (overwrite && m_written.contains(plain)) {
         plan.note = QStringLiteral("\"%1\" holds the output of an earlier task of this batch, "
                                    "which overwriting does not replace; this output is \"%2\".")
@@ -153,97 +201,158 @@ ConversionBatch::TaskPlan ConversionBatch::PlanTask(int row, const ConversionTas
     return plan;
 }
 
-ConversionBatch::TaskEnd ConversionBatch::RunTask(int row, const QString &encoderPath,
-                                                  const QString &argumentText,
-                                                  BatchProgress &progress)
+bool ConversionBatch::StartTask(int row)
 {
-    const ConversionTask task = m_frontEnd.ReadTask(row);
-    const TaskPlan plan = PlanTask(row, task, argumentText);
-    const QString &outputPath = plan.outputPath;
-    m_frontEnd.SetTaskOutput(row, outputPath);
-    m_frontEnd.SetTaskStatus(row, TaskStatus::Converting, QString());
-    m_frontEnd.ShowConvertingFile(fileNameOf(task.inputFile));
+    auto run = std::make_unique<TaskRun>();
+    run->task = m_tasks.ReadTask(row);
+    run->plan = PlanTask(row, run->task, m_argumentText);
+    // Reserved from now on: a task running beside it takes another name.
+    m_written.insert(run->plan.outputPath);
+    m_startingRow = row;
+    Q_EMIT taskStarted(row, run->task.inputFile, run->plan.outputPath);
+    m_startingRow = -1;
+    // Stopped as it was told: the task ends stopped before it ran, then the
+    // batch.
+    if (m_runState != Running) {
+        EndTask({row, TaskStatus::Stop, run->task.inputFile, run->plan.outputPath, {}, {}});
+        if (m_running.empty())
+            EndBatch(Outcome::Cancelled);
+        return false;
+    }
 
-    m_process = m_processFactory ? m_processFactory() : nullptr;
+    run->process = m_processFactory ? m_processFactory() : nullptr;
     EncoderProcess::StartResult started = EncoderProcess::StartResult::ProcessFailed;
     QString startError = QStringLiteral("No encoder process layer is available.");
-    if (m_process && m_commandBuilder) {
-        started = m_process->Start(encoderPath, plan.command);
-        startError = m_process->ErrorString();
+    if (run->process && m_commandBuilder) {
+        started = run->process->Start(m_encoderPath, run->plan.command);
+        startError = run->process->ErrorString();
     }
     if (started != EncoderProcess::StartResult::Started) {
-        m_process.reset();
-        m_frontEnd.ShowMessage(started == EncoderProcess::StartResult::PipeFailed
-                                   ? QStringLiteral("Error On CreatePipe()")
-                                   : QStringLiteral("Error on CreateProcess()"),
-                               QString());
         // The task did not convert: saying "Converting" after the batch has
         // ended would be false.
-        m_frontEnd.SetTaskStatus(row, TaskStatus::Failed, startError);
-        return TaskEnd::StartFailed;
+        EndTask(
+            {row, TaskStatus::Failed, run->task.inputFile, run->plan.outputPath, startError, {}});
+        m_startError = started == EncoderProcess::StartResult::PipeFailed
+                           ? QStringLiteral("Error On CreatePipe()")
+                           : QStringLiteral("Error on CreateProcess()");
+        // The tasks beside it stop; the batch ends once they have.
+        m_runState = CancelRequested;
+        m_quietCancel = true;
+        TerminateRunning();
+        if (m_runState == CancelRequested && m_running.empty())
+            EndBatch(Outcome::StartFailed, m_startError);
+        return false;
     }
 
-    progress.StartTask(task.clipLengthSec);
-    EncoderOutputTail tail;
-    char buffer[ChunkSize];
-    for (int chunkCount = 0;; ++chunkCount) {
-        m_frontEnd.ProcessEvents();
-        // A Stop handled here kills the encoder and closes its pipe, which
-        // ends the wait.
-        while (!m_process->WaitForOutput(SilentWaitMs))
-            m_frontEnd.ProcessEvents();
-        const qint64 count = m_process->Read(buffer, ChunkSize);
-        if (count < 0)
-            break;
-        QByteArray chunk(buffer, count);
-        // The encoder's text ends at a zero byte, as a C string does.
-        if (const qsizetype zero = chunk.indexOf('\0'); zero >= 0)
-            chunk.truncate(zero);
-        tail.Append(chunk);
-        if (chunkCount >= FirstProgressChunk) {
-            progress.Update(chunk);
-            m_frontEnd.ShowProgress(progress.CurrentPercent(), progress.TotalPercent());
-        }
+    EncoderProcess *process = run->process.get();
+    m_progress.StartTask(row, run->task.clipLengthSec);
+    run->linger.setSingleShot(true);
+    run->linger.setInterval(LingerLimitMs);
+    connect(&run->linger, &QTimer::timeout, this, [this, row] {
+        const auto found = m_running.find(row);
+        if (found == m_running.end() || m_runState == CancelRequested)
+            return;
+        found->second->lingered = true;
+        found->second->process->Terminate();
+    });
+    connect(process, &EncoderProcess::outputRead, this,
+            [this, row](const QByteArray &chunk) { TaskOutput(row, chunk); });
+    connect(process, &EncoderProcess::outputEnded, this, [this, row] { TaskOutputEnded(row); });
+    connect(process, &EncoderProcess::finished, this,
+            [this, row](const EncoderProcess::ExitStatus &status) { TaskFinished(row, status); });
+    m_running.emplace(row, std::move(run));
+    return true;
+}
+
+void ConversionBatch::TaskOutput(int row, const QByteArray &received)
+{
+    const auto found = m_running.find(row);
+    if (found == m_running.end())
+        return;
+    TaskRun &run = *found->second;
+    QByteArray chunk = received;
+    // The encoder's text ends at a zero byte, as a C string does.
+    if (const qsizetype zero = chunk.indexOf('\0'); zero >= 0)
+        chunk.truncate(zero);
+    run.tail.Append(chunk);
+    if (run.chunks++ >= FirstProgressChunk) {
+        m_progress.Update(row, chunk);
+        Q_EMIT progressChanged(row, m_progress.CurrentPercent(row), m_progress.TotalPercent());
     }
+}
+
+void ConversionBatch::TaskOutputEnded(int row)
+{
     // The output has ended; the encoder exits a moment later. One that
-    // lingers is waited for with events handled, so Stop still acts, and is
-    // stopped once it has lingered too long.
-    bool lingered = false;
-    QElapsedTimer sinceOutputEnded;
-    sinceOutputEnded.start();
-    while (!m_process->WaitForExit(SilentWaitMs)) {
-        m_frontEnd.ProcessEvents();
-        if (!lingered && m_runState != CancelRequested &&
-            sinceOutputEnded.hasExpired(LingerLimitMs)) {
-            lingered = true;
-            m_process->Terminate();
+    // lingers is stopped once it has lingered too long.
+    const auto found = m_running.find(row);
+    if (found != m_running.end())
+        found->second->linger.start();
+}
+
+void ConversionBatch::TaskFinished(int row, const EncoderProcess::ExitStatus &status)
+{
+    const auto found = m_running.find(row);
+    if (found == m_running.end())
+        return;
+    // The run goes once its signals are done with it.
+    std::unique_ptr<TaskRun> run = std::move(found->second);
+    m_running.erase(found);
+    run->linger.stop();
+    run->process->disconnect(this);
+    run->process.release()->deleteLater();
+
+    TaskEnd end{row, TaskStatus::Complete, run->task.inputFile, run->plan.outputPath, {}, {}};
+    if (m_runState == CancelRequested) {
+        end.status = TaskStatus::Stop;
+        m_written.remove(run->plan.outputPath);
+    } else {
+        m_progress.FinishTask(row);
+        end.outputPath = ConversionRules::SavedOutputPath(run->tail.Bytes(), run->plan.outputPath);
+        const QString reason =
+            run->lingered ? QStringLiteral("The encoder was still running %1 seconds after its "
+                                           "output ended and was stopped.")
+                                .arg(LingerLimitMs / 1000)
+                          : failureReason(status, end.outputPath, run->tail.LastLines(1));
+        if (reason.isEmpty()) {
+            m_written.insert(end.outputPath);
+            end.reason = end.outputPath != run->plan.outputPath
+                             ? savedNote(run->plan.outputPath, end.outputPath)
+                             : run->plan.note;
+        } else {
+            m_written.remove(run->plan.outputPath);
+            end.status = TaskStatus::Failed;
+            end.reason = reason;
+            const QString lines = run->tail.LastLines(DetailLines);
+            if (!lines.isEmpty())
+                end.lines = lines.split(u'\n');
         }
     }
-    const EncoderProcess::ExitStatus status = m_process->Wait();
-    m_process->Terminate();
-    m_process.reset();
-    if (m_runState == CancelRequested)
-        return TaskEnd::Cancelled;
+    EndTask(end);
+    if (m_runState == Running && m_nextRow < m_taskCount)
+        Q_EMIT progressChanged(row, 0, m_progress.TotalPercent());
+    if (m_runState == CancelRequested && m_running.empty() && !m_startError.isEmpty())
+        EndBatch(Outcome::StartFailed, m_startError);
+    else
+        StartTasks();
+}
 
-    progress.FinishTask();
-    const QString reason =
-        lingered ? QStringLiteral("The encoder was still running %1 seconds after its output "
-                                  "ended and was stopped.")
-                       .arg(LingerLimitMs / 1000)
-                 : failureReason(status, outputPath);
-    if (reason.isEmpty()) {
-        const QString saved = ConversionRules::SavedOutputPath(tail.Bytes(), outputPath);
-        m_written.insert(saved);
-        m_frontEnd.SetTaskOutput(row, saved);
-        m_frontEnd.SetTaskStatus(row, TaskStatus::Complete,
-                                 saved != outputPath ? savedNote(outputPath, saved) : plan.note);
-    } else {
-        ++m_failedCount;
-        const QString lines = tail.LastLines(DetailLines);
-        m_frontEnd.SetTaskStatus(row, TaskStatus::Failed,
-                                 lines.isEmpty() ? reason : reason + u'\n' + lines);
+void ConversionBatch::EndTask(TaskEnd end)
+{
+    switch (end.status) {
+    case TaskStatus::Complete:
+        ++m_end.converted;
+        break;
+    case TaskStatus::Failed:
+        ++m_end.failed;
+        break;
+    case TaskStatus::Stop:
+        ++m_end.stopped;
+        break;
+    case TaskStatus::Converting:
+        break;
     }
-    return TaskEnd::Done;
+    Q_EMIT taskEnded(end);
 }
 
 void ConversionBatch::Stop()
@@ -251,8 +360,23 @@ void ConversionBatch::Stop()
     if (m_runState != Running)
         return;
     m_runState = CancelRequested;
-    if (m_process)
-        m_process->Terminate();
+    // Each encoder's end reports its task stopped; with none running the
+    // batch ends here.
+    TerminateRunning();
+    // A task being started ends the batch itself, once it has ended.
+    if (m_runState == CancelRequested && m_running.empty() && m_startingRow < 0)
+        EndBatch(Outcome::Cancelled);
+}
+
+void ConversionBatch::TerminateRunning()
+{
+    // A process may tell its end while others are still to be told to stop:
+    // the list is taken first.
+    std::vector<EncoderProcess *> processes;
+    for (auto &[row, run] : m_running)
+        processes.push_back(run->process.get());
+    for (EncoderProcess *process : processes)
+        process->Terminate();
 }
 
 void ConversionBatch::StopQuietly()
@@ -261,46 +385,15 @@ void ConversionBatch::StopQuietly()
     Stop();
 }
 
-void ConversionBatch::CancelEnd(int row)
+void ConversionBatch::EndBatch(Outcome outcome, const QString &startError)
 {
-    m_frontEnd.StopClock();
-    if (row >= 0)
-        m_frontEnd.SetTaskStatus(row, TaskStatus::Stop, QString());
-    if (!m_quietCancel)
-        m_frontEnd.ShowMessage(CanceledText(), QStringLiteral("Cancel"));
-    m_frontEnd.ShowIdleDisplay();
+    BatchEnd end = m_end;
+    end.outcome = outcome;
+    end.seconds = m_clock.elapsed() / 1000.0;
+    end.startError = startError;
+    end.quiet = m_quietCancel && outcome == Outcome::Cancelled;
     m_runState = Idle;
-}
-
-void ConversionBatch::FailureEnd()
-{
-    m_frontEnd.StopClock();
-    m_frontEnd.ShowIdleDisplay();
-    m_runState = Idle;
-}
-
-void ConversionBatch::Completion(int taskCount)
-{
-    m_frontEnd.StopClock();
-    const CompletionOptions options = m_frontEnd.Completion();
-    if (options.turnOff || options.exit) {
-        // The progress display stays in view while the program closes.
-        if (options.turnOff)
-            m_frontEnd.PowerOff();
-        m_frontEnd.CloseProgram();
-        m_runState = Idle;
-        return;
-    }
-    const QString text =
-        m_failedCount == 0
-            ? CompletedText()
-            : QStringLiteral("The conversion is completed, but %1 of %2 tasks failed. "
-                             "Point at a \"Failed\" status to see the encoder's last lines.")
-                  .arg(m_failedCount)
-                  .arg(taskCount);
-    m_frontEnd.ShowMessage(text, QStringLiteral("Complete"));
-    if (options.openDir)
-        m_frontEnd.OpenOutputDirectory();
-    m_runState = Idle;
-    m_frontEnd.ShowIdleDisplay();
+    m_startError.clear();
+    m_awake.reset();
+    Q_EMIT batchEnded(end);
 }

@@ -1,5 +1,6 @@
 #include "ConversionRules.h"
 
+#include "EncoderContract.h"
 #include "app/FileNames.h"
 #include "app/Paths.h"
 
@@ -62,7 +63,7 @@ QString OutputPath(const ConversionTask &task, int row, const QString &outputDir
 
 QString SavedOutputPath(const QByteArray &encoderOutputEnd, const QString &plannedPath)
 {
-    static const QByteArray marker = "wmaspi: saved as \"";
+    static const QByteArray marker = EncoderContract::SavedAsLine;
     const QByteArray ending = "\"\n";
     const qsizetype at = encoderOutputEnd.lastIndexOf(marker);
     if (at < 0 ||

@@ -16,12 +16,15 @@ struct ConversionTask
     double startSec = 0;
 };
 
-// The status texts the batch writes into a task's row.
-namespace TaskStatus {
-inline const QString Converting = QStringLiteral("Converting");
-inline const QString Complete = QStringLiteral("Complete");
-inline const QString Stop = QStringLiteral("Stop");
-// The encoder ended with an error, was killed from outside, wrote no output
-// file or could not be started.
-inline const QString Failed = QStringLiteral("Failed");
-} // namespace TaskStatus
+// The states the batch gives a task.
+enum class TaskStatus {
+    Converting,
+    Complete,
+    Stop,
+    // The encoder ended with an error, was killed from outside, wrote no
+    // output file or could not be started.
+    Failed,
+};
+
+// What a task's row shows in each state.
+QString StatusText(TaskStatus status);

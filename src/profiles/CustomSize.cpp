@@ -13,8 +13,7 @@ namespace {
 // The same whole-number reading as the profile and preferences files use.
 bool isNumber(const QString &text)
 {
-    int value = 0;
-    return TNewInifile::ConvertInteger(text.toUtf8(), &value);
+    return TNewInifile::ConvertInteger(text.toUtf8()).has_value();
 }
 
 } // namespace

@@ -19,16 +19,13 @@ ProfileReadResult LoadedProfile::Load(const QString &path)
     return read;
 }
 
-EncoderArgsResult LoadedProfile::BuildEncoderArgs(const QString &path, const EditorValues &shown)
+Result<QString> LoadedProfile::ArgumentText(const QString &path, const EditorValues &shown)
 {
-    if (m_kept && path == m_path && StampOf(path) == m_stamp) {
-        EncoderArgsResult result;
-        result.args = ::BuildEncoderArgs(m_profile, shown);
-        return result;
-    }
+    if (m_kept && path == m_path && StampOf(path) == m_stamp)
+        return ProfileArgumentText(m_profile, shown);
     // The file is read as it is now; when it can be used it is the one kept
     // from now on, so the next Start need not read it again.
-    return ::BuildEncoderArgs(Load(path), shown);
+    return ArgumentTextOfRead(Load(path), shown);
 }
 
 LoadedProfile::FileStamp LoadedProfile::StampOf(const QString &path)

@@ -20,7 +20,7 @@ public:
     ProfileReadResult Load(const QString &path);
     // The arguments of the profile at path for what the editors show, from
     // the kept profile while its file is unchanged.
-    EncoderArgsResult BuildEncoderArgs(const QString &path, const EditorValues &shown);
+    Result<QString> ArgumentText(const QString &path, const EditorValues &shown);
 
 private:
     // What tells one state of a file from another without reading it. A

@@ -1,13 +1,6 @@
 #include "ParameterSetting.h"
 
-namespace {
-
-QString quoted(const QString &text)
-{
-    return u'"' + text + u'"';
-}
-
-} // namespace
+#include "app/NameBytes.h"
 
 QString ApplyParameterSetting(const Profile &profile, EditorValues &shown, const QString &name,
                               const QString &value)
@@ -17,7 +10,8 @@ QString ApplyParameterSetting(const Profile &profile, EditorValues &shown, const
             continue;
         switch (p.kind()) {
         case ProfileParameter::Kind::Fixed:
-            return QStringLiteral("parameter %1 is fixed by the profile").arg(quoted(p.name));
+            return QStringLiteral("parameter %1 is fixed by the profile")
+                .arg(NameBytes::Quoted(p.name));
         case ProfileParameter::Kind::Free:
             shown.Set(p.sort, p.name, value);
             return {};
@@ -33,9 +27,10 @@ QString ApplyParameterSetting(const Profile &profile, EditorValues &shown, const
         }
         QStringList choices;
         for (const QString &caption : captions)
-            choices << quoted(caption);
+            choices << NameBytes::Quoted(caption);
         return QStringLiteral("parameter %1 has no choice %2; its choices are %3")
-            .arg(quoted(p.name), quoted(value), choices.join(QStringLiteral(", ")));
+            .arg(NameBytes::Quoted(p.name), NameBytes::Quoted(value),
+                 choices.join(QStringLiteral(", ")));
     }
-    return QStringLiteral("the profile has no parameter %1").arg(quoted(name));
+    return QStringLiteral("the profile has no parameter %1").arg(NameBytes::Quoted(name));
 }

@@ -94,3 +94,15 @@ int StoredProfileIndex(int stored, int count)
 }
 
 } // namespace ProfileCatalogue
+
+QString ProfileCatalogue::FindProfileName(const QStringList &profileDirs, const QString &name)
+{
+    const QStringList names = ProfileNames(profileDirs);
+    if (names.contains(name))
+        return name;
+    for (const QString &listed : names) {
+        if (listed.compare(name, Qt::CaseInsensitive) == 0)
+            return listed;
+    }
+    return {};
+}

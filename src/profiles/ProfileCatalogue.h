@@ -30,6 +30,10 @@ QStringList ProfileNames(const QStringList &profileDirs);
 // The file the profile of that name is read from: the first folder's that
 // exists, else the last folder's.
 QString ProfilePath(const QStringList &profileDirs, const QString &name);
+// The name of the profile that name means among the profiles of
+// profileDirs: itself, or the one name equals with letter case ignored;
+// empty when there is none.
+QString FindProfileName(const QStringList &profileDirs, const QString &name);
 // The file a save of the profile of that name writes: always the first
 // folder's, so a factory profile the user changes becomes the user's own.
 QString SavePath(const QStringList &profileDirs, const QString &name);

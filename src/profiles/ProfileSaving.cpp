@@ -10,9 +10,9 @@
 
 namespace {
 
-ProfileSaveResult failed(const QString &error)
+Result<ProfileSave> failed(const QString &error)
 {
-    return {ProfileSaveResult::Status::Failed, error};
+    return Result<ProfileSave>::Failure(error);
 }
 
 QString saveAsError(const QString &target, const QString &reason)
@@ -54,26 +54,26 @@ QList<ProfileKeyWrite> ProfileWrites(const Profile &profile, const EditorValues 
     return writes;
 }
 
-ProfileSaveResult SaveProfile(const QString &path, const EditorValues &shown)
+Result<ProfileSave> SaveProfile(const QString &path, const EditorValues &shown)
 {
     const ProfileReadResult read = ReadProfile(path);
     if (read.status == ProfileReadResult::Status::Missing)
-        return {ProfileSaveResult::Status::Missing, QString()};
+        return ProfileSave::Missing;
     if (!read.ok())
         return failed(read.error);
     TNewInifile store(path);
     for (const ProfileKeyWrite &write : ProfileWrites(read.profile, shown))
         store.WriteString(write.section, write.key, write.value);
-    if (!store.Free())
-        return failed(store.errorString());
-    return {};
+    if (const Result<void> saved = store.Save(); !saved.ok())
+        return failed(saved.error());
+    return ProfileSave::Saved;
 }
 
-ProfileSaveResult SaveProfileAs(const QString &source, const QString &target,
-                                const EditorValues &shown)
+Result<ProfileSave> SaveProfileAs(const QString &source, const QString &target,
+                                  const EditorValues &shown)
 {
     if (!QFileInfo(source).isFile())
-        return {ProfileSaveResult::Status::Missing, QString()};
+        return ProfileSave::Missing;
     if (sameFile(source, target))
         return SaveProfile(target, shown);
     const ProfileReadResult read = ReadProfile(source);
@@ -93,9 +93,9 @@ ProfileSaveResult SaveProfileAs(const QString &source, const QString &target,
     if (!work.open() || work.write(original) != original.size() || !work.flush())
         return failed(saveAsError(target, work.errorString()));
     work.close();
-    const ProfileSaveResult saved = SaveProfile(work.fileName(), shown);
+    const Result<ProfileSave> saved = SaveProfile(work.fileName(), shown);
     if (!saved.ok())
-        return failed(saveAsError(target, saved.error));
+        return failed(saveAsError(target, saved.error()));
     QFile edited(work.fileName());
     if (!edited.open(QIODevice::ReadOnly))
         return failed(saveAsError(target, edited.errorString()));
@@ -110,5 +110,5 @@ ProfileSaveResult SaveProfileAs(const QString &source, const QString &target,
     if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.flush() ||
         !out.commit())
         return failed(saveAsError(target, out.errorString()));
-    return {};
+    return ProfileSave::Saved;
 }

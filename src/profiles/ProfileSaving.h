@@ -2,6 +2,7 @@
 
 #include "EncoderArgs.h"
 #include "Profile.h"
+#include "app/Result.h"
 
 #include <QList>
 #include <QString>
@@ -25,27 +26,18 @@ struct ProfileKeyWrite
 // in its editor is left as it is.
 QList<ProfileKeyWrite> ProfileWrites(const Profile &profile, const EditorValues &shown);
 
-// The outcome of saving a profile.
-struct ProfileSaveResult
-{
-    // Missing: there was no profile file, and nothing was written.
-    enum class Status { Saved, Missing, Failed };
-
-    Status status = Status::Saved;
-    // Failed: why, naming the file.
-    QString error;
-
-    bool ok() const { return status != Status::Failed; }
-};
+// What a save that did not fail did. Missing: there was no profile file,
+// and nothing was written; no one is told, as there is nothing to lose.
+enum class ProfileSave { Saved, Missing };
 
 // Writes the shown values into the profile file at path through the INI
 // store. A file the program could not load is not written; a failed write
-// keeps the old file.
-ProfileSaveResult SaveProfile(const QString &path, const EditorValues &shown);
+// keeps the old file. A failure's error names the file.
+Result<ProfileSave> SaveProfile(const QString &path, const EditorValues &shown);
 
 // A copy of the profile at source saved under target, with the shown values
 // written into it; an existing target is replaced. Nothing at source: nothing
 // happens. The target changes only as a whole: when the copy or the save
 // fails, it stays as it was. Saving onto source's own file is a plain save.
-ProfileSaveResult SaveProfileAs(const QString &source, const QString &target,
-                                const EditorValues &shown);
+Result<ProfileSave> SaveProfileAs(const QString &source, const QString &target,
+                                  const EditorValues &shown);

@@ -1,6 +1,6 @@
 #include "MediaProbe.h"
 
-#include "convert/EncoderOutputTail.h"
+#include "process/EncoderOutputTail.h"
 
 #include <QDir>
 
@@ -79,39 +79,67 @@ ProbeResult MediaProbe::Parse(const QString &output, const QString &fileName)
     return result;
 }
 
-ProbeResult MediaProbe::Run(EncoderProcess &process, const QString &encoderPath,
-                            const QString &fileName)
+MediaProbe::MediaProbe(ProcessFactory processFactory, QObject *parent)
+    : QObject(parent), m_processFactory(std::move(processFactory))
 {
+    qRegisterMetaType<ProbeResult>();
+}
+
+void MediaProbe::Start(const QString &encoderPath, const QString &fileName)
+{
+    Stop();
+    m_encoderPath = encoderPath;
+    m_fileName = fileName;
+    m_output.clear();
+    m_tail = EncoderOutputTail();
+    m_process = m_processFactory ? m_processFactory() : nullptr;
     const EncoderProcess::StartResult started =
-        process.Start(encoderPath, EncoderCommand::Probe(fileName));
+        m_process ? m_process->Start(m_encoderPath, EncoderCommand::Probe(fileName))
+                  : EncoderProcess::StartResult::ProcessFailed;
     if (started != EncoderProcess::StartResult::Started) {
         ProbeResult result;
         result.start = StartOfEverySource;
-        result.startResult = started;
-        result.errorString = process.ErrorString();
-        result.failure =
-            FailureText(encoderPath, QStringLiteral("could not be started"), result.errorString);
-        return result;
+        result.failure = FailureText(m_encoderPath, QStringLiteral("could not be started"),
+                                     m_process ? m_process->ErrorString() : QString());
+        m_process.reset();
+        // Told from the event loop, as every other end of a probe is.
+        QMetaObject::invokeMethod(
+            this, [this, result] { Q_EMIT finished(result); }, Qt::QueuedConnection);
+        return;
     }
-
     // Only the bytes each read returned are kept, and all of them: the
     // encoder's lines may arrive in any number of pieces.
-    QByteArray output;
-    EncoderOutputTail tail;
-    char chunk[ChunkSize];
-    for (qint64 got; (got = process.Read(chunk, ChunkSize)) > 0;) {
-        if (output.size() < MaxOutputBytes)
-            output.append(chunk, got);
-        tail.Append(QByteArray(chunk, got));
-    }
+    connect(m_process.get(), &EncoderProcess::outputRead, this, [this](const QByteArray &chunk) {
+        if (m_output.size() < MaxOutputBytes)
+            m_output.append(chunk);
+        m_tail.Append(chunk);
+    });
     // The pipe closes when the encoder ends, unless it handed the pipe on to
     // something that lives on; nothing of it is left running. An encoder
     // that has ended keeps its exit status through the kill.
-    process.Terminate();
-    const EncoderProcess::ExitStatus exit = process.Wait();
-    ProbeResult result = Parse(QString::fromUtf8(output), fileName);
-    if (!exit.crashed && exit.exitCode == EncoderCannotRunFfmpeg)
+    connect(m_process.get(), &EncoderProcess::outputEnded, this,
+            [this] { m_process->Terminate(); });
+    connect(m_process.get(), &EncoderProcess::finished, this, &MediaProbe::Finish);
+}
+
+void MediaProbe::Stop()
+{
+    if (!m_process)
+        return;
+    m_process->disconnect(this);
+    // Killed and reaped as it goes.
+    m_process.reset();
+}
+
+void MediaProbe::Finish(const EncoderProcess::ExitStatus &exit)
+{
+    m_process->disconnect(this);
+    m_process.release()->deleteLater();
+    ProbeResult result = Parse(QString::fromUtf8(m_output), m_fileName);
+    if (!exit.crashed && exit.exitCode == EncoderProcess::CannotRunFfmpegExit)
         result.failure =
-            FailureText(encoderPath, QStringLiteral("could not run ffmpeg"), tail.LastLines(5));
-    return result;
+            FailureText(m_encoderPath, QStringLiteral("could not run ffmpeg"), m_tail.LastLines(5));
+    m_output.clear();
+    m_tail = EncoderOutputTail();
+    Q_EMIT finished(result);
 }

@@ -1,8 +1,13 @@
 #pragma once
 
-#include "convert/EncoderProcess.h"
+#include "process/EncoderOutputTail.h"
+#include "process/EncoderProcess.h"
 
+#include <QObject>
 #include <QString>
+
+#include <functional>
+#include <memory>
 
 // What probing one file found: the texts a new task takes for its length,
 // start, end and frame size.
@@ -16,10 +21,6 @@ struct ProbeResult
     QString start;
     QString end;
 
-    // Started unless the encoder could not be run; errorString says why.
-    EncoderProcess::StartResult startResult = EncoderProcess::StartResult::Started;
-    QString errorString = {};
-
     // Set when the encoder program could not do its work at all: it could
     // not be started, or it could not run ffmpeg. Every other file would
     // fail the same way, so the user hears of it, once, in these words,
@@ -29,17 +30,27 @@ struct ProbeResult
 };
 
 // Runs the encoder with nothing but an input file and reads the length and
-// frame size from what it prints. Widget-free: the caller decides what the
-// window shows.
-class MediaProbe
+// frame size from what it prints, driven by the event loop. Widget-free: the
+// caller decides what the window shows.
+class MediaProbe : public QObject
 {
+    Q_OBJECT
+
 public:
-    // Blocks until the encoder has ended. Each probe starts from empty
-    // results, so a file whose encoder cannot start never shows another
-    // file's length or size. The whole output is parsed at once, however
-    // many reads it took to arrive.
-    static ProbeResult Run(EncoderProcess &process, const QString &encoderPath,
-                           const QString &fileName);
+    using ProcessFactory = std::function<std::unique_ptr<EncoderProcess>()>;
+
+    explicit MediaProbe(ProcessFactory processFactory = &EncoderProcess::Create,
+                        QObject *parent = nullptr);
+
+    // Probes fileName with the encoder program at encoderPath; finished follows from the event
+    // loop, also when the encoder could not be started. Each probe starts from empty results, so a
+    // file whose encoder cannot start never shows another file's length or size. The whole output
+    // is parsed at once, however many reads it took to arrive.
+    void Start(const QString &encoderPath, const QString &fileName);
+    // Kills a probe that runs; no finished follows.
+    void Stop();
+    bool IsRunning() const { return m_process != nullptr; }
+    const QString &FileName() const { return m_fileName; }
 
     // The parse of the encoder's output for fileName: the length is the text
     // between "Duration: " (after the echoed file name) and the next comma;
@@ -48,9 +59,18 @@ public:
     // length, one without "Video" after the length gives no size.
     static ProbeResult Parse(const QString &output, const QString &fileName);
 
-    // The encoder's output is read in chunks of at most this many bytes.
-    static constexpr qint64 ChunkSize = 4095;
-    // The encoder program's exit status when it could not run ffmpeg; it
-    // says why in its own last lines.
-    static constexpr int EncoderCannotRunFfmpeg = EncoderProcess::CannotRunFfmpegExit;
+Q_SIGNALS:
+    void finished(const ProbeResult &result);
+
+private:
+    void Finish(const EncoderProcess::ExitStatus &exit);
+
+    QString m_encoderPath;
+    ProcessFactory m_processFactory;
+    QString m_fileName;
+    std::unique_ptr<EncoderProcess> m_process;
+    QByteArray m_output;
+    EncoderOutputTail m_tail;
 };
+
+Q_DECLARE_METATYPE(ProbeResult)

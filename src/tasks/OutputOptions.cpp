@@ -9,8 +9,10 @@ namespace OutputOptions {
 
 bool CutsToNothing(double startSec, double endSec)
 {
-    // The length as the task's row keeps it, in tenths.
-    const double clip = TimeTextToSeconds(SecondsToTimeText(endSec - startSec));
+    // The length as the task's row keeps it, in tenths. Every text the
+    // formatting gives reads back; one that did not would be a part of
+    // nothing.
+    const double clip = TimeTextToSeconds(SecondsToTimeText(endSec - startSec)).value_or(0);
     return !(endSec > startSec) || std::nearbyint(clip) < 1;
 }
 
@@ -21,12 +23,10 @@ ltvItemData Validate(const ltvItemData &task, const QString &newFilename, const 
     result.NewName = StripFileExt(newFilename);
     result.NewExt = ExtractFileExt(newFilename);
 
-    double start = TimeTextToSeconds(startTime);
-    double end = TimeTextToSeconds(endTime);
-    if (start == -1)
-        start = task.StartSec;
-    if (end == -1)
-        end = task.EndSec;
+    // A text that is no time stands for the task's previous value. A time
+    // of its own, negative ones included, goes through the checks below.
+    double start = TimeTextToSeconds(startTime).value_or(task.StartSec);
+    double end = TimeTextToSeconds(endTime).value_or(task.EndSec);
     // The end check sees the start as its own check left it, so a start and
     // an end typed together are judged against each other.
     // A part of less than half a second would reach the encoder as "-t 0",

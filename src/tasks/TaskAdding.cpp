@@ -5,119 +5,207 @@
 #include "app/InputTypes.h"
 #include "app/Paths.h"
 
-#include <QCoreApplication>
+#include <QSet>
+#include <QThread>
 
 #include <utility>
 
-TaskAdding::TaskAdding(TaskTable &table, const QStringList &inputExts, ProbeFunction probe,
-                       OutputExtFunction outputExt)
-    : m_table(table), m_inputExts(inputExts), m_probe(std::move(probe)),
-      m_outputExt(std::move(outputExt))
+TaskAdding::TaskAdding(TaskTable &table, const QStringList &inputExts, QString encoderPath,
+                       OutputExtFunction outputExt, QObject *parent)
+    : QObject(parent), m_table(table), m_inputExts(inputExts),
+      m_encoderPath(std::move(encoderPath)), m_outputExt(std::move(outputExt)),
+      m_processFactory(&EncoderProcess::Create), m_jobs(std::max(1, QThread::idealThreadCount()))
 {
 }
 
-void TaskAdding::SetAttemptHandler(std::function<void()> handler)
+TaskAdding::~TaskAdding() = default;
+
+void TaskAdding::SetProcessFactory(MediaProbe::ProcessFactory factory)
 {
-    m_attempt = std::move(handler);
+    m_processFactory = std::move(factory);
 }
 
-void TaskAdding::SetAddingHandler(AddingFunction handler)
+void TaskAdding::SetProbeJobs(int jobs)
 {
-    m_addingChanged = std::move(handler);
-}
-
-void TaskAdding::SetFailureHandler(FailureFunction handler)
-{
-    m_reportFailure = std::move(handler);
+    m_jobs = std::max(1, jobs);
 }
 
 void TaskAdding::AddTask(const QString &fileName)
 {
-    RunAction([&] { AddOne(fileName); });
+    RunAction({fileName}, {});
 }
 
 void TaskAdding::AddDirectory(const QString &folder)
 {
     const QString prefix = EnsureTrailingSeparator(folder);
     const QString inputMask = InputTypes::InputMask(m_inputExts);
-    const QStringList names = TaskSources::ListInputFiles(folder, inputMask);
-    RunAction([&] {
-        m_unnamable = TaskSources::ListUnnamableFiles(folder, inputMask);
-        for (const QString &name : names) {
-            if (!HandEventsBeforeNextFile())
-                return;
-            AddOne(prefix + name);
-        }
-    });
+    QStringList files;
+    for (const QString &name : TaskSources::ListInputFiles(folder, inputMask))
+        files << prefix + name;
+    RunAction(files, TaskSources::ListUnnamableFiles(folder, inputMask));
 }
 
 void TaskAdding::AddChosenFiles(const QStringList &names)
 {
     if (names.isEmpty())
         return;
-    RunAction([&] {
-        for (qsizetype i = 1; i < names.size(); ++i) {
-            if (!HandEventsBeforeNextFile())
-                return;
-            AddOne(names[i]);
-        }
-        if (HandEventsBeforeNextFile())
-            AddOne(names.first());
-    });
+    RunAction(names.mid(1) << names.first(), {});
 }
 
 void TaskAdding::AddPaths(const QStringList &paths, const QStringList &unnamable)
 {
-    RunAction([&] {
-        const TaskSources::Expansion expansion = TaskSources::ExpandPaths(paths, m_inputExts);
-        m_unnamable = unnamable + expansion.unnamable;
-        for (const QString &file : expansion.files) {
-            if (!HandEventsBeforeNextFile())
-                return;
-            AddOne(file);
+    if (m_running)
+        return;
+    const TaskSources::Expansion expansion = TaskSources::ExpandPaths(paths, m_inputExts);
+    RunAction(expansion.files, unnamable + expansion.unnamable);
+}
+
+bool TaskAdding::IsFilled(int row) const
+{
+    if (!m_running || row < 0 || row >= m_table.Count())
+        return true;
+    const QString caption = m_table.Row(row)[TaskRecord::CaptionText];
+    for (std::size_t i = m_nextFill; i < m_pending.size(); ++i) {
+        if (m_pending[i].fileName == caption)
+            return false;
+    }
+    return true;
+}
+
+void TaskAdding::RunAction(const QStringList &files, const QStringList &unnamable)
+{
+    if (m_running)
+        return;
+    m_running = true;
+    m_quiet = false;
+    m_report = AddingReport{QString(), unnamable};
+    m_pending.clear();
+    m_nextProbe = 0;
+    m_nextFill = 0;
+    m_listed = 0;
+
+    // The rows come at once, in the order of the list; the same file twice
+    // in one list is one task, as it would be added one by one.
+    QSet<QString> listed;
+    for (const QString &file : files) {
+        Q_EMIT attempted();
+        if (m_table.ContainsCaption(file) || listed.contains(file))
+            continue;
+        listed.insert(file);
+        if (const int index = m_listed++; m_filter && !m_filter(index))
+            continue;
+        m_table.AppendTask(file);
+        m_pending.push_back(Pending{file, nullptr, std::nullopt});
+    }
+    if (!m_probing) {
+        for (Pending &pending : m_pending) {
+            ProbeResult nothing;
+            pending.result = nothing;
         }
-    });
+        FillRows();
+        EndAction();
+        return;
+    }
+    if (m_pending.empty()) {
+        EndAction();
+        return;
+    }
+    m_announced = true;
+    Q_EMIT addingChanged(true);
+    StartProbes();
+}
+
+void TaskAdding::StartProbes()
+{
+    while (m_running && m_probesRunning < m_jobs && m_nextProbe < m_pending.size()) {
+        const std::size_t index = m_nextProbe++;
+        Pending &pending = m_pending[index];
+        pending.probe = std::make_unique<MediaProbe>(m_processFactory);
+        connect(pending.probe.get(), &MediaProbe::finished, this,
+                [this, index](const ProbeResult &result) { ProbeFinished(index, result); });
+        ++m_probesRunning;
+        pending.probe->Start(m_encoderPath, pending.fileName);
+    }
+}
+
+void TaskAdding::ProbeFinished(std::size_t index, const ProbeResult &result)
+{
+    if (!m_running || index >= m_pending.size())
+        return;
+    Pending &pending = m_pending[index];
+    --m_probesRunning;
+    pending.probe.release()->deleteLater();
+    pending.result = result;
+    FillRows();
+    if (m_nextFill == m_pending.size())
+        EndAction();
+    else
+        StartProbes();
+}
+
+void TaskAdding::FillRows()
+{
+    for (; m_nextFill < m_pending.size() && m_pending[m_nextFill].result; ++m_nextFill) {
+        const Pending &pending = m_pending[m_nextFill];
+        if (m_report.probeFailure.isEmpty())
+            m_report.probeFailure = pending.result->failure;
+        // The row may have moved meanwhile: write to the row that now has
+        // the caption.
+        const int row = m_table.IndexOfCaption(pending.fileName);
+        if (row < 0)
+            continue;
+        m_table.SetItemData(
+            row, TaskRecord::WholeRow,
+            TaskRecord::ForNewTask(pending.fileName, *pending.result, m_outputExt()));
+        Q_EMIT taskFilled(row);
+    }
 }
 
 void TaskAdding::Stop()
 {
-    if (m_running)
-        m_stopped = true;
+    if (!m_running)
+        return;
+    // The probes still running end here, and their rows with them.
+    for (std::size_t i = m_nextFill; i < m_pending.size(); ++i) {
+        m_pending[i].probe.reset();
+        const int row = m_table.IndexOfCaption(m_pending[i].fileName);
+        if (row >= 0)
+            m_table.RemoveAt(row);
+    }
+    m_pending.resize(m_nextFill);
+    m_probesRunning = 0;
+    EndAction();
 }
 
 void TaskAdding::StopQuietly()
 {
     if (!m_running)
         return;
-    m_stopped = true;
     m_quiet = true;
+    Stop();
 }
 
-void TaskAdding::RunAction(const std::function<void()> &addFiles)
+void TaskAdding::EndAction()
 {
-    // Between two files the window handles events, and one of them may ask
-    // to add more (a drop queued earlier): the rows would interleave.
-    if (m_running)
-        return;
-    m_running = true;
-    m_announced = false;
-    m_stopped = false;
-    m_quiet = false;
-    m_failure.clear();
-    m_unnamable.clear();
-
-    addFiles();
-
+    const bool announced = std::exchange(m_announced, false);
     m_running = false;
-    if (std::exchange(m_announced, false) && m_addingChanged)
-        m_addingChanged(false);
-    QStringList report;
-    if (!m_failure.isEmpty())
-        report << std::exchange(m_failure, QString());
-    if (!m_unnamable.isEmpty())
-        report << UnnamableMessage(std::exchange(m_unnamable, {}));
-    if (!report.isEmpty() && !m_quiet && m_reportFailure)
-        m_reportFailure(report.join(QStringLiteral("\n\n")));
+    m_pending.clear();
+    if (announced)
+        Q_EMIT addingChanged(false);
+    const AddingReport report = std::exchange(m_report, AddingReport());
+    if (!report.IsEmpty() && !m_quiet)
+        Q_EMIT reported(report);
+    Q_EMIT finished();
+}
+
+QString AddingReport::Message() const
+{
+    QStringList parts;
+    if (!probeFailure.isEmpty())
+        parts << probeFailure;
+    if (!unnamable.isEmpty())
+        parts << TaskAdding::UnnamableMessage(unnamable);
+    return parts.join(QStringLiteral("\n\n"));
 }
 
 QString TaskAdding::UnnamableMessage(const QStringList &unnamable)
@@ -125,36 +213,4 @@ QString TaskAdding::UnnamableMessage(const QStringList &unnamable)
     return QStringLiteral("These files were not added: their names are not UTF-8, so the "
                           "program cannot open them. Rename them to convert them.\n") +
            unnamable.join(u'\n');
-}
-
-bool TaskAdding::HandEventsBeforeNextFile()
-{
-    if (m_stopped)
-        return false;
-    if (!m_announced) {
-        m_announced = true;
-        if (m_addingChanged)
-            m_addingChanged(true);
-    }
-    // The window repaints and takes input between two probes.
-    QCoreApplication::processEvents();
-    return !m_stopped;
-}
-
-void TaskAdding::AddOne(const QString &fileName)
-{
-    if (m_attempt)
-        m_attempt();
-    if (m_table.AppendTask(fileName) < 0)
-        return;
-    const ProbeResult probe = m_probe(fileName);
-    if (m_failure.isEmpty())
-        m_failure = probe.failure;
-    // The probe handles no events, but should it ever, the row may have
-    // moved or gone meanwhile: write to the row that now has the caption.
-    const int row = m_table.IndexOfCaption(fileName);
-    if (row < 0)
-        return;
-    m_table.SetItemData(row, TaskRecord::WholeRow,
-                        TaskRecord::ForNewTask(fileName, probe, m_outputExt()));
 }

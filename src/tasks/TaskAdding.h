@@ -2,45 +2,65 @@
 
 #include "MediaProbe.h"
 
+#include <QHash>
+#include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 class TaskTable;
 
-// Adds tasks to the task table: one file, a folder's files, the files chosen
-// in the open dialog, and paths dropped or named on the command line. Every
-// way ends in AddTask's steps, which probe the file and fill the new row.
-//
-// Each public Add call is one add action. An action of several files lets
-// the window handle pending events before each file; it announces that it
-// does (so the window can keep other commands away meanwhile), can be
-// stopped between two files, and reports a probe that could not run once,
-// at its end, however many files failed the same way, together with the
-// files that could not be added because no text names them.
-class TaskAdding
+// What one add action could not do, said once at its end.
+struct AddingReport
 {
+    // The first probe failure (ProbeResult::failure), or empty.
+    QString probeFailure;
+    // Files found but not added: no text names them (NameBytes::Printable).
+    QStringList unnamable;
+
+    bool IsEmpty() const { return probeFailure.isEmpty() && unnamable.isEmpty(); }
+    // Both in one message for the window.
+    QString Message() const;
+};
+
+// Adds tasks to the task table: one file, a folder's files, the files chosen
+// in the open dialog, and paths dropped or named on the command line. Each
+// public Add call is one add action: its rows are appended at once, in list
+// order, by AddTask's rule, and then filled, in the same order, as the
+// encoder probes their files, several at a time. The event loop runs
+// meanwhile: an action can be stopped, and reports a probe that could not
+// run once, at its end, however many files failed the same way, together
+// with the files that could not be added because no text names them.
+class TaskAdding : public QObject
+{
+    Q_OBJECT
+
 public:
-    using ProbeFunction = std::function<ProbeResult(const QString &fileName)>;
     using OutputExtFunction = std::function<QString()>;
-    // true before an action first hands events to the window, false when
-    // that action has ended.
-    using AddingFunction = std::function<void(bool adding)>;
-    // The first probe failure (ProbeResult::failure) of an action, and the
-    // files it found but could not add.
-    using FailureFunction = std::function<void(const QString &message)>;
 
-    // probe runs the encoder on a file; outputExt gives the current output
-    // extension.
-    TaskAdding(TaskTable &table, const QStringList &inputExts, ProbeFunction probe,
-               OutputExtFunction outputExt);
-    virtual ~TaskAdding() = default;
+    // encoderPath: the encoder program that probes; outputExt gives the
+    // current output extension.
+    TaskAdding(TaskTable &table, const QStringList &inputExts, QString encoderPath,
+               OutputExtFunction outputExt, QObject *parent = nullptr);
+    ~TaskAdding() override;
 
-    void SetAddingHandler(AddingFunction handler);
-    void SetFailureHandler(FailureFunction handler);
-    // Runs at every attempt to add a task, duplicate or not.
-    void SetAttemptHandler(std::function<void()> handler);
+    // Tests stand their own process in for the encoder's.
+    void SetProcessFactory(MediaProbe::ProcessFactory factory);
+    // How many files are probed at once; as many as the machine has cores
+    // unless set.
+    void SetProbeJobs(int jobs);
+    // Off: rows are filled at once with what a probe that found nothing
+    // gives (a dry run needs no lengths).
+    void SetProbing(bool probing) { m_probing = probing; }
+    // Which files of an action are added, by their place in its list
+    // (counted from 0, duplicates left out): a shard of a list shared by
+    // several processes. Every file unless set.
+    void SetFilter(std::function<bool(int index)> filter) { m_filter = std::move(filter); }
 
     // Appends a row for fileName unless a row has exactly that caption;
     // neither the file's existence nor its type is checked.
@@ -56,39 +76,72 @@ public:
     // be reported with those of the folders.
     void AddPaths(const QStringList &paths, const QStringList &unnamable = {});
 
-    // What the user is told of files that were found but not added.
-    static QString UnnamableMessage(const QStringList &unnamable);
-
-    // True while an add action runs. A call to add made meanwhile (from an
-    // event the action let through) adds nothing.
+    // True while an add action runs. A call to add made meanwhile adds
+    // nothing: the rows of two actions would interleave.
     bool IsAdding() const { return m_running; }
-    // Ends the running action before its next file; the files added so far
-    // stay, and a failure among them is still reported.
+    // The files of the last action's list, duplicates left out, whether its
+    // filter took them or not.
+    int ListedInAction() const { return m_listed; }
+    // Whether a row's record is complete (its file probed). A row of no
+    // running action is.
+    bool IsFilled(int row) const;
+    // Ends the running action: no further file is probed, the rows whose
+    // probe had not ended go, the files added so far stay, and a failure
+    // among them is still reported.
     void Stop();
     // As Stop, without the report: whoever would show it is going away.
     void StopQuietly();
 
+    // What the user is told of files that were found but not added.
+    static QString UnnamableMessage(const QStringList &unnamable);
+
+Q_SIGNALS:
+    // true when an action begins to probe, false when it has ended.
+    void addingChanged(bool adding);
+    // At every attempt to add a task, duplicate or not.
+    void attempted();
+    // A row's record is complete.
+    void taskFilled(int row);
+    // The first probe failure of an action and the files it could not add,
+    // when there is either.
+    void reported(const AddingReport &report);
+    // An action has ended (after addingChanged(false)).
+    void finished();
+
 private:
-    // Runs addFiles as one add action, unless an action already runs.
-    void RunAction(const std::function<void()> &addFiles);
-    // Lets the window handle its pending events before the next file;
-    // false when the action is to end instead.
-    bool HandEventsBeforeNextFile();
-    void AddOne(const QString &fileName);
+    struct Pending
+    {
+        QString fileName;
+        std::unique_ptr<MediaProbe> probe; // while it runs
+        std::optional<ProbeResult> result; // once it has run
+    };
+
+    // Appends the rows of one action and starts probing them; nothing while
+    // an action runs.
+    void RunAction(const QStringList &files, const QStringList &unnamable);
+    void StartProbes();
+    void ProbeFinished(std::size_t index, const ProbeResult &result);
+    // Writes the results that have come in, in list order.
+    void FillRows();
+    void EndAction();
 
     TaskTable &m_table;
     QStringList m_inputExts;
-    ProbeFunction m_probe;
+    QString m_encoderPath;
     OutputExtFunction m_outputExt;
-    AddingFunction m_addingChanged;
-    FailureFunction m_reportFailure;
-    std::function<void()> m_attempt;
+    MediaProbe::ProcessFactory m_processFactory;
+    int m_jobs;
+    bool m_probing = true;
+    std::function<bool(int)> m_filter;
 
     bool m_running = false;
-    // The action has announced itself through m_addingChanged.
+    // The action has said it probes (addingChanged(true)).
     bool m_announced = false;
-    bool m_stopped = false;
     bool m_quiet = false;
-    QString m_failure;
-    QStringList m_unnamable;
+    int m_listed = 0;
+    std::vector<Pending> m_pending; // the action's rows in list order
+    std::size_t m_nextProbe = 0;
+    std::size_t m_nextFill = 0;
+    int m_probesRunning = 0;
+    AddingReport m_report;
 };

@@ -55,8 +55,10 @@ void ReadRow(const RowTexts &row, int selector, ltvItemData &data)
 {
     for (int index : textsOf(selector)) {
         data.*TextFields[index] = row[index];
+        // The record's numbers mark a text that is no time (an unknown
+        // length's "N/A") with -1.
         if (double ltvItemData::*number = numberOf(index))
-            data.*number = TimeTextToSeconds(row[index]);
+            data.*number = TimeTextToSeconds(row[index]).value_or(-1);
     }
 }
 

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr int StatusText = TaskRecord::TextIndex(TaskRecord::SubItem::Status);
+constexpr int StatusIndex = TaskRecord::TextIndex(TaskRecord::SubItem::Status);
 
 } // namespace
 
@@ -16,14 +16,14 @@ void TaskTable::SetItemData(int index, int selector, const ltvItemData &data)
     Task &task = m_rows[index];
     TaskRecord::RowTexts &row = task.texts;
     const QString oldCaption = row[TaskRecord::CaptionText];
-    const QString oldStatus = row[StatusText];
+    const QString oldStatus = row[StatusIndex];
     TaskRecord::WriteRow(data, selector, row);
     if (row[TaskRecord::CaptionText] != oldCaption) {
         CountCaption(oldCaption, -1);
         CountCaption(row[TaskRecord::CaptionText], +1);
     }
     // An explanation of a status the row no longer shows would mislead.
-    if (row[StatusText] != oldStatus)
+    if (row[StatusIndex] != oldStatus)
         task.statusDetail.clear();
     if (m_observer)
         m_observer->RowChanged(index);
@@ -32,7 +32,7 @@ void TaskTable::SetItemData(int index, int selector, const ltvItemData &data)
 void TaskTable::SetStatus(int index, const QString &status, const QString &detail)
 {
     Task &task = m_rows[index];
-    task.texts[StatusText] = status;
+    task.texts[StatusIndex] = status;
     task.statusDetail = detail;
     if (m_observer)
         m_observer->RowChanged(index);

@@ -74,24 +74,24 @@ QString twoFigures(std::int64_t value)
 
 } // namespace
 
-double TimeTextToSeconds(const QString &text)
+std::optional<double> TimeTextToSeconds(const QString &text)
 {
     const QStringView view(text);
     const qsizetype firstColon = view.indexOf(u':');
     if (firstColon < 0)
-        return -1;
+        return std::nullopt;
     const QStringView rest = view.mid(firstColon + 1);
     const qsizetype secondColon = rest.indexOf(u':');
     if (secondColon < 0)
-        return -1;
+        return std::nullopt;
     const QStringView secondsText = rest.mid(secondColon + 1);
     const std::optional<std::int32_t> hours = wholeNumber(view.left(firstColon));
     const std::optional<std::int32_t> minutes = wholeNumber(rest.left(secondColon));
     if (!hours || !minutes || secondsText.startsWith(u'.'))
-        return -1;
+        return std::nullopt;
     const std::optional<double> seconds = decimalNumber(secondsText);
     if (!seconds)
-        return -1;
+        return std::nullopt;
     // Hours times 3600 leaves 32 bits from about 596,523 hours on; the sum
     // is formed in 64 bits so that such a text keeps its value instead of
     // wrapping round to some other time.
@@ -100,7 +100,7 @@ double TimeTextToSeconds(const QString &text)
     // Minutes and seconds beyond 59 are taken, but not past what a text can
     // be formatted back as.
     if (std::fabs(total) > LongestTime)
-        return -1;
+        return std::nullopt;
     return total;
 }
 

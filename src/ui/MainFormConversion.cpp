@@ -1,10 +1,11 @@
 #include "MainFormConversion.h"
 
 #include "Desktop.h"
+#include "convert/BatchCompletion.h"
 #include "convert/ProgressClock.h"
-#include "tasks/TaskListView.h"
+#include "tasks/widgets/TaskListView.h"
 
-#include <QCoreApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -12,7 +13,17 @@
 
 #include <utility>
 
-MainFormConversion::MainFormConversion(Parts parts) : m_parts(std::move(parts)) {}
+MainFormConversion::MainFormConversion(Parts parts, QObject *parent)
+    : QObject(parent), m_parts(std::move(parts)), m_batch(*this)
+{
+    connect(&m_batch, &ConversionBatch::batchStarted, this, &MainFormConversion::BatchStarted);
+    connect(&m_batch, &ConversionBatch::taskStarted, this,
+            [this](int row, const QString &inputFile) { TaskStarted(row, inputFile); });
+    connect(&m_batch, &ConversionBatch::progressChanged, this,
+            [this](int, int current, int total) { ProgressChanged(current, total); });
+    connect(&m_batch, &ConversionBatch::taskEnded, this, &MainFormConversion::TaskEnded);
+    connect(&m_batch, &ConversionBatch::batchEnded, this, &MainFormConversion::BatchEnded);
+}
 
 int MainFormConversion::TaskCount()
 {
@@ -22,13 +33,6 @@ int MainFormConversion::TaskCount()
 ConversionTask MainFormConversion::ReadTask(int row)
 {
     return m_parts.tasks->Table().ConversionTaskAt(row);
-}
-
-// The detail of a failed task (why, and the encoder's last lines) is kept
-// with the task; the list shows it as the status cell's tool tip.
-void MainFormConversion::SetTaskStatus(int row, const QString &status, const QString &detail)
-{
-    m_parts.tasks->Table().SetStatus(row, status, detail);
 }
 
 QString MainFormConversion::OutputDirectory()
@@ -46,13 +50,7 @@ bool MainFormConversion::Overwrite()
     return m_parts.options().overwrite;
 }
 
-CompletionOptions MainFormConversion::Completion()
-{
-    const GeneralOptions options = m_parts.options();
-    return {options.autoTurnOff, options.autoExit, options.autoOpenDir};
-}
-
-void MainFormConversion::ShowRunDisplay()
+void MainFormConversion::BatchStarted()
 {
     m_parts.convertingFile->clear();
     m_parts.elapsed->clear();
@@ -60,17 +58,54 @@ void MainFormConversion::ShowRunDisplay()
     ShowProgress(0, 0);
     m_parts.idleDisplay->hide();
     m_parts.runDisplay->show();
+    m_parts.clock->Reset();
+    m_parts.clockTimer->start();
 }
 
-void MainFormConversion::ShowIdleDisplay()
+void MainFormConversion::TaskStarted(int row, const QString &inputFile)
 {
+    m_parts.tasks->Table().SetStatus(row, StatusText(TaskStatus::Converting), QString());
+    m_parts.convertingFile->setText(QFileInfo(inputFile).fileName());
+}
+
+void MainFormConversion::ProgressChanged(int currentPercent, int totalPercent)
+{
+    ShowProgress(currentPercent, totalPercent);
+}
+
+// Why a failed task failed (with the encoder's last lines), or why a complete
+// one's output took another name, stays with the task: the list shows it as
+// the status cell's tool tip and it moves with the row.
+void MainFormConversion::TaskEnded(const ConversionBatch::TaskEnd &end)
+{
+    QStringList detail;
+    if (!end.reason.isEmpty())
+        detail << end.reason;
+    detail << end.lines;
+    m_parts.tasks->Table().SetStatus(end.row, StatusText(end.status), detail.join(u'\n'));
+}
+
+void MainFormConversion::BatchEnded(const ConversionBatch::BatchEnd &end)
+{
+    m_parts.clockTimer->stop();
+    const GeneralOptions options = m_parts.options();
+    const CompletionActions actions = CompletionActions::For(
+        end, CompletionOptions{options.autoTurnOff, options.autoExit, options.autoOpenDir});
+    if (actions.closeProgram) {
+        // The progress display stays in view while the program closes.
+        if (actions.powerOff)
+            m_parts.powerOff();
+        m_parts.window->close();
+        return;
+    }
+    if (!actions.message.isEmpty())
+        Desktop::ShowMessage(m_parts.window, actions.message, actions.caption);
+    if (actions.openOutputDirectory)
+        Desktop::ShellOpen(m_parts.window, m_parts.outputDir->text());
     m_parts.runDisplay->hide();
     m_parts.idleDisplay->show();
-}
-
-void MainFormConversion::ShowConvertingFile(const QString &fileName)
-{
-    m_parts.convertingFile->setText(fileName);
+    if (m_parts.ended)
+        m_parts.ended();
 }
 
 void MainFormConversion::ShowProgress(int currentPercent, int totalPercent)
@@ -79,40 +114,4 @@ void MainFormConversion::ShowProgress(int currentPercent, int totalPercent)
     m_parts.totalBar->setValue(totalPercent);
     m_parts.currentPercent->setText(QString::number(currentPercent) + u'%');
     m_parts.totalPercent->setText(QString::number(totalPercent) + u'%');
-}
-
-void MainFormConversion::StartClock()
-{
-    m_parts.clock->Reset();
-    m_parts.clockTimer->start();
-}
-
-void MainFormConversion::StopClock()
-{
-    m_parts.clockTimer->stop();
-}
-
-void MainFormConversion::ProcessEvents()
-{
-    QCoreApplication::processEvents();
-}
-
-void MainFormConversion::ShowMessage(const QString &text, const QString &caption)
-{
-    Desktop::ShowMessage(m_parts.window, text, caption);
-}
-
-void MainFormConversion::PowerOff()
-{
-    m_parts.powerOff();
-}
-
-void MainFormConversion::CloseProgram()
-{
-    m_parts.window->close();
-}
-
-void MainFormConversion::OpenOutputDirectory()
-{
-    Desktop::ShellOpen(m_parts.window, m_parts.outputDir->text());
 }

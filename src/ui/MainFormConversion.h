@@ -1,7 +1,10 @@
 #pragma once
 
 #include "app/Preferences.h"
-#include "convert/ConversionFrontEnd.h"
+#include "convert/BatchTasks.h"
+#include "convert/ConversionBatch.h"
+
+#include <QObject>
 
 #include <functional>
 
@@ -13,11 +16,14 @@ class QWidget;
 class ProgressClock;
 class TaskListView;
 
-// The main window as the batch sees it: the task list's rows, the options of
-// the settings dialog, the progress panel, the clock and the completion
-// actions.
-class MainFormConversion : public ConversionFrontEnd
+// The main window as the batch sees it: the task list's rows and the
+// options of the settings dialog it reads, and the progress panel, the
+// clock, the rows' statuses and the completion actions it drives from the
+// batch's signals.
+class MainFormConversion : public QObject, public BatchTasks
 {
+    Q_OBJECT
+
 public:
     // What the window hands over when it creates its batch.
     struct Parts
@@ -44,29 +50,28 @@ public:
         QLabel *totalPercent = nullptr;
         ProgressClock *clock = nullptr;
         QTimer *clockTimer = nullptr;
+        // Runs once the batch has ended and its completion is done.
+        std::function<void()> ended;
     };
 
-    explicit MainFormConversion(Parts parts);
+    explicit MainFormConversion(Parts parts, QObject *parent = nullptr);
+
+    ConversionBatch &Batch() { return m_batch; }
 
     int TaskCount() override;
     ConversionTask ReadTask(int row) override;
-    void SetTaskStatus(int row, const QString &status, const QString &detail) override;
     QString OutputDirectory() override;
     QString OutputExt() override;
     bool Overwrite() override;
-    CompletionOptions Completion() override;
-    void ShowRunDisplay() override;
-    void ShowIdleDisplay() override;
-    void ShowConvertingFile(const QString &fileName) override;
-    void ShowProgress(int currentPercent, int totalPercent) override;
-    void StartClock() override;
-    void StopClock() override;
-    void ProcessEvents() override;
-    void ShowMessage(const QString &text, const QString &caption) override;
-    void PowerOff() override;
-    void CloseProgram() override;
-    void OpenOutputDirectory() override;
 
 private:
+    void BatchStarted();
+    void TaskStarted(int row, const QString &inputFile);
+    void ProgressChanged(int currentPercent, int totalPercent);
+    void TaskEnded(const ConversionBatch::TaskEnd &end);
+    void BatchEnded(const ConversionBatch::BatchEnd &end);
+    void ShowProgress(int currentPercent, int totalPercent);
+
     Parts m_parts;
+    ConversionBatch m_batch;
 };

@@ -3,7 +3,7 @@
 #include "TAboutForm.h"
 #include "TMainForm.h"
 #include "TSettingForm.h"
-#include "profiles/TSizeForm.h"
+#include "profiles/widgets/TSizeForm.h"
 
 class OpenWithChannel;
 

@@ -9,16 +9,15 @@
 #include "TSettingForm.h"
 #include "app/CommandLinePaths.h"
 #include "app/InputTypes.h"
-#include "app/TNewInifile.h"
 #include "convert/ConversionBatch.h"
-#include "convert/EncoderProcess.h"
-#include "preview/PreviewPane.h"
+#include "preview/widgets/PreviewPane.h"
+#include "process/EncoderProcess.h"
 #include "profiles/ProfileCatalogue.h"
-#include "profiles/TSizeForm.h"
+#include "profiles/widgets/TSizeForm.h"
 #include "tasks/MediaProbe.h"
-#include "tasks/TaskAdder.h"
-#include "tasks/TaskListView.h"
 #include "tasks/TimeText.h"
+#include "tasks/widgets/TaskListAdding.h"
+#include "tasks/widgets/TaskListView.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -31,6 +30,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <utility>
 
@@ -62,9 +62,6 @@ TMainForm::TMainForm(const QStringList &arguments, const QString &executableDir,
 void TMainForm::ShowEmptyWindow()
 {
     show();
-    // Hands the request to the window system now rather than when the
-    // program next waits for events.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     // The program's look, for everything made from here on; the empty
     // window itself has none of its own.
     Skin::Apply();
@@ -123,17 +120,9 @@ void TMainForm::ReadProgramInfo(const QString &executableDir)
     // An installed copy's user who cannot have folders of their own runs on
     // the factory files; the failed save at close says so, once, as for a
     // program folder that cannot be written.
-    QString userFoldersError;
-    m_places.PrepareUserFolders(&userFoldersError);
+    static_cast<void>(m_places.PrepareUserFolders());
 
-    // The version is the factory file's: a user's copy of the preferences
-    // keeps the version it was made with.
-    TNewInifile preferences(m_places.FactoryPreferencesFile());
-    m_versionText = preferences.ReadString(QStringLiteral("Main"), QStringLiteral("Version"),
-                                           QStringLiteral("3.0"));
-    // Only read, so nothing to save. A file that cannot be read is reported
-    // once, by LoadPreferences when the window is up.
-    preferences.Free();
+    m_versionText = PreferencesFile(m_places).ReadVersion();
 
     InitProgramInfo();
 }
@@ -147,33 +136,23 @@ void TMainForm::FormCreate(const QStringList &arguments,
     m_inputExts = InputTypes::InputExts();
     m_inputMask = InputTypes::InputMask(m_inputExts);
     m_openDialogFilter = InputTypes::OpenDialogFilter(m_inputExts);
-    CreateTaskAdder([this](const QString &fileName) {
-        ProbeMediaFile(fileName);
-        ProbeResult probe{ProbeDuration, ProbeFrameSize, ProbeStart, ProbeEnd};
-        probe.failure = ProbeFailure;
-        return probe;
-    });
-    m_tasks->SetAddingHandler([this](bool adding) {
-        SetAddingControlsEnabled(!adding);
-        if (!adding)
-            QTimer::singleShot(0, this, &TMainForm::AddOpenedPaths);
-    });
+    CreateTaskAdder();
 
     FillProfileList();
     connect(cmbProfile, &QComboBox::activated, this, &TMainForm::cmbProfileChange);
 
-    const CommandLinePaths commandLine =
+    const Result<CommandLinePaths> commandLine =
         CommandLinePaths::FromArguments(arguments, unnamableArguments);
     // Start-up goes on without the list; the user hears of it once the
     // window is up rather than through a box with no window behind it.
-    if (!commandLine.error.isEmpty()) {
+    if (!commandLine.ok()) {
         QTimer::singleShot(
-            0, this, [this, error = commandLine.error] { Desktop::ShowMessage(this, error); });
+            0, this, [this, error = commandLine.error()] { Desktop::ShowMessage(this, error); });
     }
     // Probing takes a while per file: they are added once the window shows,
-    // with the saved profile loaded (FormShow).
-    m_commandLinePaths = commandLine.paths;
-    m_unnamableArguments = commandLine.unnamable;
+    // with the saved profile loaded (FormShow). A failed list has none.
+    m_commandLinePaths = commandLine.value().paths;
+    m_unnamableArguments = commandLine.value().unnamable;
 
     setAcceptDrops(true);
 
@@ -204,23 +183,6 @@ void TMainForm::FillProfileList()
     cmbProfile->setCurrentIndex(-1); // the preferences choose when the window is shown
 }
 
-void TMainForm::ProbeMediaFile(const QString &fileName)
-{
-    m_probeEncoder = EncoderProcess::Create();
-    const ProbeResult probe = MediaProbe::Run(*m_probeEncoder, m_encoderPath, fileName);
-    ProbeDuration = probe.duration;
-    ProbeFrameSize = probe.frameSize;
-    ProbeStart = probe.start;
-    ProbeEnd = probe.end;
-    ProbeFailure = probe.failure;
-}
-
-void TMainForm::TerminateEncoder()
-{
-    if (m_probeEncoder)
-        m_probeEncoder->Terminate();
-}
-
 void TMainForm::cmbProfileChange()
 {
     if (cmbProfile->currentIndex() < 0)
@@ -247,9 +209,9 @@ bool TMainForm::LoadProfile(const QString &path)
     return true;
 }
 
-EncoderArgsResult TMainForm::BuildEncoderArgs(const QString &profilePath) const
+Result<QString> TMainForm::BuildEncoderArgs(const QString &profilePath) const
 {
-    return m_loadedProfile.BuildEncoderArgs(profilePath, Editors().ShownValues());
+    return m_loadedProfile.ArgumentText(profilePath, Editors().ShownValues());
 }
 
 void TMainForm::LoadPreferences()
@@ -337,10 +299,14 @@ void TMainForm::ConnectRunHandlers()
     parts.totalPercent = labTotalProgress;
     parts.clock = &m_clock;
     parts.clockTimer = timerTime;
+    parts.ended = [this] {
+        EnableRunControls();
+        // Files opened from the desktop during the batch.
+        AddOpenedPaths();
+    };
     m_conversion = std::make_unique<MainFormConversion>(std::move(parts));
-    m_batch = std::make_unique<ConversionBatch>(*m_conversion);
-    m_batch->SetProcessFactory(&EncoderProcess::Create);
-    m_batch->SetCommandBuilder(&EncoderCommand::Conversion);
+    Batch().SetProcessFactory(&EncoderProcess::Create);
+    Batch().SetCommandBuilder(&EncoderCommand::Conversion);
     connect(timerTime, &QTimer::timeout, this, &TMainForm::timerTimeTimer);
     connect(imgStart, &PictureButton::clicked, this, &TMainForm::imgStartClick);
     connect(imgStop, &PictureButton::clicked, this, &TMainForm::imgStopClick);
@@ -358,7 +324,7 @@ void TMainForm::imgStartClick()
 
 void TMainForm::tbtnStartClick()
 {
-    if (m_batch->IsRunning() || m_tasks->IsAdding())
+    if (Batch().IsRunning() || m_tasks->IsAdding())
         return;
     FocusTaskList();
     if (!QFileInfo(edtOutputdir->text()).isDir()) {
@@ -372,15 +338,14 @@ void TMainForm::tbtnStartClick()
     if (ltvTask->RowCount() == 0)
         return;
     DisableRunControls();
-    QString arguments;
-    QString error;
-    if (BuildRunArguments(&arguments, &error))
-        m_batch->Run(m_encoderPath, arguments);
-    else
-        Desktop::ShowMessage(this, error);
+    const Result<QString> arguments = BuildRunArguments();
+    // The batch runs on from the event loop and gives the controls back
+    // when it has ended.
+    if (arguments.ok() && Batch().Start(m_encoderPath, arguments.value()))
+        return;
+    if (!arguments.ok())
+        Desktop::ShowMessage(this, arguments.error());
     EnableRunControls();
-    // Files opened from the desktop during the batch.
-    QTimer::singleShot(0, this, &TMainForm::AddOpenedPaths);
 }
 
 void TMainForm::imgStopClick()
@@ -396,7 +361,7 @@ void TMainForm::tbtnStopClick()
     if (m_tasks->IsAdding())
         m_tasks->Stop();
     else
-        m_batch->Stop();
+        Batch().Stop();
 }
 
 void TMainForm::DisableRunControls()
@@ -440,29 +405,40 @@ void TMainForm::PowerOffComputer()
     Desktop::PowerOff(this);
 }
 
-bool TMainForm::BuildRunArguments(QString *arguments, QString *error)
+Result<QString> TMainForm::BuildRunArguments()
 {
-    const EncoderArgsResult result = BuildEncoderArgs(
+    return BuildEncoderArgs(
         ProfileCatalogue::ProfilePath(m_places.ProfileDirs(), cmbProfile->currentText()));
-    *arguments = result.args;
-    *error = result.error;
-    return result.ok;
 }
 
 void TMainForm::FormShow()
 {
     LoadPreferences();
-    // After the window has come up: the files are probed one by one with
-    // the window handling events between them.
-    if (!m_commandLinePaths.isEmpty() || !m_unnamableArguments.isEmpty()) {
-        QTimer::singleShot(0, this, [this] {
-            AddCommandLinePaths(std::exchange(m_commandLinePaths, QStringList()),
-                                std::exchange(m_unnamableArguments, QStringList()));
-            AddOpenedPaths();
-        });
-    } else {
-        QTimer::singleShot(0, this, &TMainForm::AddOpenedPaths);
+    // The files the program was started with are added once the window is
+    // on the screen, so that the user sees their rows come.
+    QWindow *window = windowHandle();
+    if (window && !window->isExposed())
+        window->installEventFilter(this);
+    else
+        QTimer::singleShot(0, this, &TMainForm::AddStartPaths);
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    QWindow *window = windowHandle();
+    if (watched == window && event->type() == QEvent::Expose && window->isExposed()) {
+        window->removeEventFilter(this);
+        QTimer::singleShot(0, this, &TMainForm::AddStartPaths);
     }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TMainForm::AddStartPaths()
+{
+    if (!m_commandLinePaths.isEmpty() || !m_unnamableArguments.isEmpty())
+        AddCommandLinePaths(std::exchange(m_commandLinePaths, QStringList()),
+                            std::exchange(m_unnamableArguments, QStringList()));
+    AddOpenedPaths();
 }
 
 void TMainForm::FormClose()
@@ -486,15 +462,15 @@ void TMainForm::showEvent(QShowEvent *event)
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
-    // The batch runs nested inside the Start handler; the encoder must not
-    // outlive the window. The batch then ends without its cancel message.
-    // Adding ends before its next file, reporting nothing either, and the
-    // command line's files not yet begun are not added.
+    // The encoders must not outlive the window: the batch is stopped and
+    // ends without its cancel message; adding ends, its probes killed,
+    // reporting nothing either, and the command line's files not yet begun
+    // are not added.
     m_commandLinePaths.clear();
     m_openedPaths.clear();
     m_unnamableArguments.clear();
     m_tasks->StopQuietly();
-    m_batch->StopQuietly();
+    Batch().StopQuietly();
     FormClose();
     event->accept();
 }

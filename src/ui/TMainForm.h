@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MainFormConversion.h"
 #include "PicturePanel.h"
 #include "app/Preferences.h"
 #include "app/ProgramInfo.h"
@@ -7,10 +8,10 @@
 #include "convert/ProgressClock.h"
 #include "profiles/EncoderArgs.h"
 #include "profiles/LoadedProfile.h"
-#include "profiles/ParameterEditors.h"
-#include "profiles/ValueListEditor.h"
+#include "profiles/widgets/ParameterEditors.h"
+#include "profiles/widgets/ValueListEditor.h"
 #include "tasks/TaskAdding.h"
-#include "tasks/TaskListView.h"
+#include "tasks/widgets/TaskListView.h"
 
 #include <QHash>
 #include <QString>
@@ -36,7 +37,7 @@ class PreviewPane;
 class TAboutForm;
 class TSettingForm;
 class TSizeForm;
-class TaskAdder;
+class TaskListAdding;
 
 // The program's one main window. It wires the parts of the program together
 // and delegates to them; the rules themselves live in the widget-free
@@ -82,28 +83,14 @@ public:
     // records it as its extension.
     QString OutputExt;
 
-    // What the last ProbeMediaFile found; kept until the next probe.
-    QString ProbeDuration;
-    QString ProbeFrameSize;
-    QString ProbeStart;
-    QString ProbeEnd;
-    // Why the last probe could not run at all (MediaProbe decides), for the
-    // adding to report once; empty when the encoder ran.
-    QString ProbeFailure;
-    // Runs the encoder on the file and sets the probe results.
-    void ProbeMediaFile(const QString &fileName);
-    // Kills the probe's encoder if it still runs. The batch owns the
-    // encoder it starts and kills it through ConversionBatch::Stop.
-    void TerminateEncoder();
-
     // Loads the profile selected in cmbProfile into the parameter editors.
     void cmbProfileChange();
     // The Start action's argument text from the profile file and what the
     // parameter editors show; an error when the profile is malformed. The
     // file is read only when it is not the loaded one as it was loaded.
-    EncoderArgsResult BuildEncoderArgs(const QString &profilePath) const;
+    Result<QString> BuildEncoderArgs(const QString &profilePath) const;
 
-    // The task list's commands; the list control and TaskAdder do the work.
+    // The task list's commands; the list control and TaskListAdding do the work.
     void AddTask(const QString &fileName);
     void AddDirectory(const QString &folder);
     // Files and folders dropped on the window; ignored while the list is
@@ -233,7 +220,9 @@ public:
     void imgStopClick();
     void tbtnStopClick();
     void timerTimeTimer();
-    ConversionBatch &Batch() { return *m_batch; }
+    ConversionBatch &Batch() { return m_conversion->Batch(); }
+    // The task list's adding: its signals say when an add action ends.
+    TaskAdding &Adding();
 
     // The about dialog and the help file.
     void tbtnAboutClick();
@@ -251,6 +240,8 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // Waits for the window to be on the screen before its first files come.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
@@ -284,10 +275,12 @@ private:
     void AddCommandLinePaths(const QStringList &paths, const QStringList &unnamable);
     // Adds the files OpenFiles keeps waiting, when the list can take them.
     void AddOpenedPaths();
-    // The adder of the task list's files, probing each with probe.
-    void CreateTaskAdder(TaskAdding::ProbeFunction probe);
-    // While an add action hands events to the window, the commands that
-    // would start something else are out of reach, as during a batch.
+    // The files the program was started with, then those opened since.
+    void AddStartPaths();
+    // The adder of the task list's files, probing each with the encoder.
+    void CreateTaskAdder();
+    // While files are being added, the commands that would start something
+    // else are out of reach, as during a batch.
     void SetAddingControlsEnabled(bool enabled);
     void ConnectTaskList();
     void ConnectPreview();
@@ -305,9 +298,9 @@ private:
     void EnableRunControls();
     void SetRunControlsEnabled(bool enabled);
     void PowerOffComputer();
-    // The profile's encoder arguments for the batch; false with the error's
-    // text when they cannot be built.
-    bool BuildRunArguments(QString *arguments, QString *error);
+    // The selected profile's encoder arguments for the batch, or why they
+    // cannot be built.
+    Result<QString> BuildRunArguments();
 
     ProgramPlaces m_places;
     QString m_programDir;
@@ -334,8 +327,6 @@ private:
     bool m_preferencesReported = false;
     // How the output editor starts editing while it shows a task.
     QAbstractItemView::EditTriggers m_outputEditTriggers;
-    // The encoder of the last probe; the one TerminateEncoder acts on.
-    std::unique_ptr<EncoderProcess> m_probeEncoder;
 
     TAboutForm *m_aboutForm = nullptr;
     TSettingForm *m_settingForm = nullptr;
@@ -343,6 +334,5 @@ private:
 
     ProgressClock m_clock;
     std::unique_ptr<MainFormConversion> m_conversion;
-    std::unique_ptr<ConversionBatch> m_batch;
-    std::unique_ptr<TaskAdder> m_tasks;
+    std::unique_ptr<TaskListAdding> m_tasks;
 };

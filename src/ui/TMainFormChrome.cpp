@@ -13,8 +13,8 @@
 #include "Skin.h"
 #include "TAboutForm.h"
 #include "TMainForm.h"
-#include "preview/PreviewPane.h"
-#include "profiles/EditorStack.h"
+#include "preview/widgets/PreviewPane.h"
+#include "profiles/widgets/EditorStack.h"
 #include "tasks/OutputOptions.h"
 
 #include <QComboBox>

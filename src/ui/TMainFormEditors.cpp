@@ -5,8 +5,8 @@
 
 #include "TMainForm.h"
 #include "profiles/CustomSize.h"
-#include "profiles/EditorFamily.h"
-#include "profiles/TSizeForm.h"
+#include "profiles/widgets/EditorFamily.h"
+#include "profiles/widgets/TSizeForm.h"
 
 #include <QLabel>
 #include <QToolButton>

@@ -5,7 +5,7 @@
 
 #include "BalloonTip.h"
 #include "TMainForm.h"
-#include "profiles/EditorFamily.h"
+#include "profiles/widgets/EditorFamily.h"
 #include "tasks/OutputOptions.h"
 
 #include <QMouseEvent>

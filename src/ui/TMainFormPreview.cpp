@@ -3,7 +3,7 @@
 
 #include "Desktop.h"
 #include "TMainForm.h"
-#include "preview/PreviewPane.h"
+#include "preview/widgets/PreviewPane.h"
 
 #include <QToolButton>
 

@@ -1,14 +1,14 @@
 // The main window's task list handlers. They wire the list control, the
 // toolbar buttons, the dialogs and dropped files to TaskListView and
-// TaskAdder, which do the work.
+// TaskListAdding, which do the work.
 
 #include "Desktop.h"
 #include "TMainForm.h"
 #include "app/InputTypes.h"
 #include "convert/ConversionBatch.h"
-#include "profiles/ValueListEditor.h"
+#include "profiles/widgets/ValueListEditor.h"
 #include "tasks/OutputOptions.h"
-#include "tasks/TaskAdder.h"
+#include "tasks/widgets/TaskListAdding.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -35,12 +35,17 @@ QStringList droppedLocalPaths(const QMimeData *mimeData)
 
 } // namespace
 
-void TMainForm::CreateTaskAdder(TaskAdding::ProbeFunction probe)
+void TMainForm::CreateTaskAdder()
 {
-    m_tasks = std::make_unique<TaskAdder>(ltvTask, panbg, m_inputExts, std::move(probe),
-                                          [this] { return OutputExt; });
-    m_tasks->SetFailureHandler(
-        [this](const QString &message) { Desktop::ShowMessage(this, message); });
+    m_tasks = std::make_unique<TaskListAdding>(ltvTask, panbg, m_inputExts, m_encoderPath,
+                                               [this] { return OutputExt; });
+    connect(m_tasks.get(), &TaskAdding::reported, this,
+            [this](const AddingReport &report) { Desktop::ShowMessage(this, report.Message()); });
+    connect(m_tasks.get(), &TaskAdding::addingChanged, this,
+            [this](bool adding) { SetAddingControlsEnabled(!adding); });
+    // Files opened from the desktop while others were being added.
+    connect(m_tasks.get(), &TaskAdding::finished, this, &TMainForm::AddOpenedPaths,
+            Qt::QueuedConnection);
 }
 
 void TMainForm::ConnectTaskList()
@@ -90,7 +95,7 @@ void TMainForm::AddOpenedPaths()
     // no files during a batch: they wait for its end. The command line's
     // own files go first.
     if (m_openedPaths.isEmpty() || !m_shown || !isVisible() || !m_commandLinePaths.isEmpty() ||
-        m_tasks->IsAdding() || m_batch->IsRunning())
+        m_tasks->IsAdding() || Batch().IsRunning())
         return;
     m_tasks->AddPaths(std::exchange(m_openedPaths, QStringList()));
 }
@@ -99,9 +104,17 @@ void TMainForm::tbtnAddFileClick()
 {
     m_tasks->AddChosenFiles(
         Desktop::GetOpenFileNames(this, InputTypes::NameFilters(m_openDialogFilter)));
-    if (ltvTask->SelectSoleRow())
-        ltvTaskClick();
-    FocusTaskList();
+    // Once the list holds its tasks and takes commands again: a sole row is
+    // shown in the output editor, and the list has the focus.
+    const auto showList = [this] {
+        if (ltvTask->SelectSoleRow())
+            ltvTaskClick();
+        FocusTaskList();
+    };
+    if (m_tasks->IsAdding())
+        connect(m_tasks.get(), &TaskAdding::finished, this, showList, Qt::SingleShotConnection);
+    else
+        showList();
 }
 
 void TMainForm::tbtnAddDirClick()
@@ -175,4 +188,9 @@ void TMainForm::dropEvent(QDropEvent *event)
     // Each file is probed; let the drag source finish its drop first rather
     // than wait for every probe.
     QTimer::singleShot(0, this, [this, paths] { AddDroppedPaths(paths); });
+}
+
+TaskAdding &TMainForm::Adding()
+{
+    return *m_tasks;
 }

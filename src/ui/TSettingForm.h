@@ -2,7 +2,7 @@
 
 #include "app/Preferences.h"
 #include "app/ProgramPlaces.h"
-#include "profiles/ParameterEditors.h"
+#include "profiles/widgets/ParameterEditors.h"
 
 #include <QDialog>
 

@@ -5,11 +5,11 @@
 
 #include "Desktop.h"
 #include "TSettingForm.h"
-#include "profiles/EditorFamily.h"
-#include "profiles/EditorStack.h"
 #include "profiles/ProfileCatalogue.h"
 #include "profiles/ProfileSaving.h"
-#include "profiles/ValueListEditor.h"
+#include "profiles/widgets/EditorFamily.h"
+#include "profiles/widgets/EditorStack.h"
+#include "profiles/widgets/ValueListEditor.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -86,9 +86,9 @@ bool TSettingForm::LoadProfile(const QString &path)
 bool TSettingForm::SaveProfile(const QString &path)
 {
     Editors().CommitEdits();
-    const ProfileSaveResult result = ::SaveProfile(path, Editors().ShownValues());
+    const Result<ProfileSave> result = ::SaveProfile(path, Editors().ShownValues());
     if (!result.ok())
-        Desktop::ShowMessage(this, result.error);
+        Desktop::ShowMessage(this, result.error());
     return result.ok();
 }
 
@@ -103,9 +103,9 @@ bool TSettingForm::SaveSelectedProfile()
 bool TSettingForm::SaveProfileAs(const QString &source, const QString &target)
 {
     Editors().CommitEdits();
-    const ProfileSaveResult result = ::SaveProfileAs(source, target, Editors().ShownValues());
+    const Result<ProfileSave> result = ::SaveProfileAs(source, target, Editors().ShownValues());
     if (!result.ok())
-        Desktop::ShowMessage(this, result.error);
+        Desktop::ShowMessage(this, result.error());
     return result.ok();
 }
 

@@ -29,14 +29,15 @@ int main(int argc, char *argv[])
 
     // With a window of this program already running, its files go there.
     OpenWithChannel channel(ProgramPlaces::Find(executableDir).ProgramDir());
-    const CommandLinePaths commandLine =
+    // A list file that cannot be read hands over no paths.
+    const Result<CommandLinePaths> commandLine =
         CommandLinePaths::FromArguments(arguments.arguments, arguments.unnamable);
-    switch (channel.Claim(commandLine.AbsolutePaths())) {
+    switch (channel.Claim(commandLine.value().AbsolutePaths())) {
     case OpenWithChannel::Outcome::HandedOver:
         // What the running window could not be given is said here.
-        if (!commandLine.error.isEmpty())
-            warn(commandLine.error);
-        for (const QString &name : commandLine.unnamable)
+        if (!commandLine.ok())
+            warn(commandLine.error());
+        for (const QString &name : commandLine.value().unnamable)
             warn(QStringLiteral("left out %1: its name is not UTF-8").arg(name));
         return 0;
     case OpenWithChannel::Outcome::NotTaken:

@@ -500,9 +500,11 @@ void TestNewInifile::failedWriteKeepsTheOldFile()
         TNewInifile ini(path);
         ini.WriteString(QStringLiteral("Main"), QStringLiteral("Output Path"), longPath);
         ini.WriteInteger(QStringLiteral("A"), QStringLiteral("Index"), 1);
-        QVERIFY(!ini.Free());
-        QVERIFY2(ini.errorString().startsWith("Cannot create file \"" + path + "\". "),
-                 qPrintable(ini.errorString()));
+        const Result<void> saved = ini.Save();
+        QVERIFY(!saved.ok());
+        QVERIFY2(saved.error().startsWith("Cannot create file \"" + path + "\". "),
+                 qPrintable(saved.error()));
+        QCOMPARE(ini.errorString(), saved.error());
     }
     limit.reset();
     QCOMPARE(readAll(preferencesPath), preferences);
@@ -543,9 +545,11 @@ void TestNewInifile::unwritableFileIsReported()
     for (const QString &path : {directory, blocker + QStringLiteral("/Preferences.ini")}) {
         TNewInifile ini(path);
         ini.WriteString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("2"));
-        QVERIFY(!ini.Free());
-        QVERIFY2(ini.errorString().startsWith("Cannot create file \"" + path + "\". "),
-                 qPrintable(ini.errorString()));
+        const Result<void> saved = ini.Save();
+        QVERIFY(!saved.ok());
+        QVERIFY2(saved.error().startsWith("Cannot create file \"" + path + "\". "),
+                 qPrintable(saved.error()));
+        QCOMPARE(ini.errorString(), saved.error());
     }
     QVERIFY(QFileInfo(directory).isDir());
     QCOMPARE(readAll(blocker), QByteArray("[S]\r\nk=1\r\n"));

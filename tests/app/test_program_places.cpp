@@ -73,8 +73,7 @@ void TestProgramPlaces::portableFolderHoldsEverything()
     QCOMPARE(places.DefaultOutputDir(), program);
     QCOMPARE(places.HelpFile(), program + QStringLiteral("Velunor.chm"));
     QCOMPARE(places.SaveAsDir(), QString());
-    QString error;
-    QVERIFY(places.PrepareUserFolders(&error));
+    QVERIFY(places.PrepareUserFolders().ok());
     QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     QCOMPARE(QDir(m_home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
@@ -160,21 +159,22 @@ void TestProgramPlaces::firstStartCopiesTheFactoryPreferences()
     const QString home = path(QStringLiteral("home/first/"));
     QVERIFY(QDir().mkpath(home));
     const ProgramPlaces places = installed(environment(home));
-    QString error;
-    QVERIFY2(places.PrepareUserFolders(&error), qPrintable(error));
+    Result<void> prepared = places.PrepareUserFolders();
+    QVERIFY2(prepared.ok(), qPrintable(prepared.error()));
     QCOMPARE(TestFiles::Contents(home + QStringLiteral(".config/korvel/Preferences.ini")),
              m_factory);
     QVERIFY(QFileInfo(home + QStringLiteral(".local/share/korvel/Profiles")).isDir());
     // The user's own file is theirs: a later start leaves it as it is.
     const QByteArray changed = "[Main]\r\nProfile=2\r\n";
     QVERIFY(TestFiles::Write(places.PreferencesFile(), changed));
-    QVERIFY2(places.PrepareUserFolders(&error), qPrintable(error));
+    prepared = places.PrepareUserFolders();
+    QVERIFY2(prepared.ok(), qPrintable(prepared.error()));
     QCOMPARE(TestFiles::Contents(places.PreferencesFile()), changed);
     QCOMPARE(TestFiles::Contents(places.FactoryPreferencesFile()), m_factory);
     // A second user has files of their own.
     const QString other = path(QStringLiteral("home/second/"));
     QVERIFY(QDir().mkpath(other));
-    QVERIFY(installed(environment(other)).PrepareUserFolders(&error));
+    QVERIFY(installed(environment(other)).PrepareUserFolders().ok());
     QCOMPARE(TestFiles::Contents(other + QStringLiteral(".config/korvel/Preferences.ini")),
              m_factory);
     QCOMPARE(TestFiles::Contents(places.PreferencesFile()), changed);
@@ -187,9 +187,10 @@ void TestProgramPlaces::userFoldersThatCannotBeMade()
     QVERIFY(QDir().mkpath(home));
     QVERIFY(TestFiles::Write(home + QStringLiteral(".config"), "not a folder"));
     const ProgramPlaces places = installed(environment(home));
-    QString error;
-    QVERIFY(!places.PrepareUserFolders(&error));
-    QVERIFY2(error.contains(home + QStringLiteral(".config/korvel")), qPrintable(error));
+    const Result<void> prepared = places.PrepareUserFolders();
+    QVERIFY(!prepared.ok());
+    QVERIFY2(prepared.error().contains(home + QStringLiteral(".config/korvel")),
+             qPrintable(prepared.error()));
     // The window then saves nothing, and its failed save says so once.
     PreferencesFile preferences(places);
     QVERIFY(!preferences.WriteMain(0, home, nullptr));
@@ -208,8 +209,7 @@ void TestProgramPlaces::preferencesOfAnInstalledCopy()
     MainPreferences main;
     QVERIFY(preferences.ReadMain(&main));
     QCOMPARE(main.outputPath, home);
-    QString error;
-    QVERIFY(places.PrepareUserFolders(&error));
+    QVERIFY(places.PrepareUserFolders().ok());
     QVERIFY(preferences.WriteMain(3, QStringLiteral("/videos/out/"), nullptr));
     QVERIFY(preferences.ReadMain(&main));
     QCOMPARE(main.profile, 3);

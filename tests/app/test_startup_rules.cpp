@@ -115,17 +115,20 @@ void TestStartupRules::commandLinePaths()
     file.close();
     arguments.replaceInStrings(QStringLiteral("<list>"), listPath);
 
-    const CommandLinePaths result = CommandLinePaths::FromArguments(arguments);
-    QCOMPARE(result.paths, paths);
-    QVERIFY(result.error.isEmpty());
+    const Result<CommandLinePaths> result = CommandLinePaths::FromArguments(arguments);
+    QVERIFY(result.ok());
+    QCOMPARE(result.value().paths, paths);
+    QVERIFY(result.error().isEmpty());
 }
 
 void TestStartupRules::unreadableListFileGivesNoPaths()
 {
-    const CommandLinePaths result =
+    const Result<CommandLinePaths> result =
         CommandLinePaths::FromArguments({QStringLiteral("/nonexistent/jobs.tmp"), "/v/a.avi"});
-    QVERIFY(result.paths.isEmpty());
-    QVERIFY(result.error.contains(QStringLiteral("/nonexistent/jobs.tmp")));
+    QVERIFY(!result.ok());
+    QVERIFY(result.value().paths.isEmpty());
+    QVERIFY(result.value().unnamable.isEmpty());
+    QVERIFY(result.error().contains(QStringLiteral("/nonexistent/jobs.tmp")));
 }
 
 void TestStartupRules::ensureTrailingSeparator_data()

@@ -25,6 +25,10 @@ QString describe(const BatchArguments &a)
         parts << QStringLiteral("json");
     if (a.shardCount != 1)
         parts << QStringLiteral("shard=%1/%2").arg(a.shardIndex).arg(a.shardCount);
+    if (a.jobs != 1)
+        parts << QStringLiteral("jobs=%1").arg(a.jobs);
+    if (a.probeJobs != 0)
+        parts << QStringLiteral("probe-jobs=%1").arg(a.probeJobs);
     if (!a.paths.isEmpty())
         parts << QStringLiteral("paths=") + a.paths.join(u'|');
     return parts.join(u' ');
@@ -69,6 +73,16 @@ void TestBatchArguments::parse_data()
            "set[Audio Codec]=[AAC] start=00:00:05 end=00:01:00.5 dry-run json shard=2/3 "
            "paths=a.avi"
         << "";
+    QTest::newRow("jobs") << QStringList{"--jobs", "2", "--probe-jobs=3", "a.avi"}
+                          << "convert jobs=2 probe-jobs=3 paths=a.avi"
+                          << "";
+    QTest::newRow("as many jobs as cores")
+        << QStringList{"--jobs=0", "a.avi"} << "convert jobs=0 paths=a.avi"
+        << "";
+    QTest::newRow("jobs not a number") << QStringList{"--jobs", "two", "a.avi"} << ""
+                                       << "--jobs \"two\": expected a number of 0 or more";
+    QTest::newRow("negative probe jobs") << QStringList{"--probe-jobs", "-1", "a.avi"} << ""
+                                         << "--probe-jobs \"-1\": expected a number of 0 or more";
     QTest::newRow("the last of overwrite and rename counts")
         << QStringList{"--rename", "--overwrite", "a.avi"} << "convert overwrite paths=a.avi"
         << "";
@@ -132,10 +146,10 @@ void TestBatchArguments::parse()
     QFETCH(QStringList, arguments);
     QFETCH(QString, parsed);
     QFETCH(QString, error);
-    const BatchArguments::ParseResult result = BatchArguments::Parse(arguments);
-    QCOMPARE(result.error, error);
+    const Result<BatchArguments> result = BatchArguments::Parse(arguments);
+    QCOMPARE(result.error(), error);
     if (result.ok())
-        QCOMPARE(describe(result.arguments), parsed);
+        QCOMPARE(describe(result.value()), parsed);
 }
 
 void TestBatchArguments::shardsCoverEveryTaskOnce()
@@ -143,11 +157,11 @@ void TestBatchArguments::shardsCoverEveryTaskOnce()
     constexpr int Tasks = 10;
     QList<int> owners(Tasks, 0);
     for (int k = 1; k <= 3; ++k) {
-        const BatchArguments::ParseResult result = BatchArguments::Parse(
+        const Result<BatchArguments> result = BatchArguments::Parse(
             {QStringLiteral("--shard"), QStringLiteral("%1/3").arg(k), QStringLiteral("a.avi")});
         QVERIFY(result.ok());
         for (int task = 0; task < Tasks; ++task) {
-            if (result.arguments.InShard(task))
+            if (result.value().InShard(task))
                 owners[task] += k * 10 + 1; // which shard, and how many claimed it
         }
     }

@@ -94,6 +94,8 @@ private Q_SLOTS:
     void commandLines();
     void dryRunProbesOnlyToTrim_data();
     void dryRunProbesOnlyToTrim();
+    void timesThatDoNotFitAreTold_data();
+    void timesThatDoNotFitAreTold();
     void convertsEveryFile();
     void brokenFileFailsAloneWithJsonEvents();
     void inputsThatAddNothing_data();
@@ -101,6 +103,8 @@ private Q_SLOTS:
     void namesDoNotActOnATerminal();
     void interruptStopsTheEncoder_data();
     void interruptStopsTheEncoder();
+    void jobsRunSideBySide_data();
+    void jobsRunSideBySide();
     void shardsCoverEveryTaskOnce();
     void shardsExitAsTheWholeRunWould_data();
     void shardsExitAsTheWholeRunWould();
@@ -270,6 +274,29 @@ void TestKorvelBatch::dryRunProbesOnlyToTrim()
              qPrintable(lines[1]));
 }
 
+void TestKorvelBatch::timesThatDoNotFitAreTold_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("told");
+
+    // The clip lasts a second.
+    QTest::newRow("a start and an end that fit")
+        << QStringList{"--start", "00:00:00.2", "--end", "00:00:00.9"} << false;
+    QTest::newRow("a start in hundredths") << QStringList{"--start", "00:00:00.25"} << false;
+    QTest::newRow("an end beyond the length is kept") << QStringList{"--end", "00:00:05"} << false;
+    QTest::newRow("a start beyond the length") << QStringList{"--start", "00:00:05"} << true;
+}
+
+void TestKorvelBatch::timesThatDoNotFitAreTold()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, told);
+    const Run result = run(options << QStringLiteral("--output") << m_out
+                                   << QStringLiteral("--dry-run") << clip(QStringLiteral("a.mp4")));
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.err.contains(QStringLiteral("the times do not fit its length")), told);
+}
+
 void TestKorvelBatch::convertsEveryFile()
 {
     const Run result = run({QStringLiteral("--profile"), QStringLiteral("MKV - Matroska Video"),
@@ -422,15 +449,19 @@ void TestKorvelBatch::namesDoNotActOnATerminal()
 void TestKorvelBatch::interruptStopsTheEncoder_data()
 {
     QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("jobs");
     // Ctrl+C, a job runner's termination, a closed terminal or SSH session.
-    QTest::newRow("SIGINT") << int(SIGINT);
-    QTest::newRow("SIGTERM") << int(SIGTERM);
-    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::newRow("SIGINT") << int(SIGINT) << 1;
+    QTest::newRow("SIGTERM") << int(SIGTERM) << 1;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << 1;
+    // Every encoder that runs stops.
+    QTest::newRow("SIGINT, two tasks at once") << int(SIGINT) << 2;
 }
 
 void TestKorvelBatch::interruptStopsTheEncoder()
 {
     QFETCH(int, signal);
+    QFETCH(int, jobs);
     // A profile that converts no faster than the clip plays.
     QFile profile(m_programDir + QStringLiteral("/Profiles/Slow.apf"));
     QVERIFY(profile.open(QIODevice::WriteOnly));
@@ -438,21 +469,28 @@ void TestKorvelBatch::interruptStopsTheEncoder()
                   "List=0\nCaption=realtime\nValue=realtime\n");
     profile.close();
     const QString input = path(QStringLiteral("long.avi"));
+    const QString second = path(QStringLiteral("long two.avi"));
     QString log;
-    QVERIFY2(TestClips::Make(input, 60, QStringLiteral("160x120"), {}, &log), qPrintable(log));
+    // One clip for every row.
+    if (!QFile::exists(input))
+        QVERIFY2(TestClips::Make(input, 60, QStringLiteral("160x120"), {}, &log), qPrintable(log));
+    QVERIFY(QFile::exists(second) || QFile::copy(input, second));
 
     QProcess batch;
     batch.start(m_programDir + QStringLiteral("/korvel-batch"),
                 {QStringLiteral("--profile"), QStringLiteral("Slow"), QStringLiteral("--output"),
-                 m_out, QStringLiteral("--json"), input, clip(QStringLiteral("a.mp4"))});
+                 m_out, QStringLiteral("--json"), QStringLiteral("--jobs"), QString::number(jobs),
+                 input, jobs > 1 ? second : clip(QStringLiteral("a.mp4"))});
     QVERIFY(batch.waitForStarted());
     QByteArray output;
-    QTRY_VERIFY_WITH_TIMEOUT((output += batch.readAllStandardOutput()).contains("\"task-started\""),
-                             30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (output += batch.readAllStandardOutput()).count("\"task-started\"") == jobs, 30000);
     // The tool, the encoder program and its ffmpeg (and the encoder's
-    // watcher) at work on the file.
-    QTRY_VERIFY2_WITH_TIMEOUT(RunningProcesses::WithArgumentContaining(input).size() >= 3,
-                              (output += batch.readAllStandardOutput()).constData(), 30000);
+    // watcher) at work on each file.
+    for (const QString &file : jobs > 1 ? QStringList{input, second} : QStringList{input}) {
+        QTRY_VERIFY2_WITH_TIMEOUT(RunningProcesses::WithArgumentContaining(file).size() >= 3,
+                                  (output += batch.readAllStandardOutput()).constData(), 30000);
+    }
 
     kill(pid_t(batch.processId()), signal);
 
@@ -460,11 +498,58 @@ void TestKorvelBatch::interruptStopsTheEncoder()
     QCOMPARE(batch.exitStatus(), QProcess::NormalExit);
     QCOMPARE(batch.exitCode(), 128 + signal);
     output += batch.readAllStandardOutput();
-    QVERIFY2(output.contains("\"status\":\"Stop\"") && output.contains("\"interrupted\":true"),
+    QVERIFY2(output.count("\"status\":\"Stop\"") == jobs && output.contains("\"interrupted\":true"),
              output.constData());
     QVERIFY2(RunningProcesses::GoneWithin(input, 5000), "the encoder outlived the batch");
+    QVERIFY2(RunningProcesses::GoneWithin(second, 5000), "the encoder outlived the batch");
     // Neither the interrupted task's partial output nor the next task's.
     QCOMPARE(entries(m_out), QStringList());
+}
+
+void TestKorvelBatch::jobsRunSideBySide_data()
+{
+    QTest::addColumn<bool>("overwrite");
+    QTest::newRow("overwrite") << true;
+    QTest::newRow("rename") << false;
+}
+
+// Two files of one name from two folders, converted at once: each keeps its
+// output, under a name no other task of the run takes.
+void TestKorvelBatch::jobsRunSideBySide()
+{
+    QFETCH(bool, overwrite);
+    QStringList inputs;
+    for (const char *folder : {"x", "y", "z"}) {
+        inputs << path(QLatin1String(folder) + QStringLiteral("/clip.avi"));
+        QVERIFY(QDir().mkpath(QFileInfo(inputs.last()).path()));
+        QVERIFY(QFile::exists(inputs.last()) ||
+                QFile::copy(clip(QStringLiteral("b \"two\".avi")), inputs.last()));
+    }
+    const Run result =
+        run(QStringList{QStringLiteral("--json"), QStringLiteral("--jobs"), QStringLiteral("2"),
+                        QStringLiteral("--profile"), QStringLiteral("MKV - Matroska Video"),
+                        overwrite ? QStringLiteral("--overwrite") : QStringLiteral("--rename"),
+                        QStringLiteral("--output"), m_out} +
+            inputs);
+    QCOMPARE(result.exitCode, 0);
+    QStringList events;
+    QSet<QString> outputs;
+    for (const QString &line : result.out.split(u'\n', Qt::SkipEmptyParts)) {
+        const QJsonObject event = QJsonDocument::fromJson(line.toUtf8()).object();
+        const QString kind = event.value(QStringLiteral("event")).toString();
+        if (kind == QLatin1String("progress"))
+            continue;
+        events << kind + QString::number(event.value(QStringLiteral("index")).toInt());
+        if (kind == QLatin1String("task-ended"))
+            outputs.insert(event.value(QStringLiteral("output")).toString());
+    }
+    // The first two run side by side; the third starts when one has ended.
+    QCOMPARE(events.mid(0, 2), (QStringList{"task-started1", "task-started2"}));
+    QCOMPARE(outputs.size(), 3);
+    QCOMPARE(entries(m_out), (QStringList{"clip.mkv", "clip_2.mkv", "clip_3.mkv"}));
+    for (const QString &output : outputs)
+        QCOMPARE(TestClips::CodecNames(TestClips::Probe(output), QStringLiteral("video")).size(),
+                 1);
 }
 
 void TestKorvelBatch::shardsCoverEveryTaskOnce()

@@ -1,33 +1,84 @@
 #include "EncoderScripts.h"
 #include "FakeEncoderProcess.h"
+#include "convert/BatchCompletion.h"
+#include "convert/BatchTasks.h"
 #include "convert/ConversionBatch.h"
-#include "convert/ConversionFrontEnd.h"
 #include "convert/SleepInhibitor.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMap>
+#include <QSet>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 namespace {
 
-// A front end that records what the batch showed and asked, in order.
-class RecordingFrontEnd : public ConversionFrontEnd
+// The task list and options a batch reads, and a record of what the batch
+// told, in order, as the window shows it.
+class BatchRecorder : public BatchTasks
 {
 public:
     QList<ConversionTask> tasks;
+    // Rows whose task is not ready yet.
+    QSet<int> waiting;
+    QString outputDir;
+    bool overwrite = true;
+
     QMap<int, QString> statuses;
+    // Why a task failed, with the encoder's last lines, or why a complete
+    // task's output took another name: the status cell's tool tip.
     QMap<int, QString> details;
     QMap<int, QString> outputs;
     QStringList events;
-    QString outputDir;
-    bool overwrite = true;
-    CompletionOptions completion;
-    std::function<void()> onProcessEvents;
+    // "row: current total" for each progress report.
+    QStringList progress;
+    QList<ConversionBatch::BatchEnd> ends;
+    // Called after each event is recorded.
+    std::function<void(const QString &event)> onEvent;
+
+    void Attach(ConversionBatch &batch)
+    {
+        QObject::connect(&batch, &ConversionBatch::batchStarted, &batch,
+                         [this] { Record(QStringLiteral("batch started")); });
+        QObject::connect(&batch, &ConversionBatch::taskStarted, &batch,
+                         [this](int row, const QString &inputFile, const QString &outputPath) {
+                             outputs[row] = outputPath;
+                             statuses[row] = StatusText(TaskStatus::Converting);
+                             details.remove(row);
+                             Record(QStringLiteral("status %1 Converting").arg(row));
+                             Record(QStringLiteral("file ") + QFileInfo(inputFile).fileName());
+                         });
+        QObject::connect(&batch, &ConversionBatch::progressChanged, &batch,
+                         [this](int row, int current, int total) {
+                             progress
+                                 << QStringLiteral("%1: %2 %3").arg(row).arg(current).arg(total);
+                             Record(QStringLiteral("progress %1 %2").arg(current).arg(total));
+                         });
+        QObject::connect(
+            &batch, &ConversionBatch::taskEnded, &batch,
+            [this](const ConversionBatch::TaskEnd &end) {
+                outputs[end.row] = end.outputPath;
+                statuses[end.row] = StatusText(end.status);
+                QStringList detail;
+                if (!end.reason.isEmpty())
+                    detail << end.reason;
+                detail << end.lines;
+                details[end.row] = detail.join(u'\n');
+                Record(QStringLiteral("status %1 %2").arg(end.row).arg(StatusText(end.status)));
+            });
+        QObject::connect(&batch, &ConversionBatch::batchEnded, &batch,
+                         [this](const ConversionBatch::BatchEnd &end) {
+                             ends << end;
+                             Record(QStringLiteral("batch ended"));
+                         });
+    }
 
     QStringList Events(const QString &prefix) const
     {
@@ -39,44 +90,55 @@ public:
         return matching;
     }
 
+    // The most tasks that were converting at one time.
+    int PeakRunning() const
+    {
+        int running = 0;
+        int peak = 0;
+        for (const QString &event : events) {
+            if (!event.startsWith(QStringLiteral("status ")))
+                continue;
+            running += event.endsWith(QStringLiteral(" Converting")) ? 1 : -1;
+            peak = std::max(peak, running);
+        }
+        return peak;
+    }
+
     int TaskCount() override { return int(tasks.size()); }
     ConversionTask ReadTask(int row) override { return tasks.at(row); }
-    void SetTaskStatus(int row, const QString &status, const QString &detail) override
-    {
-        statuses[row] = status;
-        details[row] = detail;
-        events << QStringLiteral("status %1 %2").arg(row).arg(status);
-    }
-    void SetTaskOutput(int row, const QString &outputPath) override { outputs[row] = outputPath; }
+    bool TaskReady(int row) override { return !waiting.contains(row); }
     QString OutputDirectory() override { return outputDir; }
     QString OutputExt() override { return QStringLiteral(".mp4"); }
     bool Overwrite() override { return overwrite; }
-    CompletionOptions Completion() override { return completion; }
-    void ShowRunDisplay() override { events << QStringLiteral("run display"); }
-    void ShowIdleDisplay() override { events << QStringLiteral("idle display"); }
-    void ShowConvertingFile(const QString &fileName) override
+
+private:
+    void Record(const QString &event)
     {
-        events << QStringLiteral("file ") + fileName;
+        events << event;
+        if (onEvent)
+            onEvent(event);
     }
-    void ShowProgress(int current, int total) override
-    {
-        events << QStringLiteral("progress %1 %2").arg(current).arg(total);
-    }
-    void StartClock() override { events << QStringLiteral("clock on"); }
-    void StopClock() override { events << QStringLiteral("clock off"); }
-    void ProcessEvents() override
-    {
-        if (onProcessEvents)
-            onProcessEvents();
-    }
-    void ShowMessage(const QString &text, const QString &caption) override
-    {
-        events << QStringLiteral("message [%1] %2").arg(caption, text);
-    }
-    void PowerOff() override { events << QStringLiteral("power off"); }
-    void CloseProgram() override { events << QStringLiteral("close"); }
-    void OpenOutputDirectory() override { events << QStringLiteral("open dir"); }
 };
+
+// What the window does for these completion actions, in the order it does it.
+QStringList shown(const CompletionActions &actions)
+{
+    QStringList done;
+    if (actions.powerOff)
+        done << QStringLiteral("power off");
+    if (actions.closeProgram)
+        done << QStringLiteral("close");
+    if (!actions.message.isEmpty())
+        done << QStringLiteral("message [%1] %2").arg(actions.caption, actions.message);
+    if (actions.openOutputDirectory)
+        done << QStringLiteral("open dir");
+    return done;
+}
+
+QStringList shown(const ConversionBatch::BatchEnd &end, const CompletionOptions &options = {})
+{
+    return shown(CompletionActions::For(end, options));
+}
 
 const QString Encoder = QStringLiteral("/program/wmaspi.dll");
 const QString Args = QStringLiteral(" -vcodec mpeg4 -b 800k");
@@ -98,7 +160,7 @@ class TestConversionBatch : public QObject
 private:
     QTemporaryDir m_dir;
     QString m_out;
-    RecordingFrontEnd m_front;
+    BatchRecorder m_front;
     FakeEncoder m_encoder;
 
     // A task of a source of lengthSec seconds, converted from startSec for
@@ -121,6 +183,35 @@ private:
     {
         batch.SetProcessFactory(m_encoder.Factory());
         batch.SetCommandBuilder(&EncoderCommand::Conversion);
+        m_front.Attach(batch);
+    }
+
+    // The real process layer; watch sees each process before it starts.
+    void prepareReal(ConversionBatch &batch, std::function<void(EncoderProcess &)> watch = {})
+    {
+        batch.SetProcessFactory([watch] {
+            std::unique_ptr<EncoderProcess> process = EncoderProcess::Create();
+            if (watch)
+                watch(*process);
+            return process;
+        });
+        batch.SetCommandBuilder(&EncoderCommand::Conversion);
+        m_front.Attach(batch);
+    }
+
+    // Starts the batch and runs the event loop until it has ended; false
+    // when it did not start or did not end within timeoutMs.
+    static bool run(ConversionBatch &batch, const QString &encoder = Encoder, int timeoutMs = 30000)
+    {
+        QSignalSpy ended(&batch, &ConversionBatch::batchEnded);
+        if (!batch.Start(encoder, Args))
+            return false;
+        return !ended.isEmpty() || ended.wait(timeoutMs);
+    }
+
+    ConversionBatch::BatchEnd lastEnd() const
+    {
+        return m_front.ends.isEmpty() ? ConversionBatch::BatchEnd{} : m_front.ends.last();
     }
 
 private Q_SLOTS:
@@ -129,12 +220,14 @@ private Q_SLOTS:
         m_out = m_dir.path() + QStringLiteral("/out/");
         QDir(m_out).removeRecursively();
         QVERIFY(QDir().mkpath(m_out));
-        m_front = RecordingFrontEnd();
+        m_front = BatchRecorder();
         m_front.outputDir = m_out;
         m_encoder = FakeEncoder();
         m_encoder.defaultScript = script({"banner", "input", "time=1.00 "});
     }
-    void cleanup() { QCOMPARE(m_encoder.liveProcesses, 0); }
+    // The processes of a batch go once the event loop has run their
+    // deferred deletes.
+    void cleanup() { QTRY_COMPARE(m_encoder.liveProcesses, 0); }
 
     void trimArguments_data();
     void trimArguments();
@@ -142,9 +235,11 @@ private Q_SLOTS:
     void outputsReplaceNothingTheUserKeeps();
     void progressFromTheThirdChunk();
     void encoderThatNeverPrintsTime();
+    void stopDuringTheSecondOfThree_data();
     void stopDuringTheSecondOfThree();
     void stopBetweenTasksStartsNoFurtherTask();
     void stopWhileTheEncoderIsSilent();
+    void stopAsTheEncoderEnds();
     void encoderThatLingersAfterItsOutput_data();
     void encoderThatLingersAfterItsOutput();
     void refusedTaskPositionEndsTheUpdate();
@@ -157,6 +252,12 @@ private Q_SLOTS:
     void completion();
     void sleepLockHeldWhileRunning_data();
     void sleepLockHeldWhileRunning();
+    void tasksRunAtOnceUpToTheLimit_data();
+    void tasksRunAtOnceUpToTheLimit();
+    void namesStayUniqueAcrossConcurrentTasks_data();
+    void namesStayUniqueAcrossConcurrentTasks();
+    void totalPercentOverConcurrentTasks();
+    void taskNotReadyWaitsInListOrder();
 };
 
 void TestConversionBatch::trimArguments_data()
@@ -188,7 +289,8 @@ void TestConversionBatch::trimArguments()
     m_front.tasks = {task(QStringLiteral("a"), length, start, clip, startTime)};
     ConversionBatch batch(m_front);
     prepare(batch);
-    QCOMPARE(batch.Run(Encoder, Args), ConversionBatch::Outcome::Completed);
+    QVERIFY(run(batch));
+    QCOMPARE(lastEnd().outcome, ConversionBatch::Outcome::Completed);
     QCOMPARE(m_encoder.runs.size(), 1);
     QCOMPARE(m_encoder.runs[0].program, Encoder);
     QCOMPARE(m_encoder.runs[0].command.text,
@@ -201,7 +303,7 @@ void TestConversionBatch::trimBelongsToItsTask()
                      task(QStringLiteral("b"), 60)};
     ConversionBatch batch(m_front);
     prepare(batch);
-    batch.Run(Encoder, Args);
+    QVERIFY(run(batch));
     QCOMPARE(m_encoder.runs.size(), 2);
     const QStringList args{"-vcodec", "mpeg4", "-b", "800k"};
     QCOMPARE(m_encoder.runs[0].options, (args + QStringList{"-ss", "00:00:10", "-t", "50"}));
@@ -221,17 +323,24 @@ void TestConversionBatch::outputsReplaceNothingTheUserKeeps()
                          script({"banner", "input", "time=10.00 "}),
                          script({"banner", "input", "time=10.00 ",
                                  "\nwmaspi: saved as \"" + m_out.toUtf8() + "c_2.mp4\"\n"})};
+    // The third encoder finds its name taken at its end and writes the
+    // numbered one, which it then names.
+    m_encoder.onRead = [&](int run, int reads) {
+        QFile numbered(m_out + QStringLiteral("c_2.mp4"));
+        if (run == 2 && reads == 4 && numbered.open(QIODevice::WriteOnly))
+            numbered.write("converted");
+    };
     m_front.overwrite = true;
     ConversionBatch batch(m_front);
     prepare(batch);
-    batch.Run(Encoder, Args);
+    QVERIFY(run(batch));
     QCOMPARE(m_encoder.runs.size(), 3);
     QVERIFY(m_encoder.runs[0].replace);
     QCOMPARE(m_encoder.runs[0].output, m_out + QStringLiteral("a.mp4"));
     // The second task's plain name holds the first task's output.
     QCOMPARE(m_encoder.runs[1].output, m_out + QStringLiteral("a_2.mp4"));
     QCOMPARE(m_front.outputs.value(1), m_out + QStringLiteral("a_2.mp4"));
-    QCOMPARE(m_front.statuses.value(1), TaskStatus::Complete);
+    QCOMPARE(m_front.statuses.value(1), StatusText(TaskStatus::Complete));
     QCOMPARE(m_front.details.value(1),
              QStringLiteral("\"a.mp4\" holds the output of an earlier task of this batch, which "
                             "overwriting does not replace; this output is \"a_2.mp4\"."));
@@ -245,7 +354,7 @@ void TestConversionBatch::outputsReplaceNothingTheUserKeeps()
     // Renaming: no task may replace anything, so none is given -y.
     m_encoder.runs.clear();
     m_front.overwrite = false;
-    batch.Run(Encoder, Args);
+    QVERIFY(run(batch));
     QCOMPARE(m_encoder.runs.size(), 3);
     for (const FakeEncoder::Run &run : std::as_const(m_encoder.runs))
         QVERIFY2(!run.replace, qPrintable(run.command.text));
@@ -262,13 +371,13 @@ void TestConversionBatch::progressFromTheThirdChunk()
                          script({"banner", "input", "time=15.00 ", "time=30.00 "})};
     ConversionBatch batch(m_front);
     prepare(batch);
-    batch.Run(Encoder, Args);
+    QVERIFY(run(batch));
     QCOMPARE(m_front.Events(QStringLiteral("progress")),
              QStringList({"progress 50 12", "progress 50 12", "progress 100 25",
                           "progress 0 25", // the next task's bar starts at 0
                           "progress 50 62", "progress 100 100"}));
-    QCOMPARE(m_front.statuses.value(0), TaskStatus::Complete);
-    QCOMPARE(m_front.statuses.value(1), TaskStatus::Complete);
+    QCOMPARE(m_front.statuses.value(0), StatusText(TaskStatus::Complete));
+    QCOMPARE(m_front.statuses.value(1), StatusText(TaskStatus::Complete));
     QCOMPARE(m_front.Events(QStringLiteral("file")), QStringList({"file a.mov", "file b.mov"}));
 }
 
@@ -279,39 +388,88 @@ void TestConversionBatch::encoderThatNeverPrintsTime()
                          script({"banner", "input", "frame=1", "frame=2"})};
     ConversionBatch batch(m_front);
     prepare(batch);
-    batch.Run(Encoder, Args);
+    QVERIFY(run(batch));
     QCOMPARE(m_front.Events(QStringLiteral("progress")),
              QStringList({"progress 100 50", "progress 0 50", "progress 0 50", "progress 0 50"}));
-    QCOMPARE(m_front.statuses.value(1), TaskStatus::Complete);
+    QCOMPARE(m_front.statuses.value(1), StatusText(TaskStatus::Complete));
+}
+
+void TestConversionBatch::stopDuringTheSecondOfThree_data()
+{
+    QTest::addColumn<bool>("quietly"); // the program is closing
+    QTest::addColumn<QStringList>("shownAtTheEnd");
+
+    QTest::newRow("Stop") << false << QStringList({"message [Cancel] The Coversion is canceled."});
+    QTest::newRow("closing the program") << true << QStringList();
 }
 
 void TestConversionBatch::stopDuringTheSecondOfThree()
 {
+    QFETCH(bool, quietly);
+    QFETCH(QStringList, shownAtTheEnd);
     m_front.tasks = {task(QStringLiteral("a"), 10), task(QStringLiteral("b"), 10),
                      task(QStringLiteral("c"), 10)};
     m_encoder.defaultScript = script({"banner", "input", "time=5.00 ", "time=10.00 "});
     ConversionBatch batch(m_front);
     prepare(batch);
-    m_front.onProcessEvents = [&] {
-        if (m_encoder.runs.size() == 2 && m_encoder.runs[1].reads == 3)
-            batch.Stop();
+    // Once the second task's first progress report has been shown.
+    m_front.onEvent = [&](const QString &) {
+        if (m_encoder.runs.size() == 2 && m_encoder.runs[1].reads == 3 && batch.IsRunning()) {
+            if (quietly)
+                batch.StopQuietly();
+            else
+                batch.Stop();
+        }
     };
-    QCOMPARE(batch.Run(Encoder, Args), ConversionBatch::Outcome::Cancelled);
+    QVERIFY(run(batch));
 
     QCOMPARE(m_encoder.runs.size(), 2);
     QVERIFY(m_encoder.runs[1].killedWhileRunning);
-    QCOMPARE(m_front.statuses.value(0), TaskStatus::Complete);
-    QCOMPARE(m_front.statuses.value(1), TaskStatus::Stop);
+    QCOMPARE(m_front.statuses.value(0), StatusText(TaskStatus::Complete));
+    QCOMPARE(m_front.statuses.value(1), StatusText(TaskStatus::Stop));
     QVERIFY(!m_front.statuses.contains(2));
-    QCOMPARE(m_front.events.mid(m_front.events.size() - 4),
-             QStringList({"clock off", "status 1 Stop",
-                          "message [Cancel] The Coversion is canceled.", "idle display"}));
+    QCOMPARE(m_front.events.mid(m_front.events.size() - 2),
+             QStringList({"status 1 Stop", "batch ended"}));
+    const ConversionBatch::BatchEnd end = lastEnd();
+    QCOMPARE(end.outcome, ConversionBatch::Outcome::Cancelled);
+    QCOMPARE(end.quiet, quietly);
+    QCOMPARE(end.taskCount, 3);
+    QCOMPARE(end.converted, 1);
+    QCOMPARE(end.stopped, 1);
+    QCOMPARE(end.failed, 0);
+    QCOMPARE(end.NotRun(), 1);
+    // A cancel takes no completion action, whatever the options say.
+    QCOMPARE(shown(end, {true, true, true}), shownAtTheEnd);
     QCOMPARE(batch.RunState(), int(ConversionBatch::Idle));
     // Once idle, Stop does nothing and a new batch can start.
     batch.Stop();
     QCOMPARE(batch.RunState(), int(ConversionBatch::Idle));
-    m_front.onProcessEvents = nullptr;
-    QCOMPARE(batch.Run(Encoder, Args), ConversionBatch::Outcome::Completed);
+    m_front.onEvent = nullptr;
+    QVERIFY(run(batch));
+    QCOMPARE(lastEnd().outcome, ConversionBatch::Outcome::Completed);
+    QCOMPARE(lastEnd().converted, 3);
+}
+
+void TestConversionBatch::stopBetweenTasksStartsNoFurtherTask()
+{
+    m_front.tasks = {task(QStringLiteral("a"), 10), task(QStringLiteral("b"), 10)};
+    ConversionBatch batch(m_front);
+    prepare(batch);
+    m_front.onEvent = [&](const QString &event) {
+        // After the first task, before the second starts.
+        if (event == QLatin1String("status 0 Complete"))
+            batch.Stop();
+    };
+    QVERIFY(run(batch));
+    QCOMPARE(m_encoder.runs.size(), 1);
+    QVERIFY(!m_front.statuses.contains(1));
+    QCOMPARE(m_front.ends.size(), 1);
+    const ConversionBatch::BatchEnd end = lastEnd();
+    QCOMPARE(end.outcome, ConversionBatch::Outcome::Cancelled);
+    QCOMPARE(end.converted, 1);
+    QCOMPARE(end.stopped, 0);
+    QCOMPARE(end.NotRun(), 1);
+    QCOMPARE(shown(end), QStringList({"message [Cancel] The Coversion is canceled."}));
 }
 
 void TestConversionBatch::stopWhileTheEncoderIsSilent()
@@ -319,41 +477,74 @@ void TestConversionBatch::stopWhileTheEncoderIsSilent()
     // A real encoder process that prints a line and then says nothing for a
     // long while, as ffmpeg does while it starts or flushes its last frames.
     const QString encoder =
-        EncoderScripts::Write(m_dir.path(), QStringLiteral("silent"), "echo banner; exec sleep 10");
+        EncoderScripts::Write(m_dir.path(), QStringLiteral("silent"), "echo banner; exec sleep 60");
     QVERIFY(!encoder.isEmpty());
     m_front.tasks = {task(QStringLiteral("a"), 10)};
     ConversionBatch batch(m_front);
-    batch.SetProcessFactory(&EncoderProcess::Create);
-    batch.SetCommandBuilder(&EncoderCommand::Conversion);
-    // Events keep being handled while the encoder is silent, so the Stop
-    // arrives then; a read that blocked would hand over control only four
-    // times in all.
-    int handled = 0;
-    m_front.onProcessEvents = [&] {
-        if (++handled == 10)
-            batch.Stop();
-    };
-    QCOMPARE(batch.Run(encoder, Args), ConversionBatch::Outcome::Cancelled);
-    QCOMPARE(m_front.statuses.value(0), TaskStatus::Stop);
+    // The Stop comes from the event loop once the banner has been read, as
+    // a click does while the encoder is silent.
+    prepareReal(batch, [&](EncoderProcess &process) {
+        QObject::connect(&process, &EncoderProcess::outputRead, &batch,
+                         [&] { QTimer::singleShot(0, &batch, &ConversionBatch::Stop); });
+    });
+    // Well before the encoder would end by itself.
+    QVERIFY(run(batch, encoder, 30000));
+    QCOMPARE(m_front.statuses.value(0), StatusText(TaskStatus::Stop));
+    QCOMPARE(lastEnd().outcome, ConversionBatch::Outcome::Cancelled);
+}
+
+// The Stop comes as the encoder has just ended, its last output still
+// unread: the task is stopped and the batch ends once.
+void TestConversionBatch::stopAsTheEncoderEnds()
+{
+    const QString leave = m_dir.filePath(QStringLiteral("leave"));
+    QFile::remove(leave);
+    QCOMPARE(mkfifo(QFile::encodeName(leave).constData(), 0600), 0);
+    const QString encoder =
+        EncoderScripts::Write(m_dir.path(), QStringLiteral("quick"),
+                              "echo $$; read _ < '" + leave.toUtf8() + "'; echo last; exit 0");
+    QVERIFY(!encoder.isEmpty());
+    m_front.tasks = {task(QStringLiteral("a"), 10), task(QStringLiteral("b"), 10)};
+    ConversionBatch batch(m_front);
+    prepareReal(batch, [&](EncoderProcess &process) {
+        QObject::connect(
+            &process, &EncoderProcess::outputRead, &batch, [&](const QByteArray &chunk) {
+                if (batch.RunState() != ConversionBatch::Running)
+                    return;
+                // Let it end, and leave it for the process layer
+                // to reap.
+                QFile gate(leave);
+                QVERIFY(gate.open(QIODevice::WriteOnly) && gate.write("\n") == 1);
+                gate.close();
+                siginfo_t info{};
+                QCOMPARE(waitid(P_PID, id_t(chunk.trimmed().toInt()), &info, WEXITED | WNOWAIT), 0);
+                batch.Stop();
+            });
+    });
+    QVERIFY(run(batch, encoder));
+    QCOMPARE(m_front.ends.size(), 1);
+    QCOMPARE(lastEnd().outcome, ConversionBatch::Outcome::Cancelled);
+    QCOMPARE(m_front.statuses.value(0), StatusText(TaskStatus::Stop));
+    QVERIFY(!m_front.statuses.contains(1));
 }
 
 void TestConversionBatch::encoderThatLingersAfterItsOutput_data()
 {
-    QTest::addColumn<int>("stopAfterMs"); // -1: no Stop
-    QTest::addColumn<int>("outcome");
+    QTest::addColumn<bool>("stop"); // once the output has ended
+    QTest::addColumn<ConversionBatch::Outcome>("outcome");
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("detail");
-    QTest::newRow("Stop at 2 s") << 2000 << int(ConversionBatch::Outcome::Cancelled)
-                                 << TaskStatus::Stop << QString();
+    QTest::newRow("Stop while it lingers")
+        << true << ConversionBatch::Outcome::Cancelled << StatusText(TaskStatus::Stop) << QString();
     QTest::newRow("stopped after 10 s")
-        << -1 << int(ConversionBatch::Outcome::Completed) << TaskStatus::Failed
+        << false << ConversionBatch::Outcome::Completed << StatusText(TaskStatus::Failed)
         << "The encoder was still running 10 seconds after its output ended and was stopped.";
 }
 
 void TestConversionBatch::encoderThatLingersAfterItsOutput()
 {
-    QFETCH(int, stopAfterMs);
-    QFETCH(int, outcome);
+    QFETCH(bool, stop);
+    QFETCH(ConversionBatch::Outcome, outcome);
     QFETCH(QString, status);
     QFETCH(QString, detail);
     // A real encoder process that closes its output and then stays for a
@@ -363,19 +554,17 @@ void TestConversionBatch::encoderThatLingersAfterItsOutput()
     QVERIFY(!encoder.isEmpty());
     m_front.tasks = {task(QStringLiteral("a"), 10)};
     ConversionBatch batch(m_front);
-    batch.SetProcessFactory(&EncoderProcess::Create);
-    batch.SetCommandBuilder(&EncoderCommand::Conversion);
-    QElapsedTimer running;
-    m_front.onProcessEvents = [&] {
-        if (stopAfterMs >= 0 && running.hasExpired(stopAfterMs))
-            batch.Stop();
-    };
-    running.start();
+    prepareReal(batch, [&](EncoderProcess &process) {
+        if (stop) {
+            QObject::connect(&process, &EncoderProcess::outputEnded, &batch,
+                             [&] { QTimer::singleShot(0, &batch, &ConversionBatch::Stop); });
+        }
+    });
 
-    QCOMPARE(int(batch.Run(encoder, Args)), outcome);
+    // Neither case waits for the encoder to end by itself.
+    QVERIFY(run(batch, encoder, 40000));
 
-    // Neither case waited for the encoder to end by itself.
-    QVERIFY2(running.elapsed() < 40000, qPrintable(QString::number(running.elapsed())));
+    QCOMPARE(lastEnd().outcome, outcome);
     QCOMPARE(m_front.statuses.value(0), status);
     QVERIFY2(m_front.details.value(0).startsWith(detail), qPrintable(m_front.details.value(0)));
     QCOMPARE(batch.RunState(), int(ConversionBatch::Idle));
@@ -390,27 +579,10 @@ void TestConversionBatch::refusedTaskPositionEndsTheUpdate()
     m_encoder.defaultScript = script({"banner", "input", "time=5.00 "});
     ConversionBatch batch(m_front);
     prepare(batch);
-    batch.Run(Encoder, Args);
+    QVERIFY(run(batch));
     // The second task: 5 of its 10 s, (-1 + 5) of the 9 s in all.
     QCOMPARE(m_front.Events(QStringLiteral("progress")),
              QStringList({"progress 0 0", "progress 0 0", "progress 50 44"}));
-}
-
-void TestConversionBatch::stopBetweenTasksStartsNoFurtherTask()
-{
-    m_front.tasks = {task(QStringLiteral("a"), 10), task(QStringLiteral("b"), 10)};
-    ConversionBatch batch(m_front);
-    prepare(batch);
-    m_front.onProcessEvents = [&] {
-        // After the first task, before the second starts.
-        if (m_front.statuses.value(0) == TaskStatus::Complete)
-            batch.Stop();
-    };
-    QCOMPARE(batch.Run(Encoder, Args), ConversionBatch::Outcome::Cancelled);
-    QCOMPARE(m_encoder.runs.size(), 1);
-    QVERIFY(!m_front.statuses.contains(1));
-    QCOMPARE(m_front.Events(QStringLiteral("message")),
-             QStringList({"message [Cancel] The Coversion is canceled."}));
 }
 
 void TestConversionBatch::failingEncoder_data()
@@ -441,9 +613,10 @@ void TestConversionBatch::failingEncoder()
     m_encoder.scripts = {failing};
     ConversionBatch batch(m_front);
     prepare(batch);
-    QCOMPARE(batch.Run(Encoder, Args), ConversionBatch::Outcome::Completed);
+    QVERIFY(run(batch));
+    QCOMPARE(lastEnd().outcome, ConversionBatch::Outcome::Completed);
 
-    QCOMPARE(m_front.statuses.value(0), TaskStatus::Failed);
+    QCOMPARE(m_front.statuses.value(0), StatusText(TaskStatus::Failed));
     const QString detail = m_front.details.value(0);
     QVERIFY2(detail.startsWith(reason), qPrintable(detail));
     QVERIFY2(detail.endsWith(QStringLiteral("\nbanner\nStream #0:0: Video: h264\n"
@@ -451,9 +624,11 @@ void TestConversionBatch::failingEncoder()
                                             "Conversion failed!")),
              qPrintable(detail));
     // The batch goes on, and the end does not claim success.
-    QCOMPARE(m_front.statuses.value(1), TaskStatus::Complete);
-    QCOMPARE(batch.FailedCount(), 1);
-    const QStringList messages = m_front.Events(QStringLiteral("message"));
+    QCOMPARE(m_front.statuses.value(1), StatusText(TaskStatus::Complete));
+    const ConversionBatch::BatchEnd end = lastEnd();
+    QCOMPARE(end.failed, 1);
+    QCOMPARE(end.converted, 1);
+    const QStringList messages = shown(end);
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages[0].startsWith(QStringLiteral("message [Complete] ")) &&
                  messages[0].contains(QStringLiteral("1 of 2 tasks failed")),
@@ -489,17 +664,22 @@ void TestConversionBatch::startFailures()
     prepare(batch);
     if (result < 0)
         batch.SetProcessFactory(nullptr);
-    QCOMPARE(batch.Run(Encoder, Args), ConversionBatch::Outcome::Failed);
+    QVERIFY(run(batch));
 
     const int failedRow = result < 0 ? 0 : 1;
-    QCOMPARE(m_front.statuses.value(failedRow), TaskStatus::Failed);
+    QCOMPARE(m_front.statuses.value(failedRow), StatusText(TaskStatus::Failed));
     QCOMPARE(m_front.details.value(failedRow), detail);
     QVERIFY(!m_front.statuses.contains(2));
-    // The framework's simple box: captioned with the program's title.
-    QCOMPARE(m_front.Events(QStringLiteral("message")),
+    const ConversionBatch::BatchEnd end = lastEnd();
+    QCOMPARE(end.outcome, ConversionBatch::Outcome::StartFailed);
+    QCOMPARE(end.startError, message);
+    QCOMPARE(end.converted, failedRow);
+    QCOMPARE(end.failed, 1);
+    // The framework's simple box, captioned with the program's title; no
+    // completion action follows.
+    QCOMPARE(shown(end, {true, true, true}),
              QStringList({QStringLiteral("message [] ") + message}));
-    QCOMPARE(m_front.events.mid(m_front.events.size() - 2),
-             QStringList({"clock off", "idle display"}));
+    QCOMPARE(m_front.events.last(), QStringLiteral("batch ended"));
     QCOMPARE(batch.RunState(), int(ConversionBatch::Idle));
 }
 
@@ -508,50 +688,67 @@ void TestConversionBatch::startWhileRunningDoesNothing()
     m_front.tasks = {task(QStringLiteral("a"), 10), task(QStringLiteral("b"), 10)};
     ConversionBatch batch(m_front);
     prepare(batch);
-    QList<ConversionBatch::Outcome> nested;
-    m_front.onProcessEvents = [&] {
-        nested << batch.Run(Encoder, Args);
+    QList<bool> nested;
+    m_front.onEvent = [&](const QString &event) {
+        if (event != QLatin1String("batch ended"))
+            nested << batch.Start(Encoder, Args);
     };
-    QCOMPARE(batch.Run(Encoder, Args), ConversionBatch::Outcome::Completed);
+    QVERIFY(run(batch));
+    QCOMPARE(lastEnd().outcome, ConversionBatch::Outcome::Completed);
     QVERIFY(!nested.isEmpty());
-    QVERIFY(std::all_of(nested.begin(), nested.end(),
-                        [](auto o) { return o == ConversionBatch::Outcome::NotStarted; }));
+    QVERIFY(!nested.contains(true));
     QCOMPARE(m_encoder.runs.size(), 2);
-    QCOMPARE(m_front.Events(QStringLiteral("run display")).size(), 1);
+    QCOMPARE(m_front.Events(QStringLiteral("batch started")).size(), 1);
+    QCOMPARE(m_front.ends.size(), 1);
 }
 
 void TestConversionBatch::completion_data()
 {
+    QTest::addColumn<ConversionBatch::Outcome>("outcome");
+    QTest::addColumn<int>("failed"); // of two tasks
     QTest::addColumn<bool>("turnOff");
     QTest::addColumn<bool>("exit");
     QTest::addColumn<bool>("openDir");
     QTest::addColumn<QStringList>("actions");
+    using Outcome = ConversionBatch::Outcome;
     const QString done =
         QStringLiteral("message [Complete] The coversion is completed successfully.");
-    QTest::newRow("message only") << false << false << false << QStringList({done, "idle display"});
+    QTest::newRow("message only") << Outcome::Completed << 0 << false << false << false
+                                  << QStringList({done});
     QTest::newRow("message, then the folder")
-        << false << false << true << QStringList({done, "open dir", "idle display"});
-    QTest::newRow("exit wins over the folder") << false << true << true << QStringList({"close"});
+        << Outcome::Completed << 0 << false << false << true << QStringList({done, "open dir"});
+    QTest::newRow("exit wins over the folder")
+        << Outcome::Completed << 0 << false << true << true << QStringList({"close"});
     QTest::newRow("turn off wins over exit")
-        << true << true << true << QStringList({"power off", "close"});
+        << Outcome::Completed << 0 << true << true << true << QStringList({"power off", "close"});
     QTest::newRow("turn off alone")
-        << true << false << false << QStringList({"power off", "close"});
+        << Outcome::Completed << 0 << true << false << false << QStringList({"power off", "close"});
+    QTest::newRow("failed tasks: told, then the folder")
+        << Outcome::Completed << 1 << false << false << true
+        << QStringList({"message [Complete] The conversion is completed, but 1 of 2 tasks "
+                        "failed. Point at a \"Failed\" status to see the encoder's last lines.",
+                        "open dir"});
+    QTest::newRow("failed tasks: turn off all the same")
+        << Outcome::Completed << 1 << true << false << false << QStringList({"power off", "close"});
+    QTest::newRow("cancelled: no action")
+        << Outcome::Cancelled << 0 << true << true << true
+        << QStringList({"message [Cancel] The Coversion is canceled."});
 }
 
 void TestConversionBatch::completion()
 {
+    QFETCH(ConversionBatch::Outcome, outcome);
+    QFETCH(int, failed);
     QFETCH(bool, turnOff);
     QFETCH(bool, exit);
     QFETCH(bool, openDir);
     QFETCH(QStringList, actions);
-    m_front.tasks = {task(QStringLiteral("a"), 10)};
-    m_front.completion = {turnOff, exit, openDir};
-    ConversionBatch batch(m_front);
-    prepare(batch);
-    QCOMPARE(batch.Run(Encoder, Args), ConversionBatch::Outcome::Completed);
-    const qsizetype clockOff = m_front.events.lastIndexOf(QStringLiteral("clock off"));
-    QCOMPARE(m_front.events.mid(clockOff + 1), actions);
-    QCOMPARE(batch.RunState(), int(ConversionBatch::Idle));
+    ConversionBatch::BatchEnd end;
+    end.outcome = outcome;
+    end.taskCount = 2;
+    end.failed = failed;
+    end.converted = outcome == ConversionBatch::Outcome::Completed ? 2 - failed : 0;
+    QCOMPARE(shown(end, {turnOff, exit, openDir}), actions);
 }
 
 void TestConversionBatch::sleepLockHeldWhileRunning_data()
@@ -586,19 +783,132 @@ void TestConversionBatch::sleepLockHeldWhileRunning()
     ConversionBatch batch(m_front);
     prepare(batch);
     QList<int> heldWhileRunning;
-    m_front.onProcessEvents = [&] {
+    m_front.onEvent = [&](const QString &event) {
+        if (event == QLatin1String("batch ended"))
+            return;
         heldWhileRunning << held;
-        if (ending == QLatin1String("stopped"))
+        if (ending == QLatin1String("stopped") && event.startsWith(QStringLiteral("progress")))
             batch.Stop();
     };
-    batch.Run(Encoder, Args);
+    const bool ended = run(batch);
     SleepInhibitor::SetHandler(nullptr);
+    QVERIFY(ended);
 
     QCOMPARE(requests, QStringList({"sleep:idle|Korvel WMV Video Converter|Converting videos"}));
     QVERIFY(!heldWhileRunning.isEmpty());
     QVERIFY(std::all_of(heldWhileRunning.begin(), heldWhileRunning.end(),
                         [](int count) { return count == 1; }));
     QCOMPARE(held, 0);
+}
+
+void TestConversionBatch::tasksRunAtOnceUpToTheLimit_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("peak"); // of three tasks
+    QTest::newRow("one at a time") << 1 << 1;
+    QTest::newRow("two at once") << 2 << 2;
+    QTest::newRow("more allowed than there are") << 5 << 3;
+    QTest::newRow("no limit below one") << 0 << 1;
+}
+
+void TestConversionBatch::tasksRunAtOnceUpToTheLimit()
+{
+    QFETCH(int, limit);
+    QFETCH(int, peak);
+    m_front.tasks = {task(QStringLiteral("a"), 10), task(QStringLiteral("b"), 10),
+                     task(QStringLiteral("c"), 10)};
+    ConversionBatch batch(m_front);
+    prepare(batch);
+    batch.SetMaxRunningTasks(limit);
+    QVERIFY(run(batch));
+
+    QCOMPARE(m_front.PeakRunning(), peak);
+    QCOMPARE(m_encoder.runs.size(), 3);
+    for (int row = 0; row < 3; ++row) {
+        QCOMPARE(m_front.statuses.value(row), StatusText(TaskStatus::Complete));
+        QCOMPARE(m_encoder.runs[row].input, m_front.tasks[row].inputFile);
+    }
+    const ConversionBatch::BatchEnd end = lastEnd();
+    QCOMPARE(end.outcome, ConversionBatch::Outcome::Completed);
+    QCOMPARE(end.converted, 3);
+}
+
+void TestConversionBatch::namesStayUniqueAcrossConcurrentTasks_data()
+{
+    QTest::addColumn<bool>("overwrite");
+    QTest::newRow("overwriting") << true;
+    QTest::newRow("renaming") << false;
+}
+
+// Tasks that run at once and want the same names: each output name is
+// chosen once. Nothing stands on disk while they run, as the encoder
+// program writes its output under a temporary name until it ends: only
+// the batch's own record keeps the names apart.
+void TestConversionBatch::namesStayUniqueAcrossConcurrentTasks()
+{
+    QFETCH(bool, overwrite);
+    ConversionTask second = task(QStringLiteral("b"), 10);
+    second.newName = QStringLiteral("a");
+    ConversionTask third = task(QStringLiteral("c"), 10);
+    third.newName = QStringLiteral("a_2"); // the second task's numbered name
+    m_front.tasks = {task(QStringLiteral("a"), 10), second, third};
+    m_front.overwrite = overwrite;
+    m_encoder.defaultScript.writeOutput = false;
+    ConversionBatch batch(m_front);
+    prepare(batch);
+    batch.SetMaxRunningTasks(3);
+    QVERIFY(run(batch));
+
+    QCOMPARE(m_front.PeakRunning(), 3);
+    QStringList outputs;
+    for (const FakeEncoder::Run &run : std::as_const(m_encoder.runs))
+        outputs << run.output.mid(m_out.size());
+    QCOMPARE(outputs, QStringList({"a.mp4", "a_2.mp4", "a_2_3.mp4"}));
+}
+
+void TestConversionBatch::totalPercentOverConcurrentTasks()
+{
+    m_front.tasks = {task(QStringLiteral("a"), 10), task(QStringLiteral("b"), 30)};
+    m_encoder.scripts = {script({"banner", "input", "time=5.00 ", "time=10.00 "}),
+                         script({"banner", "input", "time=15.00 ", "time=30.00 "})};
+    ConversionBatch batch(m_front);
+    prepare(batch);
+    batch.SetMaxRunningTasks(2);
+    QVERIFY(run(batch));
+    // Each task's own bar, and the batch's from the times of both: 5 + 0,
+    // 5 + 15, 10 + 15 and 10 + 30 of the 40 s in all.
+    QCOMPARE(m_front.progress, QStringList({"0: 50 12", "1: 50 50", "0: 100 62", "1: 100 100"}));
+}
+
+// A row still being filled waits, and the rows after it wait behind it,
+// until the batch is told that more are ready.
+void TestConversionBatch::taskNotReadyWaitsInListOrder()
+{
+    m_front.tasks = {task(QStringLiteral("a"), 10), task(QStringLiteral("b"), 10),
+                     task(QStringLiteral("c"), 10)};
+    m_front.waiting = {1};
+    ConversionBatch batch(m_front);
+    prepare(batch);
+    batch.SetMaxRunningTasks(2);
+    QSignalSpy taskEnded(&batch, &ConversionBatch::taskEnded);
+    QVERIFY(batch.Start(Encoder, Args));
+    QVERIFY(taskEnded.wait());
+    // Whatever the event loop had to do for the first task is done.
+    QTRY_COMPARE(m_encoder.liveProcesses, 0);
+    QCOMPARE(m_encoder.runs.size(), 1);
+    QVERIFY(batch.IsRunning());
+    QVERIFY(m_front.ends.isEmpty());
+    QVERIFY(!m_front.statuses.contains(2));
+
+    m_front.waiting.clear();
+    batch.TasksReady();
+    QSignalSpy ended(&batch, &ConversionBatch::batchEnded);
+    QVERIFY(!ended.isEmpty() || ended.wait());
+    QCOMPARE(m_encoder.runs.size(), 3);
+    QCOMPARE(m_encoder.runs[1].input, QStringLiteral("/src/b.mov"));
+    QCOMPARE(m_encoder.runs[2].input, QStringLiteral("/src/c.mov"));
+    QCOMPARE(lastEnd().outcome, ConversionBatch::Outcome::Completed);
+    QCOMPARE(lastEnd().converted, 3);
 }
 
 QTEST_GUILESS_MAIN(TestConversionBatch)

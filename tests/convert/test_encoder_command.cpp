@@ -1,5 +1,5 @@
-#include "convert/EncoderProcess.h"
-#include "convert/WindowsCommandLine.h"
+#include "process/EncoderProcess.h"
+#include "process/WindowsCommandLine.h"
 
 #include <QtTest>
 

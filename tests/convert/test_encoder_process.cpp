@@ -1,6 +1,7 @@
-#include "convert/EncoderProcess.h"
+#include "process/EncoderProcess.h"
 
 #include "EncoderScripts.h"
+#include "ProcessTranscript.h"
 #include "RunningProcesses.h"
 #include "TestClips.h"
 
@@ -13,28 +14,17 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 const QString EncoderPath = QStringLiteral(KORVEL_PROGRAM_DIR "/wmaspi.dll");
 
-// Reads until the pipe closes; each chunk as it came.
-QList<QByteArray> ReadChunks(EncoderProcess &process)
-{
-    QList<QByteArray> chunks;
-    char buffer[4095];
-    for (qint64 got; (got = process.Read(buffer, sizeof buffer)) > 0;)
-        chunks << QByteArray(buffer, got);
-    return chunks;
-}
-
 // The process id a fake encoder prints first; 0 when it prints none.
-pid_t ReadProcessId(EncoderProcess &process)
+pid_t firstProcessId(ProcessTranscript &transcript)
 {
-    char buffer[64];
-    const qint64 got = process.Read(buffer, sizeof buffer);
-    return got > 0 ? QByteArray(buffer, got).trimmed().toInt() : 0;
+    return transcript.WaitForChunks(1) ? transcript.chunks[0].trimmed().toInt() : 0;
 }
 
 } // namespace
@@ -59,6 +49,8 @@ private:
     QString gate(const QString &name)
     {
         const QString path = m_dir.filePath(name);
+        // A gate of an earlier row or case is made anew.
+        QFile::remove(path);
         if (mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
             qFatal("cannot make the gate %s", qPrintable(path));
         return path;
@@ -79,6 +71,14 @@ private:
                EncoderProcess::StartResult::Started;
     }
 
+    // Lets the event loop deliver whatever is due now: a start that failed
+    // has nothing to tell.
+    static void deliverPending()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+
 private Q_SLOTS:
     void argumentsArriveWhole();
     void outputAndErrorShareThePipe();
@@ -88,8 +88,11 @@ private Q_SLOTS:
     void programThatCannotBeExecuted_data();
     void programThatCannotBeExecuted();
     void pipeThatCannotBeCreated();
-    void waitForOutputWhileTheChildIsSilent();
+    void silentChildLeavesTheEventLoopFree();
+    void childThatLingersAfterItsOutput_data();
+    void childThatLingersAfterItsOutput();
     void terminateEndsReadingAndTheChild();
+    void terminateTellsTheEndFromTheEventLoop();
     void destroyingKillsTheChild();
     void terminateLeavesNoFfmpeg();
     void onlyTheStandardDescriptorsAreInherited_data();
@@ -102,13 +105,15 @@ void TestEncoderProcess::argumentsArriveWhole()
     const QString input = QStringLiteral("-in \"1\"  é\\\" 東京.avi");
     const QString output = m_dir.filePath(QStringLiteral("out 'x' ü.mp4"));
     const auto process = EncoderProcess::Create();
+    ProcessTranscript transcript(*process);
 
     QCOMPARE(process->Start(echo, EncoderCommand::Conversion(
                                       input, QStringLiteral(" -metadata \"title=a b\" -an"),
                                       QStringLiteral(" -ss 00:00:01.5 -t 2"), output)),
              EncoderProcess::StartResult::Started);
 
-    QCOMPARE(QString::fromUtf8(ReadChunks(*process).join()),
+    QVERIFY(transcript.WaitForFinished());
+    QCOMPARE(QString::fromUtf8(transcript.Output()),
              QStringLiteral("[-y]\n[-i]\n[") + input +
                  QStringLiteral("]\n[-metadata]\n[title=a b]\n[-an]\n[-ss]\n[00:00:01.5]\n"
                                 "[-t]\n[2]\n[") +
@@ -118,22 +123,30 @@ void TestEncoderProcess::argumentsArriveWhole()
 void TestEncoderProcess::outputAndErrorShareThePipe()
 {
     const auto process = EncoderProcess::Create();
+    ProcessTranscript transcript(*process);
     QVERIFY(startFake(*process, QStringLiteral("both-streams"), "echo out; echo err >&2"));
 
-    QCOMPARE(ReadChunks(*process).join(), QByteArray("out\nerr\n"));
+    QVERIFY(transcript.WaitForFinished());
+    QCOMPARE(transcript.Output(), QByteArray("out\nerr\n"));
 }
 
 void TestEncoderProcess::readsAreChunksOfAtMost4095Bytes()
 {
+    // The whole output waits in the pipe before the first read: the fake
+    // reaches its gate only once it has written all of it.
+    const QString written = gate(QStringLiteral("written"));
     const auto process = EncoderProcess::Create();
-    QVERIFY(
-        startFake(*process, QStringLiteral("big-output"), "head -c 10000 /dev/zero | tr '\\0' x"));
+    ProcessTranscript transcript(*process);
+    QVERIFY(startFake(*process, QStringLiteral("big-output"),
+                      "head -c 10000 /dev/zero | tr '\\0' x; " + waitAt(written)));
+    open(written);
 
-    char buffer[8192];
-    qint64 total = 0;
-    for (qint64 got; (got = process->Read(buffer, sizeof buffer)) > 0; total += got)
-        QVERIFY(got <= 4095);
-    QCOMPARE(total, qint64(10000));
+    QVERIFY(transcript.WaitForFinished());
+    QList<qsizetype> sizes;
+    for (const QByteArray &chunk : std::as_const(transcript.chunks))
+        sizes << chunk.size();
+    QCOMPARE(sizes, QList<qsizetype>({4095, 4095, 1810}));
+    QCOMPARE(transcript.Output(), QByteArray(10000, 'x'));
 }
 
 void TestEncoderProcess::outputInSeveralReadsThenExitCode()
@@ -141,30 +154,35 @@ void TestEncoderProcess::outputInSeveralReadsThenExitCode()
     const QString second = gate(QStringLiteral("second"));
     const QString third = gate(QStringLiteral("third"));
     const auto process = EncoderProcess::Create();
+    ProcessTranscript transcript(*process);
     QVERIFY(startFake(*process, QStringLiteral("slow"),
                       "printf one; " + waitAt(second) + "; printf two; " + waitAt(third) +
                           "; printf three; exit 3"));
 
     // Each piece is written after the one before was read.
-    char buffer[16];
-    QCOMPARE(QByteArray(buffer, process->Read(buffer, sizeof buffer)), QByteArray("one"));
+    QVERIFY(transcript.WaitForChunks(1));
+    QCOMPARE(transcript.chunks, QList<QByteArray>({"one"}));
     open(second);
-    QCOMPARE(QByteArray(buffer, process->Read(buffer, sizeof buffer)), QByteArray("two"));
+    QVERIFY(transcript.WaitForChunks(2));
+    QCOMPARE(transcript.chunks, QList<QByteArray>({"one", "two"}));
     open(third);
-    QCOMPARE(QByteArray(buffer, process->Read(buffer, sizeof buffer)), QByteArray("three"));
-    QCOMPARE(process->Read(buffer, sizeof buffer), qint64(-1));
-    const EncoderProcess::ExitStatus status = process->Wait();
-    QVERIFY(!status.crashed);
-    QCOMPARE(status.exitCode, 3);
+    QVERIFY(transcript.WaitForFinished());
+    QCOMPARE(transcript.chunks, QList<QByteArray>({"one", "two", "three"}));
+    QCOMPARE(transcript.order, QStringList({"output", "output", "output", "ended", "finished"}));
+    QVERIFY(!transcript.status->crashed);
+    QCOMPARE(transcript.status->exitCode, 3);
+    QVERIFY(!process->IsRunning());
 }
 
 void TestEncoderProcess::standardInputIsEmpty()
 {
     const auto process = EncoderProcess::Create();
+    ProcessTranscript transcript(*process);
     QVERIFY(startFake(*process, QStringLiteral("reads-input"),
                       "if read line; then echo got; else echo none; fi"));
 
-    QCOMPARE(ReadChunks(*process).join(), QByteArray("none\n"));
+    QVERIFY(transcript.WaitForFinished());
+    QCOMPARE(transcript.Output(), QByteArray("none\n"));
 }
 
 void TestEncoderProcess::programThatCannotBeExecuted_data()
@@ -184,13 +202,15 @@ void TestEncoderProcess::programThatCannotBeExecuted()
 {
     QFETCH(QString, program);
     const auto process = EncoderProcess::Create();
+    ProcessTranscript transcript(*process);
 
     QCOMPARE(process->Start(program, EncoderCommand::Probe(QStringLiteral("x"))),
              EncoderProcess::StartResult::ProcessFailed);
 
     QVERIFY2(process->ErrorString().contains(program), qPrintable(process->ErrorString()));
-    char buffer[16];
-    QCOMPARE(process->Read(buffer, sizeof buffer), qint64(-1));
+    QVERIFY(!process->IsRunning());
+    deliverPending();
+    QCOMPARE(transcript.order, QStringList());
 }
 
 void TestEncoderProcess::pipeThatCannotBeCreated()
@@ -206,6 +226,7 @@ void TestEncoderProcess::pipeThatCannotBeCreated()
     for (int fd; (fd = dup(STDERR_FILENO)) >= 0;)
         filler << fd;
     const auto process = EncoderProcess::Create();
+    ProcessTranscript transcript(*process);
 
     const EncoderProcess::StartResult result =
         process->Start(echo, EncoderCommand::Probe(QStringLiteral("x")));
@@ -215,29 +236,80 @@ void TestEncoderProcess::pipeThatCannotBeCreated()
     setrlimit(RLIMIT_NOFILE, &original);
     QCOMPARE(result, EncoderProcess::StartResult::PipeFailed);
     QVERIFY(!process->ErrorString().isEmpty());
+    QVERIFY(!process->IsRunning());
+    deliverPending();
+    QCOMPARE(transcript.order, QStringList());
 }
 
-void TestEncoderProcess::waitForOutputWhileTheChildIsSilent()
+void TestEncoderProcess::silentChildLeavesTheEventLoopFree()
 {
     const QString speak = gate(QStringLiteral("speak"));
     const auto process = EncoderProcess::Create();
-    QVERIFY(startFake(*process, QStringLiteral("late"), waitAt(speak) + "; printf late"));
-    // Nothing yet: the waits run out instead of blocking until output comes.
-    QVERIFY(!process->WaitForOutput(10));
-    QVERIFY(!process->WaitForOutput(50));
-    open(speak);
-    QVERIFY(process->WaitForOutput(60000));
-    char buffer[16];
-    QCOMPARE(QByteArray(buffer, process->Read(buffer, sizeof buffer)), QByteArray("late"));
-    // The end of the output is something to read as well.
-    QVERIFY(process->WaitForOutput(10000));
-    QCOMPARE(process->Read(buffer, sizeof buffer), qint64(-1));
+    {
+        ProcessTranscript transcript(*process);
+        QVERIFY(startFake(*process, QStringLiteral("late"), waitAt(speak) + "; printf late"));
+        // Nothing yet: the event loop goes on with other work meanwhile.
+        QTimer ticks;
+        ticks.setInterval(10);
+        QSignalSpy ticked(&ticks, &QTimer::timeout);
+        ticks.start();
+        QTRY_VERIFY(ticked.size() >= 3);
+        QCOMPARE(transcript.order, QStringList());
+        QVERIFY(process->IsRunning());
+        open(speak);
+        QVERIFY(transcript.WaitForFinished());
+        QCOMPARE(transcript.chunks, QList<QByteArray>({"late"}));
+        QCOMPARE(transcript.order, QStringList({"output", "ended", "finished"}));
+    }
 
-    // A terminated child's pipe is closed: nothing to wait for.
+    // The same process runs again; a terminated child's pipe is closed at
+    // once, and its end follows.
+    ProcessTranscript transcript(*process);
     QVERIFY(startFake(*process, QStringLiteral("mute"), "exec sleep 30"));
     process->Terminate();
-    QVERIFY(process->WaitForOutput(60000));
-    QCOMPARE(process->Read(buffer, sizeof buffer), qint64(-1));
+    QCOMPARE(transcript.order, QStringList({"ended"}));
+    QVERIFY(transcript.WaitForFinished());
+    QVERIFY(transcript.status->crashed);
+    QCOMPARE(transcript.chunks, QList<QByteArray>());
+}
+
+void TestEncoderProcess::childThatLingersAfterItsOutput_data()
+{
+    QTest::addColumn<bool>("terminate"); // else the child is let go on
+    QTest::addColumn<bool>("crashed");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("ends by itself") << false << false << 4;
+    QTest::newRow("terminated") << true << true << -1;
+}
+
+// The output ends before the child does: its end is told when it comes,
+// and until then the child counts as running.
+void TestEncoderProcess::childThatLingersAfterItsOutput()
+{
+    QFETCH(bool, terminate);
+    QFETCH(bool, crashed);
+    QFETCH(int, exitCode);
+    const QString leave = gate(QStringLiteral("leave"));
+    const auto process = EncoderProcess::Create();
+    ProcessTranscript transcript(*process);
+    QVERIFY(startFake(*process, QStringLiteral("lingering"),
+                      "echo banner; exec >&- 2>&-; " + waitAt(leave) + "; exit 4"));
+
+    QVERIFY(transcript.WaitForOutputEnd());
+    QCOMPARE(transcript.order, QStringList({"output", "ended"}));
+    QVERIFY(process->IsRunning());
+    if (terminate)
+        process->Terminate();
+    else
+        open(leave);
+
+    QVERIFY(transcript.WaitForFinished());
+    QCOMPARE(transcript.order, QStringList({"output", "ended", "finished"}));
+    QCOMPARE(transcript.status->crashed, crashed);
+    if (!crashed)
+        QCOMPARE(transcript.status->exitCode, exitCode);
+    QVERIFY(!process->IsRunning());
 }
 
 void TestEncoderProcess::terminateEndsReadingAndTheChild()
@@ -245,23 +317,53 @@ void TestEncoderProcess::terminateEndsReadingAndTheChild()
     // The grandchild keeps the pipe's write end open: reading must stop at
     // Terminate all the same.
     const auto process = EncoderProcess::Create();
+    ProcessTranscript transcript(*process);
     QVERIFY(startFake(*process, QStringLiteral("stubborn"), "sleep 600 & echo $!; wait"));
-    const pid_t grandchild = ReadProcessId(*process);
+    const pid_t grandchild = firstProcessId(transcript);
     QVERIFY(grandchild > 0);
 
     process->Terminate();
 
-    char buffer[64];
-    QCOMPARE(process->Read(buffer, sizeof buffer), qint64(-1));
-    QVERIFY(process->Wait().crashed);
+    QVERIFY(transcript.WaitForFinished());
+    QCOMPARE(transcript.order, QStringList({"output", "ended", "finished"}));
+    QVERIFY(transcript.status->crashed);
     kill(grandchild, SIGKILL);
+}
+
+// A child that has ended while its last output still waits in the pipe:
+// Terminate stops the reading at once, but the end is told from the event
+// loop, never from within the call, so a caller walking its runs is not
+// pulled from under its feet.
+void TestEncoderProcess::terminateTellsTheEndFromTheEventLoop()
+{
+    const QString leave = gate(QStringLiteral("leave"));
+    const auto process = EncoderProcess::Create();
+    ProcessTranscript transcript(*process);
+    QVERIFY(startFake(*process, QStringLiteral("quick"),
+                      "echo $$; " + waitAt(leave) + "; echo unread; exit 5"));
+    const pid_t child = firstProcessId(transcript);
+    QVERIFY(child > 0);
+    open(leave);
+    // Ended, and left for the process layer to reap.
+    siginfo_t info{};
+    QCOMPARE(waitid(P_PID, id_t(child), &info, WEXITED | WNOWAIT), 0);
+
+    process->Terminate();
+
+    QCOMPARE(transcript.order, QStringList({"output", "ended"}));
+    QVERIFY(transcript.WaitForFinished());
+    // It had ended by itself: its own status stands.
+    QVERIFY(!transcript.status->crashed);
+    QCOMPARE(transcript.status->exitCode, 5);
+    QCOMPARE(transcript.chunks.size(), 1);
 }
 
 void TestEncoderProcess::destroyingKillsTheChild()
 {
     auto process = EncoderProcess::Create();
+    ProcessTranscript transcript(*process);
     QVERIFY(startFake(*process, QStringLiteral("sleeper"), "echo $$; exec sleep 30"));
-    const pid_t child = ReadProcessId(*process);
+    const pid_t child = firstProcessId(transcript);
     QVERIFY(child > 0);
 
     process.reset();
@@ -278,20 +380,19 @@ void TestEncoderProcess::terminateLeavesNoFfmpeg()
     QVERIFY2(TestClips::Make(input, 3, QStringLiteral("320x240"), {}, &log), qPrintable(log));
     const QString output = m_dir.filePath(QStringLiteral("terminated \"mid-run\".avi"));
     const auto process = EncoderProcess::Create();
+    ProcessTranscript transcript(*process);
     QCOMPARE(process->Start(EncoderPath, EncoderCommand::Conversion(
                                              input, QStringLiteral(" -vf realtime=speed=0.1"),
                                              QString(), output)),
              EncoderProcess::StartResult::Started);
-    char buffer[4095];
-    QByteArray seen;
-    for (qint64 got; !seen.contains("time=") && (got = process->Read(buffer, sizeof buffer)) > 0;)
-        seen.append(buffer, got);
-    QVERIFY2(seen.contains("time="), seen.constData());
+    QVERIFY2(transcript.WaitUntil([&] { return transcript.Output().contains("time="); }),
+             transcript.Output().constData());
     QCOMPARE(RunningProcesses::WithArgumentContaining(output).size(), 2);
 
     process->Terminate();
 
-    QVERIFY(process->Wait().crashed);
+    QVERIFY(transcript.WaitForFinished());
+    QVERIFY(transcript.status->crashed);
     QVERIFY2(RunningProcesses::GoneWithin(output, 5000), "ffmpeg outlived the encoder program");
 }
 
@@ -320,6 +421,7 @@ void TestEncoderProcess::onlyTheStandardDescriptorsAreInherited()
     if (throughTheEncoder)
         qputenv("KORVEL_FFMPEG", QFile::encodeName(lister));
     const auto process = EncoderProcess::Create();
+    ProcessTranscript transcript(*process);
 
     const EncoderProcess::StartResult result =
         throughTheEncoder
@@ -338,7 +440,8 @@ void TestEncoderProcess::onlyTheStandardDescriptorsAreInherited()
     for (const int fd : held)
         close(fd);
     QCOMPARE(result, EncoderProcess::StartResult::Started);
-    const QByteArray printed = ReadChunks(*process).join();
+    QVERIFY(transcript.WaitForFinished());
+    const QByteArray printed = transcript.Output();
     QVERIFY2(printed.startsWith("0\n1\n2\n3\n"), printed.constData());
     // The encoder program says the lister wrote no output after the list.
     QCOMPARE(printed.size() == 8, !throughTheEncoder);

@@ -1,5 +1,6 @@
-#include "convert/EncoderProcess.h"
+#include "process/EncoderProcess.h"
 
+#include "ProcessTranscript.h"
 #include "RunningProcesses.h"
 #include "TestClips.h"
 
@@ -247,14 +248,14 @@ void TestEncoderProgram::probeComesInOneRead()
     const QString path = which == QLatin1String("avi") ? m_avi : m_mp4;
 
     const auto process = EncoderProcess::Create();
+    ProcessTranscript transcript(*process);
     QCOMPARE(process->Start(EncoderPath, EncoderCommand::Probe(path)),
              EncoderProcess::StartResult::Started);
-    char buffer[4095];
-    const qint64 got = process->Read(buffer, sizeof buffer);
-    QVERIFY(got > 0);
-    const QString output = QString::fromUtf8(buffer, got);
-    QCOMPARE(process->Read(buffer, sizeof buffer), qint64(-1));
-    QCOMPARE(process->Wait().exitCode, 0);
+    QVERIFY(transcript.WaitForFinished());
+    QCOMPARE(transcript.order, QStringList({"output", "ended", "finished"}));
+    const QString output = QString::fromUtf8(transcript.chunks[0]);
+    QVERIFY(!transcript.status->crashed);
+    QCOMPARE(transcript.status->exitCode, 0);
 
     QVERIFY2(output.startsWith(QStringLiteral("Input #0, ")), qPrintable(output));
     const qsizetype echo = output.indexOf(QStringLiteral("from '") + path + QStringLiteral("':"));

@@ -2,8 +2,9 @@
 #include "FileSystemLimits.h"
 #include "TestClips.h"
 #include "TestFiles.h"
-#include "profiles/ValueListEditor.h"
-#include "tasks/TaskListView.h"
+#include "WindowRuns.h"
+#include "profiles/widgets/ValueListEditor.h"
+#include "tasks/widgets/TaskListView.h"
 #include "ui/Desktop.h"
 #include "ui/ProgramWindows.h"
 
@@ -147,14 +148,16 @@ void TestWindowFaults::outputFolderCannotBeWritten()
     show(main);
     selectProfile(main, QStringLiteral("AVI - MPEG-4 Video and MP3 Audio"));
     main.edtOutputdir->setText(out);
-    for (const QString &clip : m_clips)
+    for (const QString &clip : m_clips) {
         main.AddTask(clip);
+        QVERIFY(WindowRuns::AddingEnded(main));
+    }
     main.ltvTask->SetRowSelected(0, true);
     main.ltvTaskClick();
     main.vleOutput->setValueOf(QStringLiteral("New Filename"), QStringLiteral("blocked/first"));
     main.vleOutputValidate();
 
-    main.tbtnStartClick();
+    QVERIFY(WindowRuns::Convert(main));
 
     QTreeWidgetItem *failed = main.ltvTask->topLevelItem(0);
     QCOMPARE(failed->text(StatusColumn), QStringLiteral("Failed"));
@@ -186,6 +189,7 @@ void TestWindowFaults::ffmpegMissing()
     show(main);
     main.edtOutputdir->setText(out);
     main.AddDirectory(folder);
+    QVERIFY(WindowRuns::AddingEnded(main));
 
     // One message for the whole adding, saying ffmpeg could not be run.
     QCOMPARE(m_messages.size(), 1);
@@ -194,7 +198,7 @@ void TestWindowFaults::ffmpegMissing()
              qPrintable(m_messages[0]));
     QCOMPARE(main.ltvTask->RowCount(), 2);
 
-    main.tbtnStartClick();
+    QVERIFY(WindowRuns::Convert(main));
 
     for (int row = 0; row < 2; ++row) {
         QTreeWidgetItem *item = main.ltvTask->topLevelItem(row);
@@ -289,7 +293,8 @@ void TestWindowFaults::unusableProfile()
         const QString out = freshFolder(QStringLiteral("profile out"));
         main.edtOutputdir->setText(out);
         main.AddTask(m_clips[0]);
-        main.tbtnStartClick();
+        QVERIFY(WindowRuns::AddingEnded(main));
+        QVERIFY(WindowRuns::Convert(main));
         QCOMPARE(main.ltvTask->topLevelItem(0)->text(StatusColumn), QStringLiteral("Complete"));
         main.close();
     }

@@ -3,7 +3,7 @@
 #include "app/InputTypes.h"
 #include "app/OpenWithChannel.h"
 #include "profiles/ProfileCatalogue.h"
-#include "profiles/ValueListEditor.h"
+#include "profiles/widgets/ValueListEditor.h"
 #include "ui/Desktop.h"
 #include "ui/ProgramWindows.h"
 

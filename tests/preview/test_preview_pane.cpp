@@ -1,5 +1,5 @@
-#include "preview/PreviewPane.h"
-#include "preview/PreviewTrackBar.h"
+#include "preview/widgets/PreviewPane.h"
+#include "preview/widgets/PreviewTrackBar.h"
 
 #include <QLabel>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 #include "EditorDriver.h"
 
-#include "profiles/ValueListEditor.h"
+#include "profiles/widgets/ValueListEditor.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -79,10 +79,10 @@ void TestEncoderArgs::workedExample()
     QFETCH(QString, args);
     const ProfileReadResult read = ReadProfile(ProfileFiles::ExamplePath());
     QVERIFY2(read.ok(), qPrintable(read.error));
-    const EncoderArgsResult result =
-        BuildEncoderArgs(ProfileFiles::ExamplePath(), shownValues(read.profile, overrides));
-    QVERIFY(result.ok);
-    QCOMPARE(result.args, args);
+    const Result<QString> result =
+        ArgumentTextOfFile(ProfileFiles::ExamplePath(), shownValues(read.profile, overrides));
+    QVERIFY(result.ok());
+    QCOMPARE(result.value(), args);
 }
 
 void TestEncoderArgs::rules_data()
@@ -129,9 +129,9 @@ void TestEncoderArgs::rules()
     QVERIFY(ProfileFiles::Write(path, text));
     const ProfileReadResult read = ReadProfile(path);
     QVERIFY2(read.ok(), qPrintable(read.error));
-    const EncoderArgsResult result = BuildEncoderArgs(path, shownValues(read.profile, overrides));
-    QVERIFY(result.ok);
-    QCOMPARE(result.args, args);
+    const Result<QString> result = ArgumentTextOfFile(path, shownValues(read.profile, overrides));
+    QVERIFY(result.ok());
+    QCOMPARE(result.value(), args);
 }
 
 void TestEncoderArgs::lookupIgnoresCaseOfKeys()
@@ -162,10 +162,10 @@ void TestEncoderArgs::lookupIgnoresCaseOfKeys()
 void TestEncoderArgs::missingProfileGivesNoArguments()
 {
     QTemporaryDir dir;
-    const EncoderArgsResult result =
-        BuildEncoderArgs(dir.filePath(QStringLiteral(".apf")), EditorValues());
-    QVERIFY(result.ok);
-    QCOMPARE(result.args, QString());
+    const Result<QString> result =
+        ArgumentTextOfFile(dir.filePath(QStringLiteral(".apf")), EditorValues());
+    QVERIFY(result.ok());
+    QCOMPARE(result.value(), QString());
 }
 
 void TestEncoderArgs::malformedProfileIsAnError()
@@ -176,10 +176,10 @@ void TestEncoderArgs::malformedProfileIsAnError()
                                       "Caption=A,Custom Size,\nValue=a,,\nIndex=2\n"));
     EditorValues values;
     values.Add(ParameterSort::Video, QStringLiteral("Size"), QStringLiteral("A"));
-    const EncoderArgsResult result = BuildEncoderArgs(path, values);
-    QVERIFY(!result.ok);
-    QCOMPARE(result.args, QString());
-    QVERIFY2(result.error.contains(QStringLiteral("\"Size\"")), qPrintable(result.error));
+    const Result<QString> result = ArgumentTextOfFile(path, values);
+    QVERIFY(!result.ok());
+    QCOMPARE(result.value(), QString());
+    QVERIFY2(result.error().contains(QStringLiteral("\"Size\"")), qPrintable(result.error()));
 }
 
 QTEST_APPLESS_MAIN(TestEncoderArgs)

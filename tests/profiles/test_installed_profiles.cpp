@@ -129,20 +129,20 @@ void TestInstalledProfiles::convert()
     QVERIFY2(read.ok(), qPrintable(read.error));
     const Profile &profile = read.profile;
     const EditorValues shown = shownValues(profile, parameter, caption);
-    const EncoderArgsResult args = BuildEncoderArgs(path, shown);
-    QVERIFY2(args.ok, qPrintable(args.error));
+    const Result<QString> args = ArgumentTextOfFile(path, shown);
+    QVERIFY2(args.ok(), qPrintable(args.error()));
 
     const QString output = m_dir.filePath(QStringLiteral("out put.") + profile.type);
     QFile::remove(output);
     QStringList arguments{QStringLiteral("-y"), QStringLiteral("-i"), m_clip};
-    arguments << args.args.split(u' ', Qt::SkipEmptyParts) << output;
+    arguments << args.value().split(u' ', Qt::SkipEmptyParts) << output;
     QProcess encoder;
     encoder.setProcessChannelMode(QProcess::MergedChannels);
     encoder.start(encoderPath(), arguments);
     QVERIFY(encoder.waitForFinished(300000));
     const QString log = QString::fromUtf8(encoder.readAll());
     QVERIFY2(encoder.exitStatus() == QProcess::NormalExit && encoder.exitCode() == 0,
-             qPrintable(args.args + u'\n' + log.right(2000)));
+             qPrintable(args.value() + u'\n' + log.right(2000)));
 
     const QJsonObject probe = TestClips::Probe(output);
     QVERIFY2(!probe.isEmpty(), qPrintable(QStringLiteral("ffprobe cannot read ") + output));

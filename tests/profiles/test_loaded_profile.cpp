@@ -91,14 +91,14 @@ void TestLoadedProfile::startSeesTheFileAsItIsNow()
         QVERIFY(ProfileFiles::Write(path, profileText("-ab")));
     }
 
-    EncoderArgsResult result = loaded.BuildEncoderArgs(path, shownRate(QStringLiteral("1200k")));
-    QCOMPARE(result.ok, ok);
-    QCOMPARE(result.args, args);
-    QCOMPARE(result.error.isEmpty(), ok);
+    Result<QString> result = loaded.ArgumentText(path, shownRate(QStringLiteral("1200k")));
+    QCOMPARE(result.ok(), ok);
+    QCOMPARE(result.value(), args);
+    QCOMPARE(result.error().isEmpty(), ok);
     // A second Start gives the same: what was read is kept, or read again.
-    result = loaded.BuildEncoderArgs(path, shownRate(QStringLiteral("1200k")));
-    QCOMPARE(result.ok, ok);
-    QCOMPARE(result.args, args);
+    result = loaded.ArgumentText(path, shownRate(QStringLiteral("1200k")));
+    QCOMPARE(result.ok(), ok);
+    QCOMPARE(result.value(), args);
 }
 
 void TestLoadedProfile::malformedLoadKeepsTheLoadedProfile()
@@ -112,9 +112,9 @@ void TestLoadedProfile::malformedLoadKeepsTheLoadedProfile()
     QVERIFY(loaded.Load(good).ok());
     QCOMPARE(loaded.Load(bad).status, ProfileReadResult::Status::Malformed);
     // The window keeps showing the good profile, and Start converts with it.
-    const EncoderArgsResult result = loaded.BuildEncoderArgs(good, shownRate(QStringLiteral("9k")));
-    QVERIFY(result.ok);
-    QCOMPARE(result.args, QStringLiteral(" -b 9k"));
+    const Result<QString> result = loaded.ArgumentText(good, shownRate(QStringLiteral("9k")));
+    QVERIFY(result.ok());
+    QCOMPARE(result.value(), QStringLiteral(" -b 9k"));
 }
 
 QTEST_GUILESS_MAIN(TestLoadedProfile)

@@ -25,7 +25,7 @@ void TestParameterSetting::shownAfterLoad()
              QStringLiteral("No"));
     QCOMPARE(shown.Value(ParameterSort::Advanced, QStringLiteral("Bit Exact Algorithms")),
              QStringLiteral("On"));
-    QCOMPARE(BuildEncoderArgs(read.profile, shown),
+    QCOMPARE(ProfileArgumentText(read.profile, shown),
              QStringLiteral(" -vcod codeca -vrate 800k -exact "));
 }
 
@@ -82,7 +82,7 @@ void TestParameterSetting::settings()
     QVERIFY(read.ok());
     EditorValues shown = EditorValues::ShownAfterLoad(read.profile);
     QCOMPARE(ApplyParameterSetting(read.profile, shown, name, value), error);
-    QCOMPARE(BuildEncoderArgs(read.profile, shown), args);
+    QCOMPARE(ProfileArgumentText(read.profile, shown), args);
 }
 
 QTEST_GUILESS_MAIN(TestParameterSetting)

@@ -1,6 +1,6 @@
 #include "ProfileFiles.h"
 #include "profiles/EditorDriver.h"
-#include "profiles/ValueListEditor.h"
+#include "profiles/widgets/ValueListEditor.h"
 #include "ui/Desktop.h"
 #include "ui/TMainForm.h"
 
@@ -153,11 +153,12 @@ void TestProfileLoading::loadingFillsTheEditors()
     QCOMPARE(main.vleAdvanced->itemProp(0).editStyle, ValueListEditor::EditStyle::Plain);
 
     const QString path = profilePath(QStringLiteral("Example.apf"));
-    QCOMPARE(main.BuildEncoderArgs(path).args, QStringLiteral(" -vcod codeca -vrate 800k -exact "));
+    QCOMPARE(main.BuildEncoderArgs(path).value(),
+             QStringLiteral(" -vcod codeca -vrate 800k -exact "));
     main.vleVideo->setValueOf(QStringLiteral("video codec"), QStringLiteral("Codec B"));
     main.vleVideo->setValueOf(QStringLiteral("Video Size"), QStringLiteral("640x480"));
     main.vleAudio->setValueOf(QStringLiteral("Disable Audio"), QStringLiteral("Yes"));
-    QCOMPARE(main.BuildEncoderArgs(path).args,
+    QCOMPARE(main.BuildEncoderArgs(path).value(),
              QStringLiteral(" -vcod codecb -vsize 640x480 -vrate 800k -amute  -exact "));
 
     // Loading the same profile again discards the user's choices.
@@ -224,9 +225,9 @@ void TestProfileLoading::malformedProfileKeepsThePreviousOne()
     QCOMPARE(heights(main), (QList<int>{54, 18, 18}));
 
     // Assembling from the broken file is an error the Start action can act on.
-    const EncoderArgsResult args = main.BuildEncoderArgs(profilePath(QStringLiteral("Bad.apf")));
-    QVERIFY(!args.ok);
-    QVERIFY(args.error.contains(QStringLiteral("\"Broken Pick\"")));
+    const Result<QString> args = main.BuildEncoderArgs(profilePath(QStringLiteral("Bad.apf")));
+    QVERIFY(!args.ok());
+    QVERIFY(args.error().contains(QStringLiteral("\"Broken Pick\"")));
 }
 
 void TestProfileLoading::malformedFirstProfileKeepsTheInitialRows()

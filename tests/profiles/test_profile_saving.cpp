@@ -55,6 +55,16 @@ QByteArray contents(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+// What a save came to, as one value a table can hold.
+enum class Outcome { Saved, Missing, Failed };
+
+Outcome outcomeOf(const Result<ProfileSave> &result)
+{
+    if (!result.ok())
+        return Outcome::Failed;
+    return result.value() == ProfileSave::Saved ? Outcome::Saved : Outcome::Missing;
+}
+
 } // namespace
 
 class TestProfileSaving : public QObject
@@ -160,9 +170,9 @@ void TestProfileSaving::workedExampleChangesFourLines()
 {
     const QString file = path(QStringLiteral("Example.apf"));
     QVERIFY(QFile::copy(ProfileFiles::ExamplePath(), file));
-    const ProfileSaveResult result = SaveProfile(file, exampleEdited());
-    QVERIFY2(result.ok(), qPrintable(result.error));
-    QCOMPARE(result.status, ProfileSaveResult::Status::Saved);
+    const Result<ProfileSave> result = SaveProfile(file, exampleEdited());
+    QVERIFY2(result.ok(), qPrintable(result.error()));
+    QCOMPARE(outcomeOf(result), Outcome::Saved);
     QCOMPARE(contents(file), ExampleSaved);
 }
 
@@ -220,28 +230,29 @@ void TestProfileSaving::savedProfileLoadsAgain()
 void TestProfileSaving::fileThatCannotBeSaved_data()
 {
     QTest::addColumn<QByteArray>("text"); // empty: no file
-    QTest::addColumn<ProfileSaveResult::Status>("status");
-    QTest::newRow("missing") << QByteArray() << ProfileSaveResult::Status::Missing;
+    QTest::addColumn<Outcome>("status");
+    QTest::newRow("missing") << QByteArray() << Outcome::Missing;
     QTest::newRow("index outside its captions")
         << QByteArray("[Main]\nPara=1\n0=P\n[P]\nSort=1\nCaption=A,\nValue=a,\nIndex=4\n")
-        << ProfileSaveResult::Status::Failed;
-    QTest::newRow("no editor for it") << QByteArray("[Main]\nPara=1\n0=P\n[P]\nSort=7\nList=0\n")
-                                      << ProfileSaveResult::Status::Failed;
+        << Outcome::Failed;
+    QTest::newRow("no editor for it")
+        << QByteArray("[Main]\nPara=1\n0=P\n[P]\nSort=7\nList=0\n") << Outcome::Failed;
 }
 
 void TestProfileSaving::fileThatCannotBeSaved()
 {
     QFETCH(QByteArray, text);
-    QFETCH(ProfileSaveResult::Status, status);
+    QFETCH(Outcome, status);
     const QString file = path(QStringLiteral("p.apf"));
     if (!text.isEmpty())
         QVERIFY(ProfileFiles::Write(file, text));
     EditorValues shown;
     shown.Add(ParameterSort::Video, QStringLiteral("P"), QStringLiteral("A"));
-    const ProfileSaveResult result = SaveProfile(file, shown);
-    QCOMPARE(result.status, status);
-    if (status == ProfileSaveResult::Status::Failed)
-        QVERIFY2(result.error.contains(QDir::toNativeSeparators(file)), qPrintable(result.error));
+    const Result<ProfileSave> result = SaveProfile(file, shown);
+    QCOMPARE(outcomeOf(result), status);
+    if (status == Outcome::Failed)
+        QVERIFY2(result.error().contains(QDir::toNativeSeparators(file)),
+                 qPrintable(result.error()));
     // A profile the program cannot load is not written; none is made.
     QCOMPARE(contents(file), text.isEmpty() ? QByteArray("<missing>") : text);
 }
@@ -253,15 +264,15 @@ void TestProfileSaving::failedWriteKeepsTheOldFile()
     // write itself.
     const QByteArray text = exampleText() + "\n[Notes]\nText=" + QByteArray(20000, 'x') + '\n';
     QVERIFY(ProfileFiles::Write(file, text));
-    ProfileSaveResult result;
+    std::optional<Result<ProfileSave>> result;
     {
         FileSizeLimit diskFull(SmallFileBytes);
         if (!diskFull.Active())
             QSKIP("no file size limit on this system");
         result = SaveProfile(file, exampleEdited());
     }
-    QCOMPARE(result.status, ProfileSaveResult::Status::Failed);
-    QVERIFY2(result.error.contains(file), qPrintable(result.error));
+    QCOMPARE(outcomeOf(*result), Outcome::Failed);
+    QVERIFY2(result->error().contains(file), qPrintable(result->error()));
     QCOMPARE(contents(file), text);
 }
 
@@ -287,9 +298,9 @@ void TestProfileSaving::saveAs()
     if (!before.isEmpty())
         QVERIFY(ProfileFiles::Write(target, before));
 
-    const ProfileSaveResult result = SaveProfileAs(source, target, exampleEdited());
-    QVERIFY2(result.ok(), qPrintable(result.error));
-    QCOMPARE(result.status, ProfileSaveResult::Status::Saved);
+    const Result<ProfileSave> result = SaveProfileAs(source, target, exampleEdited());
+    QVERIFY2(result.ok(), qPrintable(result.error()));
+    QCOMPARE(outcomeOf(result), Outcome::Saved);
     QCOMPARE(contents(target), ExampleSaved);
     const bool ownFile =
         QFileInfo(target).canonicalFilePath() == QFileInfo(source).canonicalFilePath();
@@ -326,7 +337,7 @@ void TestProfileSaving::saveAsFailureWritesNothing()
     const QStringList entries = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden);
     target = path(target);
 
-    ProfileSaveResult result;
+    std::optional<Result<ProfileSave>> result;
     {
         std::optional<FileSizeLimit> limit;
         if (diskFull) {
@@ -336,8 +347,9 @@ void TestProfileSaving::saveAsFailureWritesNothing()
         }
         result = SaveProfileAs(source, target, exampleEdited());
     }
-    QCOMPARE(result.status, ProfileSaveResult::Status::Failed);
-    QVERIFY2(result.error.contains(QDir::toNativeSeparators(target)), qPrintable(result.error));
+    QCOMPARE(outcomeOf(*result), Outcome::Failed);
+    QVERIFY2(result->error().contains(QDir::toNativeSeparators(target)),
+             qPrintable(result->error()));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden), entries);
     QCOMPARE(contents(source), exampleText());
     QCOMPARE(contents(path(QStringLiteral("Other.apf"))), other);
@@ -346,9 +358,9 @@ void TestProfileSaving::saveAsFailureWritesNothing()
 void TestProfileSaving::saveAsWithoutSource()
 {
     const QString target = path(QStringLiteral("Copy.apf"));
-    const ProfileSaveResult result =
+    const Result<ProfileSave> result =
         SaveProfileAs(path(QStringLiteral("Gone.apf")), target, exampleEdited());
-    QCOMPARE(result.status, ProfileSaveResult::Status::Missing);
+    QCOMPARE(outcomeOf(result), Outcome::Missing);
     QVERIFY(!QFileInfo::exists(target));
 }
 

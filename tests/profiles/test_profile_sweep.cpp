@@ -1,7 +1,7 @@
 #include "ProfileOutputs.h"
 #include "TestClips.h"
-#include "convert/EncoderProcess.h"
-#include "convert/WindowsCommandLine.h"
+#include "process/EncoderProcess.h"
+#include "process/WindowsCommandLine.h"
 #include "profiles/EncoderArgs.h"
 
 #include <QDir>
@@ -454,14 +454,14 @@ void TestProfileSweep::sweep()
             if (choices[k] != defaults[k])
                 changed << p.name + u'=' + value;
         }
-        const EncoderArgsResult args = BuildEncoderArgs(path, shown);
-        QVERIFY2(args.ok, qPrintable(args.error));
-        if (seen.contains(source->path + args.args))
+        const Result<QString> args = ArgumentTextOfFile(path, shown);
+        QVERIFY2(args.ok(), qPrintable(args.error()));
+        if (seen.contains(source->path + args.value()))
             return;
-        seen.insert(source->path + args.args);
+        seen.insert(source->path + args.value());
         conversions.append({source,
                             changed.isEmpty() ? QStringLiteral("defaults") : changed.join(u", "),
-                            args.args, isDefault});
+                            args.value(), isDefault});
     };
 
     add(&m_clip, defaults, true);

@@ -1,4 +1,4 @@
-#include "profiles/ValueListEditor.h"
+#include "profiles/widgets/ValueListEditor.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 
 #include <cstring>
 #include <string>
@@ -79,33 +80,60 @@ EncoderProcess::StartResult FakeEncoderProcess::Start(const QString &program,
         if (output.open(QIODevice::WriteOnly))
             output.write("converted");
     }
+    if (m_script.startResult == StartResult::Started) {
+        m_running = true;
+        QTimer::singleShot(m_encoder.chunkDelayMs, this, &FakeEncoderProcess::Step);
+    }
     return m_script.startResult;
 }
 
-qint64 FakeEncoderProcess::Read(char *buffer, qint64 maxBytes)
+void FakeEncoderProcess::Step()
 {
-    if (m_killed || m_nextChunk >= m_script.chunks.size())
-        return -1;
-    const QByteArray chunk = m_script.chunks[m_nextChunk++].left(maxBytes);
-    std::memcpy(buffer, chunk.constData(), size_t(chunk.size()));
+    if (!m_running || m_outputEnded)
+        return;
+    if (m_killed || m_nextChunk >= m_script.chunks.size()) {
+        End();
+        return;
+    }
+    QByteArray chunk = m_script.chunks[m_nextChunk++];
+    chunk.replace("<input>", m_encoder.runs[m_run].input.toUtf8());
+    chunk.truncate(ReadSize);
     const int reads = ++m_encoder.runs[m_run].reads;
     if (m_encoder.onRead)
         m_encoder.onRead(m_run, reads);
-    return chunk.size();
+    // The reader may have stopped the run meanwhile: a killed child says
+    // nothing more.
+    if (m_killed)
+        return;
+    Q_EMIT outputRead(chunk);
+    QTimer::singleShot(m_encoder.chunkDelayMs, this, &FakeEncoderProcess::Step);
+}
+
+void FakeEncoderProcess::End()
+{
+    if (m_outputEnded)
+        return;
+    m_outputEnded = true;
+    Q_EMIT outputEnded();
+    // The exit is told from the event loop, as a child is reaped after its
+    // output has ended.
+    QTimer::singleShot(0, this, [this] {
+        m_running = false;
+        const ExitStatus status = m_killed && m_encoder.runs[m_run].killedWhileRunning
+                                      ? ExitStatus{true, -1}
+                                      : m_script.exitStatus;
+        Q_EMIT finished(status);
+    });
 }
 
 void FakeEncoderProcess::Terminate()
 {
+    if (!m_running)
+        return;
     if (!m_killed && m_nextChunk < m_script.chunks.size())
         m_encoder.runs[m_run].killedWhileRunning = true;
     m_killed = true;
-}
-
-EncoderProcess::ExitStatus FakeEncoderProcess::Wait()
-{
-    if (m_killed && m_encoder.runs[m_run].killedWhileRunning)
-        return {true, -1};
-    return m_script.exitStatus;
+    End();
 }
 
 QString FakeEncoderProcess::ErrorString() const

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "convert/ConversionBatch.h"
-#include "convert/EncoderProcess.h"
+#include "process/EncoderProcess.h"
 
 #include <QByteArray>
 #include <QList>
@@ -15,7 +15,9 @@ struct FakeEncoderScript
 {
     EncoderProcess::StartResult startResult = EncoderProcess::StartResult::Started;
     QString errorString;
-    QList<QByteArray> chunks; // what the reads return, in order
+    // What the reads return, in order; "<input>" stands for the file after
+    // "-i", as the encoder echoes it.
+    QList<QByteArray> chunks;
     EncoderProcess::ExitStatus exitStatus{false, 0};
     bool writeOutput = true; // a conversion writes a small output file when started
 };
@@ -56,25 +58,36 @@ public:
     QList<Run> runs;
     // Processes that have been made and not yet destroyed.
     int liveProcesses = 0;
-    // Called before each read returns a chunk: run index, read count so far.
+    // Called as each chunk is handed on: run index, read count so far.
     std::function<void(int run, int reads)> onRead;
+    // How long the fake waits before each chunk (and before its end);
+    // nothing by default, so a run takes a few turns of the event loop.
+    int chunkDelayMs = 0;
 
     ConversionBatch::ProcessFactory Factory();
 };
 
+// Each chunk arrives from the event loop as one read of the encoder's
+// output, then the output ends and the run finishes, as the real process
+// layer tells it.
 class FakeEncoderProcess : public EncoderProcess
 {
+    Q_OBJECT
+
 public:
     FakeEncoderProcess(FakeEncoder &encoder, FakeEncoderScript script);
     ~FakeEncoderProcess() override;
 
     StartResult Start(const QString &program, const EncoderCommand &command) override;
-    qint64 Read(char *buffer, qint64 maxBytes) override;
     void Terminate() override;
-    ExitStatus Wait() override;
     QString ErrorString() const override;
+    bool IsRunning() const override { return m_running; }
 
 private:
+    // Hands on the next chunk, or ends the output and finishes.
+    void Step();
+    void End();
+
     // Fills the run from the command line as the encoder program reads it;
     // why it cannot be read, or an empty text.
     QString ReadCommandLine(const QStringList &arguments, FakeEncoder::Run &run) const;
@@ -85,4 +98,6 @@ private:
     int m_run = -1;
     int m_nextChunk = 0;
     bool m_killed = false;
+    bool m_running = false;
+    bool m_outputEnded = false;
 };

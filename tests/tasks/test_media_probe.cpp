@@ -6,12 +6,26 @@
 #include "TestClips.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 
 const QString EncoderPath = QStringLiteral(KORVEL_PROGRAM_DIR "/wmaspi.dll");
+
+// Probes fileName with probe (a fresh one unless given) and waits for the
+// result.
+ProbeResult Probe(const QString &encoder, const QString &fileName, MediaProbe *probe = nullptr)
+{
+    MediaProbe fresh;
+    MediaProbe &used = probe ? *probe : fresh;
+    QSignalSpy finished(&used, &MediaProbe::finished);
+    used.Start(encoder, fileName);
+    if (!finished.wait(30000))
+        return {};
+    return finished.first().first().value<ProbeResult>();
+}
 
 QByteArray ReadFixture(const QString &name)
 {
@@ -189,13 +203,12 @@ void TestMediaProbe::probeClipsEndToEnd()
     QString log;
     QVERIFY2(TestClips::Make(path, 2, frameSize, {}, &log), qPrintable(log));
 
-    const auto process = EncoderProcess::Create();
-    const ProbeResult result = MediaProbe::Run(*process, EncoderPath, path);
+    const ProbeResult result = Probe(EncoderPath, path);
 
-    QCOMPARE(result.startResult, EncoderProcess::StartResult::Started);
+    QCOMPARE(result.failure, QString());
     QCOMPARE(result.frameSize, QLatin1Char(' ') + frameSize);
-    QVERIFY2(qAbs(TimeTextToSeconds(result.duration) -
-                  TestClips::Duration(TestClips::Probe(path))) < 0.011,
+    const std::optional<double> seconds = TimeTextToSeconds(result.duration);
+    QVERIFY2(seconds && qAbs(*seconds - TestClips::Duration(TestClips::Probe(path))) < 0.011,
              qPrintable(result.duration));
     QCOMPARE(result.start, QStringLiteral("00:00:00.0"));
     QCOMPARE(result.end, result.duration);
@@ -211,10 +224,10 @@ void TestMediaProbe::probeAudioOnlyFile()
                   QStringLiteral("-i"), QStringLiteral("sine=duration=3"), path});
     QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
 
-    const auto process = EncoderProcess::Create();
-    const ProbeResult result = MediaProbe::Run(*process, EncoderPath, path);
+    const ProbeResult result = Probe(EncoderPath, path);
 
-    QVERIFY2(qAbs(TimeTextToSeconds(result.duration) - 3) < 0.1, qPrintable(result.duration));
+    const std::optional<double> seconds = TimeTextToSeconds(result.duration);
+    QVERIFY2(seconds && qAbs(*seconds - 3) < 0.1, qPrintable(result.duration));
     QCOMPARE(result.frameSize, QString());
 }
 
@@ -229,8 +242,7 @@ void TestMediaProbe::outputSplitOverSeveralReads()
          "0x240, 25 fps\n"});
     QVERIFY(!encoder.isEmpty());
 
-    const auto process = EncoderProcess::Create();
-    const ProbeResult result = MediaProbe::Run(*process, encoder, name);
+    const ProbeResult result = Probe(encoder, name);
 
     QCOMPARE(result.duration, QStringLiteral("00:00:09.50"));
     QCOMPARE(result.frameSize, QStringLiteral(" 320x240"));
@@ -245,11 +257,11 @@ void TestMediaProbe::shortOutputAfterLongerOne()
     const QString shorter =
         writePiecewiseEncoder(QStringLiteral("short-encoder"), {"/v/b.avi: Invalid data\n"});
     QVERIFY(!longer.isEmpty() && !shorter.isEmpty());
-    const auto process = EncoderProcess::Create();
+    MediaProbe probe;
 
-    QCOMPARE(MediaProbe::Run(*process, longer, QStringLiteral("/v/first.avi")).duration,
+    QCOMPARE(Probe(longer, QStringLiteral("/v/first.avi"), &probe).duration,
              QStringLiteral("01:00:00.00"));
-    const ProbeResult second = MediaProbe::Run(*process, shorter, QStringLiteral("/v/b.avi"));
+    const ProbeResult second = Probe(shorter, QStringLiteral("/v/b.avi"), &probe);
 
     // Nothing of the first file's text reaches the second file's results.
     QCOMPARE(second.duration, QString());
@@ -265,14 +277,13 @@ void TestMediaProbe::encoderThatCannotStartLeavesResultsEmpty()
     QFile file(notExecutable);
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write("#!/bin/sh\n") > 0);
     file.close();
-    const auto process = EncoderProcess::Create();
-    QCOMPARE(MediaProbe::Run(*process, working, QStringLiteral("/v/a.avi")).frameSize,
-             QStringLiteral(" 8x8"));
+    MediaProbe probe;
+    QCOMPARE(Probe(working, QStringLiteral("/v/a.avi"), &probe).frameSize, QStringLiteral(" 8x8"));
 
     for (const QString &encoder : {notExecutable, m_dir.filePath(QStringLiteral("missing"))}) {
-        const ProbeResult result = MediaProbe::Run(*process, encoder, QStringLiteral("/v/b.avi"));
-        QCOMPARE(result.startResult, EncoderProcess::StartResult::ProcessFailed);
-        QVERIFY(!result.errorString.isEmpty());
+        const ProbeResult result = Probe(encoder, QStringLiteral("/v/b.avi"), &probe);
+        QVERIFY2(result.failure.contains(QStringLiteral("could not be started")),
+                 qPrintable(result.failure));
         QCOMPARE(result.duration, QString());
         QCOMPARE(result.frameSize, QString());
         QCOMPARE(result.end, QString());
@@ -331,8 +342,7 @@ void TestMediaProbe::encoderProgramThatCannotWork()
     if (!ffmpeg.isEmpty())
         qputenv("KORVEL_FFMPEG", ffmpeg.toLocal8Bit());
 
-    const auto process = EncoderProcess::Create();
-    const ProbeResult result = MediaProbe::Run(*process, path, QStringLiteral("/v/a.avi"));
+    const ProbeResult result = Probe(path, QStringLiteral("/v/a.avi"));
 
     if (hadFfmpeg)
         qputenv("KORVEL_FFMPEG", ffmpegBefore);

@@ -70,6 +70,13 @@ void TestOutputOptions::times_data()
                                     << "00:00:00"
                                     << "00:01:40"
                                     << "00:01:40";
+    // An end of minus one second is judged as any negative end: the start
+    // typed with it is checked against it and goes back too.
+    QTest::newRow("end of minus one second") << whole << "00:00:30"
+                                             << "00:00:-01"
+                                             << "00:00:00"
+                                             << "00:01:40"
+                                             << "00:01:40";
     QTest::newRow("start that is no time") << whole << "abc"
                                            << "00:01:40"
                                            << "00:00:00"

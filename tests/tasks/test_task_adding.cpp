@@ -1,16 +1,26 @@
+#include "FakeEncoderProcess.h"
 #include "TestFiles.h"
 #include "app/InputTypes.h"
 #include "tasks/TaskAdding.h"
 #include "tasks/TaskTable.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 #include <memory>
 
-// Adds through a fake probe that answers with fixed values and records what
-// it was asked and what it saw.
+namespace {
+
+// What the encoder prints for any file: eight seconds of 320 x 240.
+const QByteArray EightSeconds = "Input #0, avi, from '<input>':\n  Duration: 00:00:08.00, start: "
+                                "0.000000\n  Stream #0:0: Video: mpeg4, yuv420p, 320x240, 25 fps\n";
+
+} // namespace
+
+// Adds through a stand-in encoder that describes every file alike and
+// records what it was asked and what the list held then.
 class TestTaskAdding : public QObject
 {
     Q_OBJECT
@@ -19,19 +29,22 @@ private:
     std::unique_ptr<TaskTable> m_list;
     // Attempts to add a task: the window hides its welcome panel at the first.
     int m_attempts = 0;
+    FakeEncoder m_encoder;
     std::unique_ptr<TaskAdding> m_adder;
     QStringList m_probed;
-    // Per probe: the rows the list held and the last row's texts then.
+    // Per probe: the rows the list held and the texts of the probed row then.
     QList<int> m_rowsAtProbe;
-    QStringList m_lastRowAtProbe;
-    int m_ticks = 0;
-    QList<int> m_ticksAtProbe;
+    QStringList m_rowAtProbe;
 
     // A fresh folder for each test.
     std::unique_ptr<QTemporaryDir> m_dir;
 
     QStringList captions() const;
     QString path(const QString &name) const { return m_dir->filePath(name); }
+    // An adder into the list through the stand-in encoder.
+    std::unique_ptr<TaskAdding> makeAdder();
+    // Waits for the adder's action to end.
+    static bool finish(TaskAdding &adder);
 
 private Q_SLOTS:
     void init();
@@ -43,7 +56,7 @@ private Q_SLOTS:
     void chosenFilesSecondToLastThenFirst_data();
     void chosenFilesSecondToLastThenFirst();
     void folderTopLevelInNameOrder();
-    void eventsHandledBeforeEachFile();
+    void rowsAppearAtOnceAndFillInListOrder();
     void droppedPaths_data();
     void droppedPaths();
     void longDroppedPathTakenWhole();
@@ -60,29 +73,44 @@ QStringList TestTaskAdding::captions() const
     return rows;
 }
 
+std::unique_ptr<TaskAdding> TestTaskAdding::makeAdder()
+{
+    auto adder = std::make_unique<TaskAdding>(*m_list, InputTypes::InputExts(),
+                                              QStringLiteral("/program/wmaspi.dll"),
+                                              [] { return QStringLiteral(".wmv"); });
+    adder->SetProcessFactory(m_encoder.Factory());
+    connect(adder.get(), &TaskAdding::attempted, this, [this] { ++m_attempts; });
+    return adder;
+}
+
+bool TestTaskAdding::finish(TaskAdding &adder)
+{
+    if (!adder.IsAdding())
+        return true;
+    QSignalSpy ended(&adder, &TaskAdding::finished);
+    return ended.wait(10000);
+}
+
 void TestTaskAdding::init()
 {
     m_list = std::make_unique<TaskTable>();
     m_attempts = 0;
     m_probed.clear();
     m_rowsAtProbe.clear();
-    m_lastRowAtProbe.clear();
-    m_ticks = 0;
-    m_ticksAtProbe.clear();
-    m_adder = std::make_unique<TaskAdding>(
-        *m_list, InputTypes::InputExts(),
-        [this](const QString &fileName) {
-            m_probed.append(fileName);
-            m_rowsAtProbe.append(m_list->Count());
-            ltvItemData last;
-            m_list->GetItemData(m_list->Count() - 1, TaskRecord::WholeRow, last);
-            m_lastRowAtProbe.append(last.InputFile + u'|' + last.Length + u'|' + last.Status);
-            m_ticksAtProbe.append(m_ticks);
-            return ProbeResult{QStringLiteral("00:00:08.00"), QStringLiteral(" 320x240"),
-                               QStringLiteral("00:00:00.0"), QStringLiteral("00:00:08.00")};
-        },
-        [] { return QStringLiteral(".wmv"); });
-    m_adder->SetAttemptHandler([this] { ++m_attempts; });
+    m_rowAtProbe.clear();
+    m_encoder = FakeEncoder();
+    m_encoder.form = FakeEncoder::Form::Probe;
+    m_encoder.defaultScript.chunks = {EightSeconds};
+    m_encoder.defaultScript.writeOutput = false;
+    m_encoder.onRead = [this](int run, int) {
+        const QString file = m_encoder.runs[run].input;
+        m_probed.append(file);
+        m_rowsAtProbe.append(m_list->Count());
+        ltvItemData row;
+        m_list->GetItemData(m_list->IndexOfCaption(file), TaskRecord::WholeRow, row);
+        m_rowAtProbe.append(row.InputFile + u'|' + row.Length + u'|' + row.Status);
+    };
+    m_adder = makeAdder();
 
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
@@ -91,6 +119,7 @@ void TestTaskAdding::init()
 void TestTaskAdding::cleanup()
 {
     m_adder.reset();
+    QTRY_COMPARE(m_encoder.liveProcesses, 0);
     m_list.reset();
     m_dir.reset();
 }
@@ -98,13 +127,17 @@ void TestTaskAdding::cleanup()
 void TestTaskAdding::addTaskProbesAndFillsTheRecord()
 {
     const QString file = QStringLiteral("/videos/clip.part1.avi");
+    QSignalSpy filled(m_adder.get(), &TaskAdding::taskFilled);
     m_adder->AddTask(file);
+    QVERIFY(finish(*m_adder));
 
     QCOMPARE(m_attempts, 1);
     QCOMPARE(m_probed, QStringList{file});
     // While the probe runs the new row holds its caption and nothing else.
     QCOMPARE(m_rowsAtProbe, QList<int>{1});
-    QCOMPARE(m_lastRowAtProbe, QStringList{file + QStringLiteral("||")});
+    QCOMPARE(m_rowAtProbe, QStringList{file + QStringLiteral("||")});
+    QCOMPARE(filled.size(), 1);
+    QCOMPARE(filled.first().first().toInt(), 0);
 
     ltvItemData data;
     m_list->GetItemData(0, TaskRecord::WholeRow, data);
@@ -139,8 +172,10 @@ void TestTaskAdding::duplicates()
 {
     QFETCH(QStringList, added);
     QFETCH(QStringList, rows);
-    for (const QString &file : added)
+    for (const QString &file : added) {
         m_adder->AddTask(file);
+        QVERIFY(finish(*m_adder));
+    }
     QCOMPARE(captions(), rows);
     // A skipped file is not probed either.
     QCOMPARE(m_probed, rows);
@@ -165,7 +200,10 @@ void TestTaskAdding::chosenFilesSecondToLastThenFirst()
     QFETCH(QStringList, chosen);
     QFETCH(QStringList, rows);
     m_adder->AddChosenFiles(chosen);
+    QVERIFY(finish(*m_adder));
     QCOMPARE(captions(), rows);
+    // Probed in the same order.
+    QCOMPARE(m_probed, rows);
 }
 
 void TestTaskAdding::folderTopLevelInNameOrder()
@@ -175,35 +213,54 @@ void TestTaskAdding::folderTopLevelInNameOrder()
     QVERIFY(TestFiles::Touch(path(QStringLiteral("sub/inner.avi"))));
 
     m_adder->AddDirectory(m_dir->path());
+    QVERIFY(finish(*m_adder));
     const QStringList expected = {path("A.mp4"), path("b.avi"), path("c.MOV")};
     QCOMPARE(captions(), expected);
 
     // Given with its separator, the folder yields the same paths.
     m_list->Clear();
     m_adder->AddDirectory(m_dir->path() + u'/');
+    QVERIFY(finish(*m_adder));
     QCOMPARE(captions(), expected);
 }
 
-void TestTaskAdding::eventsHandledBeforeEachFile()
+// The rows of an action appear at once in list order; the files are probed
+// several at a time while the window handles its events, and the rows are
+// filled in list order whichever probe ends first.
+void TestTaskAdding::rowsAppearAtOnceAndFillInListOrder()
 {
-    for (const char *name : {"a.avi", "b.avi", "c.avi"})
+    for (const char *name : {"a.avi", "b.avi", "c.avi", "d.avi"})
         QVERIFY(TestFiles::Touch(path(QLatin1String(name))));
-    // One timer event waits before the folder is added; each probe posts
-    // another. Every probe must find all earlier ones handled.
-    const auto tick = [this] {
-        ++m_ticks;
-    };
-    QTimer::singleShot(0, this, tick);
-    TaskAdding adder(
-        *m_list, InputTypes::InputExts(),
-        [this, tick](const QString &) {
-            m_ticksAtProbe.append(m_ticks);
-            QTimer::singleShot(0, this, tick);
-            return ProbeResult{};
-        },
-        [] { return QString(); });
-    adder.AddDirectory(m_dir->path());
-    QCOMPARE(m_ticksAtProbe, (QList<int>{1, 2, 3}));
+    // The first file's probe takes longest.
+    FakeEncoderScript slow;
+    slow.chunks = {"", "", "", "", "", "", EightSeconds};
+    slow.writeOutput = false;
+    m_encoder.scripts = {slow};
+    m_adder->SetProbeJobs(2);
+    QStringList filledRows;
+    qsizetype startedWhenFirstFilled = 0;
+    connect(m_adder.get(), &TaskAdding::taskFilled, this, [&](int row) {
+        filledRows << m_list->Row(row)[TaskRecord::CaptionText];
+        if (filledRows.size() == 1)
+            startedWhenFirstFilled = m_encoder.runs.size();
+    });
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
+    ticker.start(0);
+
+    m_adder->AddDirectory(m_dir->path());
+    const QStringList all{path("a.avi"), path("b.avi"), path("c.avi"), path("d.avi")};
+    QCOMPARE(captions(), all);
+    QVERIFY(m_adder->IsAdding());
+    QVERIFY(finish(*m_adder));
+
+    QCOMPARE(filledRows, all);
+    // Two probes at once: the next files were probed while the first ran.
+    QCOMPARE(m_encoder.runs.size(), 4);
+    QVERIFY2(startedWhenFirstFilled > 2, qPrintable(QString::number(startedWhenFirstFilled)));
+    // The window's events went on meanwhile.
+    QVERIFY(ticks > 0);
 }
 
 void TestTaskAdding::droppedPaths_data()
@@ -234,6 +291,7 @@ void TestTaskAdding::droppedPaths()
     for (const QString &name : dropped)
         paths.append(path(name));
     m_adder->AddPaths(paths);
+    QVERIFY(finish(*m_adder));
     QStringList expected;
     for (const QString &name : rows)
         expected.append(path(name));
@@ -255,6 +313,7 @@ void TestTaskAdding::longDroppedPathTakenWhole()
     QVERIFY(TestFiles::Touch(folder + QStringLiteral("/b.avi")));
 
     m_adder->AddPaths({dropped});
+    QVERIFY(finish(*m_adder));
     QCOMPARE(captions(), QStringList{dropped});
     ltvItemData data;
     m_list->GetItemData(0, TaskRecord::WholeRow, data);
@@ -274,9 +333,9 @@ void TestTaskAdding::addActions_data()
 
     const QStringList folder{"folder/a.avi", "folder/b.avi", "folder/c.avi"};
     const QList<bool> around{true, false};
-    // A single file hands no events to the window, so there is nothing to
-    // keep away meanwhile.
-    QTest::newRow("one file") << "task" << 0 << false << QStringList{"d.avi"} << QList<bool>{} << 1;
+    // Every action that probes lets the window handle its events meanwhile,
+    // a single file too, so it keeps the window's other commands away.
+    QTest::newRow("one file") << "task" << 0 << false << QStringList{"d.avi"} << around << 1;
     QTest::newRow("folder") << "folder" << 0 << false << folder << around << 1;
     QTest::newRow("chosen files") << "chosen" << 0 << false
                                   << QStringList{"folder/b.avi", "folder/c.avi", "folder/a.avi"}
@@ -302,47 +361,45 @@ void TestTaskAdding::addActions()
     QFETCH(QStringList, rows);
     for (const char *name : {"folder/a.avi", "folder/b.avi", "folder/c.avi", "d.avi"})
         QVERIFY(TestFiles::Touch(path(QLatin1String(name))));
-    // Every probe fails as it does without an encoder.
+    // Every probe fails as it does when the encoder cannot run ffmpeg, and
+    // one at a time, so a stop lands between two of them.
+    m_encoder.defaultScript.chunks = {"wmaspi: ffmpeg not found\n"};
+    m_encoder.defaultScript.exitStatus = {false, EncoderProcess::CannotRunFfmpegExit};
+    std::unique_ptr<TaskAdding> adder = makeAdder();
+    adder->SetProbeJobs(1);
     int probes = 0;
-    TaskAdding *running = nullptr;
-    TaskAdding adder(
-        *m_list, InputTypes::InputExts(),
-        [&](const QString &) {
-            if (++probes == stopAfter) {
-                QTimer::singleShot(0, this, [&] {
-                    if (quietly)
-                        running->StopQuietly();
-                    else
-                        running->Stop();
-                });
-            }
-            ProbeResult failed;
-            failed.failure = QStringLiteral("no encoder (%1)").arg(probes);
-            return failed;
-        },
-        [] { return QString(); });
-    running = &adder;
+    connect(adder.get(), &TaskAdding::taskFilled, this, [&](int) {
+        if (++probes == stopAfter) {
+            QTimer::singleShot(0, this, [&] {
+                if (quietly)
+                    adder->StopQuietly();
+                else
+                    adder->Stop();
+            });
+        }
+    });
     QList<bool> announced;
     QList<bool> addingWhenAnnounced;
-    adder.SetAddingHandler([&](bool adding) {
+    connect(adder.get(), &TaskAdding::addingChanged, this, [&](bool adding) {
         announced << adding;
-        addingWhenAnnounced << adder.IsAdding();
+        addingWhenAnnounced << adder->IsAdding();
     });
     QStringList reports;
-    adder.SetFailureHandler([&](const QString &message) {
-        reports << message;
+    connect(adder.get(), &TaskAdding::reported, this, [&](const AddingReport &report) {
+        reports << report.probeFailure;
         // The action is over when it reports.
-        QVERIFY(!adder.IsAdding());
+        QVERIFY(!adder->IsAdding());
     });
 
     if (action == QLatin1String("task"))
-        adder.AddTask(path(QStringLiteral("d.avi")));
+        adder->AddTask(path(QStringLiteral("d.avi")));
     else if (action == QLatin1String("folder"))
-        adder.AddDirectory(path(QStringLiteral("folder")));
+        adder->AddDirectory(path(QStringLiteral("folder")));
     else if (action == QLatin1String("chosen"))
-        adder.AddChosenFiles({path("folder/a.avi"), path("folder/b.avi"), path("folder/c.avi")});
+        adder->AddChosenFiles({path("folder/a.avi"), path("folder/b.avi"), path("folder/c.avi")});
     else
-        adder.AddPaths({path(QStringLiteral("d.avi")), path(QStringLiteral("folder"))});
+        adder->AddPaths({path(QStringLiteral("d.avi")), path(QStringLiteral("folder"))});
+    QVERIFY(finish(*adder));
 
     QStringList expected;
     for (const QString &name : rows)
@@ -352,16 +409,18 @@ void TestTaskAdding::addActions()
     QTEST(announced, "announced");
     // Announced as running, and over once it says so.
     QCOMPARE(addingWhenAnnounced, announced);
-    QVERIFY(!adder.IsAdding());
+    QVERIFY(!adder->IsAdding());
     // One report for the action, with the first failure, however many
     // files failed.
     QTEST(int(reports.size()), "reports");
     if (!reports.isEmpty())
-        QCOMPARE(reports.first(), QStringLiteral("no encoder (1)"));
+        QVERIFY2(reports.first().contains(QStringLiteral("ffmpeg not found")),
+                 qPrintable(reports.first()));
 
     // Whatever ended the last action, the next one runs whole.
     m_list->Clear();
-    adder.AddDirectory(path(QStringLiteral("folder")));
+    adder->AddDirectory(path(QStringLiteral("folder")));
+    QVERIFY(finish(*adder));
     QCOMPARE(m_list->Count(), 3);
 }
 
@@ -371,30 +430,20 @@ void TestTaskAdding::addingAskedForInTheMiddleAddsNothing()
         QVERIFY(TestFiles::Touch(path(QLatin1String(name))));
     bool askedOnce = false;
     TaskAdding *adder = m_adder.get();
-    // After the first file an event asks to add more, as a drop or a click
-    // queued before the adding began would.
-    struct FirstRow : TaskTable::Observer
-    {
-        std::function<void()> appended;
-        void RowAppended(int) override { appended(); }
-        void RowChanged(int) override {}
-        void RowRemoved(int) override {}
-        void Cleared() override {}
-    } watch;
-    watch.appended = [&] {
+    // While the folder's files are probed an event asks to add more, as a
+    // drop or a click queued before the adding began would.
+    connect(adder, &TaskAdding::taskFilled, this, [&] {
         if (std::exchange(askedOnce, true))
             return;
-        QTimer::singleShot(0, this, [&] {
-            QVERIFY(adder->IsAdding());
-            adder->AddTask(path(QStringLiteral("other.avi")));
-            adder->AddPaths({path(QStringLiteral("other.avi"))});
-            adder->AddDirectory(m_dir->path());
-        });
-    };
-    m_list->SetObserver(&watch);
+        QVERIFY(adder->IsAdding());
+        adder->AddTask(path(QStringLiteral("other.avi")));
+        adder->AddPaths({path(QStringLiteral("other.avi"))});
+        adder->AddDirectory(m_dir->path());
+    });
+    adder->SetProbeJobs(1);
 
     adder->AddDirectory(path(QStringLiteral("folder")));
-    m_list->SetObserver(nullptr);
+    QVERIFY(finish(*adder));
 
     QVERIFY(askedOnce);
     QCOMPARE(captions(), (QStringList{path("folder/a.avi"), path("folder/b.avi")}));

@@ -1,7 +1,8 @@
+#include "FakeEncoderProcess.h"
 #include "TaskRows.h"
 #include "TestFiles.h"
-#include "tasks/TaskAdder.h"
-#include "tasks/TaskListView.h"
+#include "tasks/widgets/TaskListAdding.h"
+#include "tasks/widgets/TaskListView.h"
 
 #include <QHeaderView>
 #include <QMenu>
@@ -371,14 +372,14 @@ void TestTaskListView::windowAdding()
     TaskListView list;
     QWidget welcome;
     welcome.show();
-    TaskAdder adder(
-        &list, &welcome, {QStringLiteral(".avi")},
-        [](const QString &) {
-            ProbeResult probe;
-            probe.duration = QStringLiteral("00:00:01.00");
-            return probe;
-        },
-        [] { return QStringLiteral(".mp4"); });
+    FakeEncoder encoder;
+    encoder.form = FakeEncoder::Form::Probe;
+    encoder.defaultScript.writeOutput = false;
+    encoder.defaultScript.chunks = {"Input #0, avi, from '<input>':\n  Duration: 00:00:01.00, "
+                                    "start: 0.000000\n"};
+    TaskListAdding adder(&list, &welcome, {QStringLiteral(".avi")}, QStringLiteral("wmaspi.dll"),
+                         [] { return QStringLiteral(".mp4"); });
+    adder.SetProcessFactory(encoder.Factory());
 
     list.setEnabled(false);
     adder.AddDroppedPaths({movie, dir.path()});
@@ -390,7 +391,7 @@ void TestTaskListView::windowAdding()
     QVERIFY(!welcome.isVisible());
     QCOMPARE(list.topLevelItemCount(), 1);
     QCOMPARE(list.topLevelItem(0)->text(0), movie);
-    QCOMPARE(list.topLevelItem(0)->text(1), QStringLiteral("00:00:01.00"));
+    QTRY_COMPARE(list.topLevelItem(0)->text(1), QStringLiteral("00:00:01.00"));
 }
 
 QTEST_MAIN(TestTaskListView)

@@ -231,6 +231,7 @@ void TestChrome::welcomePanelHidesForGood()
     QCOMPARE(main().labProgramName->font().pixelSize(), 17);
 
     main().AddTask(QStringLiteral("/videos/first.avi"));
+    QTRY_VERIFY(!main().Adding().IsAdding());
     QVERIFY(!main().panbg->isVisible());
     main().tbtnClearClick();
     QCOMPARE(main().ltvTask->RowCount(), 0);
@@ -266,6 +267,7 @@ void TestChrome::nothingUnderTheWelcomePanelTakesTheFocus()
     // Uncovered, the list takes the focus; the small bar's flat buttons
     // still do not, as they draw no focus frame.
     main().AddTask(QStringLiteral("/videos/first.avi"));
+    QTRY_VERIFY(!main().Adding().IsAdding());
     reached = reachedByTab();
     QVERIFY(reached.contains(main().ltvTask));
     for (QWidget *widget : reached)
@@ -303,6 +305,7 @@ void TestChrome::pictureButtons()
     // One task, so that a click on Start would start a batch; the encoder
     // does not exist, so nothing is converted either way.
     main().AddTask(QStringLiteral("/videos/first.avi"));
+    QTRY_VERIFY(!main().Adding().IsAdding());
     int batches = 0;
     Desktop::SetMessageHandler([&](QWidget *, const QString &, const QString &) { ++batches; });
     main().edtOutputdir->setText(QStringLiteral("/no/such/folder/"));
@@ -359,6 +362,7 @@ void TestChrome::helpOpensTheHelpFile()
 {
     showMain();
     main().AddTask(QStringLiteral("/videos/first.avi"));
+    QTRY_VERIFY(!main().Adding().IsAdding());
     QTest::mouseClick(main().windowHandle(), Qt::LeftButton, {},
                       inWindow(main().sbtnHelp, main().sbtnHelp->rect().center()));
     QCOMPARE(m_desktop.opened, QStringList{m_programDir.path() + QStringLiteral("/Velunor.chm")});
@@ -369,6 +373,7 @@ void TestChrome::aboutShowsTheDialog()
 {
     showMain();
     main().AddTask(QStringLiteral("/videos/first.avi"));
+    QTRY_VERIFY(!main().Adding().IsAdding());
     QTest::mouseClick(main().windowHandle(), Qt::LeftButton, {},
                       inWindow(main().sbtnAbout, main().sbtnAbout->rect().center()));
     QVERIFY(m_windows->AboutForm.isVisible());

@@ -1,9 +1,10 @@
 #include "DesktopRecorder.h"
 #include "TestClips.h"
 #include "TestFiles.h"
-#include "profiles/ValueListEditor.h"
-#include "tasks/TaskListView.h"
+#include "WindowRuns.h"
+#include "profiles/widgets/ValueListEditor.h"
 #include "tasks/TaskRecord.h"
+#include "tasks/widgets/TaskListView.h"
 #include "ui/Desktop.h"
 #include "ui/ProgramWindows.h"
 
@@ -122,8 +123,10 @@ void TestConversionEndToEnd::convertWithInstalledProfile()
     main.cmbProfileChange();
     QCOMPARE(main.OutputExt, ext);
     main.edtOutputdir->setText(outputDir);
-    for (const QString &input : m_inputs)
+    for (const QString &input : m_inputs) {
         main.AddTask(input);
+        QVERIFY(WindowRuns::AddingEnded(main));
+    }
     QCOMPARE(main.ltvTask->RowCount(), 3);
     // The user's edit in the output editor, as leaving the edited value
     // stores it.
@@ -137,7 +140,7 @@ void TestConversionEndToEnd::convertWithInstalledProfile()
     main.ltvTask->GetItemData(TrimmedRow, TaskRecord::WholeRow, trimmed);
     QCOMPARE(trimmed.ClipLengthSec, TrimmedLength);
 
-    main.tbtnStartClick();
+    QVERIFY(WindowRuns::Convert(main));
 
     QCOMPARE(m_desktop.messages, QStringList{"Complete|The coversion is completed successfully."});
     // "Open the output directory" is ticked on a first run.
@@ -211,11 +214,12 @@ void TestConversionEndToEnd::numberedNameTakesTheProfilesExtension()
         main.AddTask(input);
     }
     QTRY_COMPARE_WITH_TIMEOUT(main.ltvTask->RowCount(), 1, 30000);
+    QVERIFY(WindowRuns::AddingEnded(main));
     selectProfile(QStringLiteral("AVI - MPEG-4 Video and MP3 Audio"));
     QCOMPARE(main.OutputExt, QStringLiteral(".avi"));
     main.edtOutputdir->setText(outputDir);
 
-    main.tbtnStartClick();
+    QVERIFY(WindowRuns::Convert(main));
 
     QCOMPARE(m_desktop.messages, QStringList{"Complete|The coversion is completed successfully."});
     QCOMPARE(main.ltvTask->topLevelItem(0)->text(TaskListView::StatusColumn),
@@ -252,6 +256,7 @@ void TestConversionEndToEnd::customSizeReachesTheOutput()
     main.cmbProfileChange();
     main.edtOutputdir->setText(outputDir);
     main.AddTask(m_inputs[0]);
+    QVERIFY(WindowRuns::AddingEnded(main));
 
     ValueListEditor *video = main.vleVideo;
     video->setFocus();
@@ -271,7 +276,7 @@ void TestConversionEndToEnd::customSizeReachesTheOutput()
     QVERIFY(!size.isVisible());
     QCOMPARE(video->valueOf(QStringLiteral("Video Size")), QStringLiteral("480x270"));
 
-    main.tbtnStartClick();
+    QVERIFY(WindowRuns::Convert(main));
 
     QCOMPARE(m_desktop.messages, QStringList{"Complete|The coversion is completed successfully."});
     const QString output =

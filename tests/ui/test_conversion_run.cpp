@@ -1,8 +1,9 @@
 #include "DesktopRecorder.h"
 #include "FakeEncoderProcess.h"
+#include "WindowRuns.h"
 #include "convert/ConversionBatch.h"
-#include "tasks/TaskListView.h"
 #include "tasks/TaskRecord.h"
+#include "tasks/widgets/TaskListView.h"
 #include "ui/Desktop.h"
 #include "ui/PictureButton.h"
 #include "ui/ProgramWindows.h"
@@ -54,6 +55,11 @@ private:
     // Runs action at the next event handling of the batch, as a user's click
     // would arrive.
     static void soon(std::function<void()> action) { QTimer::singleShot(0, std::move(action)); }
+    bool clickStart()
+    {
+        return WindowRuns::RunToEnd(main(),
+                                    [this] { QTest::mouseClick(main().imgStart, Qt::LeftButton); });
+    }
 
 private Q_SLOTS:
     void init()
@@ -115,7 +121,7 @@ void TestConversionRun::pictureButtonsAtStart()
 void TestConversionRun::runConvertsEveryRowAndReturnsToIdle()
 {
     addRows(2);
-    QTest::mouseClick(main().imgStart, Qt::LeftButton);
+    QVERIFY(clickStart());
     QCOMPARE(m_encoder.runs.size(), 2);
     QCOMPARE(m_encoder.runs[0].program, main().EncoderPath());
     QCOMPARE(m_encoder.runs[1].input, m_dir->filePath(QStringLiteral("clip1.mov")));
@@ -160,7 +166,7 @@ void TestConversionRun::runControlsWhileRunning()
             !form.labElapsed->text().isEmpty())
             seen << QStringLiteral("progress not cleared");
     };
-    QTest::mouseClick(main().imgStart, Qt::LeftButton);
+    QVERIFY(clickStart());
     QCOMPARE(seen, QStringList());
     QCOMPARE(m_encoder.runs[0].reads, 4);
 }
@@ -198,7 +204,7 @@ void TestConversionRun::startWhileRunningDoesNothing()
         if (reads == 2)
             soon([&] { main().tbtnStartClick(); });
     };
-    main().tbtnStartClick();
+    QVERIFY(WindowRuns::Convert(main()));
     QCOMPARE(m_encoder.runs.size(), 2);
     QCOMPARE(m_desktop.messages.size(), 1);
 }
@@ -215,7 +221,7 @@ void TestConversionRun::stopWithThePictureButton()
             });
         }
     };
-    QTest::mouseClick(main().imgStart, Qt::LeftButton);
+    QVERIFY(clickStart());
     QVERIFY(swapped);
     QCOMPARE(m_encoder.runs.size(), 2);
     QVERIFY(m_encoder.runs[1].killedWhileRunning);
@@ -236,7 +242,7 @@ void TestConversionRun::closingDuringABatchStopsTheEncoderFirst()
         if (run == 0 && reads == 2)
             soon([&] { main().close(); });
     };
-    main().tbtnStartClick();
+    QVERIFY(WindowRuns::Convert(main()));
     QCOMPARE(m_encoder.runs.size(), 1);
     QVERIFY(m_encoder.runs[0].killedWhileRunning);
     QCOMPARE(m_encoder.liveProcesses, 0);
@@ -255,7 +261,7 @@ void TestConversionRun::failedTaskShowsTheEncoderOutput()
     failing.chunks = {"banner\n", "Unknown encoder 'wmv9'\n"};
     failing.exitStatus = {false, 1};
     m_encoder.scripts = {failing};
-    QTest::mouseClick(main().imgStart, Qt::LeftButton);
+    QVERIFY(clickStart());
     QCOMPARE(status(0), QStringLiteral("Failed"));
     const QString tip = main().ltvTask->topLevelItem(0)->toolTip(TaskListView::StatusColumn);
     QVERIFY2(tip.contains(QStringLiteral("exit code 1")) &&
@@ -282,7 +288,7 @@ void TestConversionRun::missingEncoder()
     addRows(2);
     // The program without a process layer, as an encoder that cannot start.
     main().Batch().SetProcessFactory(nullptr);
-    QTest::mouseClick(main().imgStart, Qt::LeftButton);
+    QVERIFY(clickStart());
     QCOMPARE(m_desktop.messages, QStringList{QApplication::applicationDisplayName() +
                                              QStringLiteral("|Error on CreateProcess()")});
     QCOMPARE(status(0), QStringLiteral("Failed"));
@@ -324,7 +330,7 @@ void TestConversionRun::completionActions()
     settings().chkExit->setChecked(exit);
     settings().chkOpenDir->setChecked(openDir);
     settings().btnCancelClick();
-    QTest::mouseClick(main().imgStart, Qt::LeftButton);
+    QVERIFY(clickStart());
     QCOMPARE(m_desktop.powerOffs, powerOffs);
     QCOMPARE(!main().isVisible(), closed);
     QCOMPARE(m_desktop.messages.size(), message ? 1 : 0);
@@ -368,7 +374,7 @@ void TestConversionRun::clock()
         QCOMPARE(main().labRemaining->text(), remaining);
     };
     m_encoder.defaultScript.chunks = {"banner", "input", "frame=1 ", "frame=2 "};
-    QTest::mouseClick(main().imgStart, Qt::LeftButton);
+    QVERIFY(clickStart());
     QCOMPARE(m_encoder.runs[0].reads, 4);
     // The labels keep their last texts after the batch.
     QCOMPARE(main().labElapsed->text(), elapsed);

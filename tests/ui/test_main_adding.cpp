@@ -3,8 +3,8 @@
 #include "TestFiles.h"
 #include "convert/ConversionBatch.h"
 #include "tasks/TaskAdding.h"
-#include "tasks/TaskListView.h"
 #include "tasks/TimeText.h"
+#include "tasks/widgets/TaskListView.h"
 #include "ui/Desktop.h"
 #include "ui/PictureButton.h"
 #include "ui/ProgramWindows.h"
@@ -91,6 +91,20 @@ QStringList LinesOf(const QString &path)
     return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
+// Probes run side by side, so the order they log in is not the list's.
+QStringList SortedLinesOf(const QString &path)
+{
+    QStringList lines = LinesOf(path);
+    lines.sort();
+    return lines;
+}
+
+QStringList Sorted(QStringList lines)
+{
+    lines.sort();
+    return lines;
+}
+
 QStringList Captions(const TaskListView *list)
 {
     QStringList rows;
@@ -111,7 +125,8 @@ QList<QWidget *> CommandsKeptAway(const TMainForm &main)
 void TestMainAdding::compareLength(const QString &shown, const QString &file)
 {
     const double expected = TestClips::Duration(TestClips::Probe(file));
-    QVERIFY2(expected > 0 && qAbs(TimeTextToSeconds(shown) - expected) < 0.011,
+    const std::optional<double> seconds = TimeTextToSeconds(shown);
+    QVERIFY2(expected > 0 && seconds && qAbs(*seconds - expected) < 0.011,
              qPrintable(QStringLiteral("%1 shows %2, ffprobe %3").arg(file, shown).arg(expected)));
 }
 
@@ -152,6 +167,7 @@ void TestMainAdding::addedFilesShowLengthAndSize()
     TaskListView *list = windows.MainForm.ltvTask;
 
     windows.MainForm.AddTask(file);
+    QTRY_VERIFY(!windows.MainForm.Adding().IsAdding());
 
     QCOMPARE(list->RowCount(), 1);
     const QStringList shown = shownTexts(list, 0);
@@ -186,6 +202,7 @@ void TestMainAdding::folderInNameOrderWithLengths()
     TaskListView *list = windows.MainForm.ltvTask;
 
     windows.MainForm.AddDirectory(folder.path());
+    QTRY_VERIFY(!windows.MainForm.Adding().IsAdding());
 
     const QStringList expected{folder.filePath(QStringLiteral("A.avi")),
                                folder.filePath(QStringLiteral("b.mp4")),
@@ -240,6 +257,7 @@ void TestMainAdding::probeAsTheEncoderReports()
     TaskListView *list = windows.MainForm.ltvTask;
 
     windows.MainForm.AddTask(file);
+    QTRY_VERIFY(!windows.MainForm.Adding().IsAdding());
 
     // A file the probe cannot describe is added all the same.
     QCOMPARE(shownTexts(list, 0), (QStringList{file, length, size, QStringLiteral("OK")}));
@@ -294,9 +312,11 @@ void TestMainAdding::encoderThatCannotWorkIsReportedOncePerAdding()
     QVERIFY(QTest::qWaitForWindowExposed(&main));
 
     main.AddDirectory(folder);
+    QTRY_VERIFY(!main.Adding().IsAdding());
     const QStringList afterFolder = messages;
     // Every add is an adding of its own, and says so again.
     main.AddTask(path(QStringLiteral("single.avi")));
+    QTRY_VERIFY(!main.Adding().IsAdding());
 
     if (hadFfmpeg)
         qputenv("KORVEL_FFMPEG", ffmpegBefore);
@@ -370,11 +390,12 @@ void TestMainAdding::commandsWhileAFolderIsAdded()
         return QStringList{other};
     });
 
-    // The command comes while the first file's row stands and the next
-    // file waits, as a user's click would.
+    // The command comes once the first file's row is filled while the next
+    // file is being probed, as a user's click would.
+    main.Adding().SetProbeJobs(1);
     QStringList enabledDuring;
     bool done = false;
-    connect(main.ltvTask->model(), &QAbstractItemModel::rowsInserted, this, [&] {
+    connect(&main.Adding(), &TaskAdding::taskFilled, this, [&] {
         if (std::exchange(done, true))
             return;
         QTimer::singleShot(0, this, [&] {
@@ -412,10 +433,8 @@ void TestMainAdding::commandsWhileAFolderIsAdded()
     });
 
     QTest::mouseClick(main.tbtnAddDir, Qt::LeftButton);
-    // A drop is taken up after the event that brought it.
-    QCoreApplication::processEvents();
+    QTRY_VERIFY(done && !main.Adding().IsAdding());
 
-    QVERIFY(done);
     QCOMPARE(enabledDuring, QStringList());
     QCOMPARE(pickers, 1);
     QCOMPARE(dialogs, 0);
@@ -426,8 +445,11 @@ void TestMainAdding::commandsWhileAFolderIsAdded()
         expected << folder + QLatin1String(name);
     expected = expected.mid(0, rows);
     QCOMPARE(Captions(main.ltvTask), expected);
-    // Nothing was converted, and nothing probed beyond the rows.
-    QCOMPARE(LinesOf(log), expected);
+    // Nothing was converted, and nothing probed beyond the rows but the
+    // probe a stop ended.
+    const QStringList probed = LinesOf(log);
+    QCOMPARE(probed.mid(0, rows), expected);
+    QVERIFY2(probed.size() <= (rows < 3 ? rows + 1 : rows), qPrintable(probed.join(u' ')));
     for (int row = 0; row < rows; ++row)
         QCOMPARE(shownTexts(main.ltvTask, row)[3], QStringLiteral("OK"));
     QVERIFY(QDir(output).isEmpty());
@@ -478,7 +500,7 @@ void TestMainAdding::commandLineFolderAddedOnceTheWindowShows()
 
     main.show();
 
-    QTRY_COMPARE(LinesOf(log), files);
+    QTRY_COMPARE(SortedLinesOf(log), files);
     QTRY_VERIFY(main.tbtnAddFile->isEnabled());
     QVERIFY(shownAtFirstRow);
     QCOMPARE(main.OutputExt, QStringLiteral(".mp4"));
@@ -543,7 +565,7 @@ void TestMainAdding::filesOpenedLaterAreAddedInTurn()
     expected << opened;
     QTRY_COMPARE(Captions(main.ltvTask), expected);
     QTRY_VERIFY(main.tbtnAddFile->isEnabled());
-    QCOMPARE(LinesOf(log), expected);
+    QCOMPARE(SortedLinesOf(log), Sorted(expected));
     main.close();
 }
 
@@ -572,6 +594,7 @@ void TestMainAdding::filesNoTextNamesAreNamedOncePerAdding()
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         main.AddDirectory(folder);
+        QTRY_VERIFY(!main.Adding().IsAdding());
         QCOMPARE(Captions(main.ltvTask), QStringList{folder + QStringLiteral("/fine.avi")});
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages[0],

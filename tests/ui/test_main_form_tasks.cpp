@@ -1,8 +1,9 @@
 #include "EncoderScripts.h"
 #include "TestFiles.h"
+#include "WindowRuns.h"
 #include "app/FileNames.h"
 #include "app/InputTypes.h"
-#include "profiles/ValueListEditor.h"
+#include "profiles/widgets/ValueListEditor.h"
 #include "ui/Desktop.h"
 #include "ui/ProgramWindows.h"
 
@@ -88,8 +89,10 @@ void TestMainFormTasks::buttonsAndKeys()
     ProgramWindows windows({}, m_programDir.path());
     TMainForm &main = windows.MainForm;
     TaskListView *list = main.ltvTask;
-    for (const char *name : {"/v/0.avi", "/v/1.avi", "/v/2.avi", "/v/3.avi", "/v/4.avi"})
+    for (const char *name : {"/v/0.avi", "/v/1.avi", "/v/2.avi", "/v/3.avi", "/v/4.avi"}) {
         main.AddTask(QLatin1String(name));
+        QVERIFY(WindowRuns::AddingEnded(main));
+    }
 
     list->SetRowSelected(2, true);
     list->SetRowSelected(3, true);
@@ -109,6 +112,7 @@ void TestMainFormTasks::buttonsAndKeys()
     QCOMPARE(list->RowCount(), 0);
 
     main.AddTask(QStringLiteral("/v/0.avi"));
+    QVERIFY(WindowRuns::AddingEnded(main));
     main.sbtnClear->click();
     QCOMPARE(list->RowCount(), 0);
 }
@@ -121,8 +125,10 @@ void TestMainFormTasks::outputEditorFollowsTheList()
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     TaskListView *list = main.ltvTask;
-    for (const char *name : {"/v/holiday.avi", "/v/beach.part1.avi", "/v/city.avi"})
+    for (const char *name : {"/v/holiday.avi", "/v/beach.part1.avi", "/v/city.avi"}) {
         main.AddTask(QLatin1String(name));
+        QVERIFY(WindowRuns::AddingEnded(main));
+    }
     ltvItemData beach;
     list->GetItemData(1, TaskRecord::WholeRow, beach);
     beach.StartTime = QStringLiteral("00:00:05");
@@ -187,8 +193,10 @@ void TestMainFormTasks::addFileDialog()
     main.OutputExt = QStringLiteral(".mp4");
     main.show();
     QVERIFY(QTest::qWaitForWindowActive(&main));
-    for (const QString &name : before)
+    for (const QString &name : before) {
         main.AddTask(video(name));
+        QVERIFY(WindowRuns::AddingEnded(main));
+    }
 
     QStringList filters;
     Desktop::SetOpenFilesHandler([&](QWidget *, const QStringList &nameFilters) {
@@ -199,6 +207,7 @@ void TestMainFormTasks::addFileDialog()
         return paths;
     });
     main.tbtnAddFile->click();
+    QVERIFY(WindowRuns::AddingEnded(main));
 
     QCOMPARE(filters, InputTypes::NameFilters(main.OpenDialogFilter()));
     QStringList expected;
@@ -230,11 +239,13 @@ void TestMainFormTasks::addDirectory()
     });
 
     main.tbtnAddDir->click();
+    QVERIFY(WindowRuns::AddingEnded(main));
     QCOMPARE(titles, QStringList{QStringLiteral("Add a directory to the Task List")});
     QCOMPARE(main.ltvTask->RowCount(), 0);
 
     chosen = video(QStringLiteral("folder"));
     main.tbtnAddDir->click();
+    QVERIFY(WindowRuns::AddingEnded(main));
     QCOMPARE(captions(main.ltvTask), (QStringList{video("folder/a.AVI"), video("folder/b.mp4")}));
     // Adding a folder selects nothing.
     QCOMPARE(main.ltvTask->CurrentRow(), -1);
@@ -257,6 +268,7 @@ void TestMainFormTasks::menuItems()
     });
 
     list->AddFiles1->trigger();
+    QVERIFY(WindowRuns::AddingEnded(main));
     QCOMPARE(dialogs, 1);
     QCOMPARE(list->RowCount(), 3);
     list->AddDirectorys1->trigger();
@@ -289,6 +301,7 @@ void TestMainFormTasks::droppedFiles()
 
     QTRY_COMPARE(captions(main.ltvTask),
                  (QStringList{video("C.avi"), video("folder/a.AVI"), video("folder/b.mp4")}));
+    QVERIFY(WindowRuns::AddingEnded(main));
     // Dropping selects nothing.
     QCOMPARE(main.ltvTask->CurrentRow(), -1);
     main.close();
@@ -323,6 +336,7 @@ void TestMainFormTasks::commandLinePaths()
     main.show();
     QTRY_COMPARE(captions(main.ltvTask),
                  (QStringList{video("B.avi"), video("folder/a.AVI"), video("folder/b.mp4")}));
+    QVERIFY(WindowRuns::AddingEnded(main));
     QVERIFY(!main.panbg->isVisibleTo(&main));
     main.close();
 }

@@ -122,7 +122,8 @@ void TestMainPreferences::storedProfileIndex()
     QCOMPARE(main.OutputExt, u'.' + read.profile.type);
     QVERIFY(!main.BuildEncoderArgs(
                      ProfileCatalogue::ProfilePath(m_programDir, main.cmbProfile->currentText()))
-                 .args.isEmpty());
+                 .value()
+                 .isEmpty());
     QCOMPARE(m_messages, QStringList());
     main.close();
     QCOMPARE(m_messages, QStringList());

@@ -1,11 +1,12 @@
 #include "DesktopRecorder.h"
 #include "FakeEncoderProcess.h"
 #include "TestClips.h"
-#include "preview/PreviewPane.h"
-#include "preview/PreviewTrackBar.h"
-#include "tasks/TaskListView.h"
+#include "WindowRuns.h"
+#include "preview/widgets/PreviewPane.h"
+#include "preview/widgets/PreviewTrackBar.h"
 #include "tasks/TaskRecord.h"
 #include "tasks/TimeText.h"
+#include "tasks/widgets/TaskListView.h"
 #include "ui/Desktop.h"
 #include "ui/PictureButton.h"
 #include "ui/ProgramWindows.h"
@@ -45,8 +46,9 @@ constexpr int LongClipSeconds = 90;
 
 } // namespace
 
-// Waits until the position label shows at least so many seconds. A tick
-// may skip a second when the position lies near a whole one.
+// Waits until the position label shows at least so many seconds (a label
+// that shows no time has not got there). A tick may skip a second when the
+// position lies near a whole one.
 #define WAIT_FOR_SECONDS(seconds)                                                                  \
     QTRY_VERIFY_WITH_TIMEOUT(TimeTextToSeconds(label()) >= (seconds), PlaybackTimeoutMs)
 
@@ -500,7 +502,8 @@ void TestMainPreview::startingAConversionStopsThePreview()
             seen << QStringLiteral("after Play %1").arg(int(state()));
         }
     };
-    QTest::mouseClick(main().imgStart, Qt::LeftButton);
+    QVERIFY(WindowRuns::RunToEnd(main(),
+                                 [this] { QTest::mouseClick(main().imgStart, Qt::LeftButton); }));
     QCOMPARE(encoder.runs.size(), 1);
     QCOMPARE(seen, (QStringList{QStringLiteral("preview %1").arg(int(State::Stopped)),
                                 QStringLiteral("after Play %1").arg(int(State::Playing))}));

@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-// The main window's probe results come from the encoder in its program
-// folder, and start empty for every probe.
+// The main window's rows take their length and size from the encoder in its
+// program folder, and every file is probed afresh.
 class TestMainProbe : public QObject
 {
     Q_OBJECT
@@ -20,37 +20,47 @@ private Q_SLOTS:
 
 void TestMainProbe::probeResultsFollowEachFile()
 {
-    Desktop::SetMessageHandler([](QWidget *, const QString &, const QString &text) {
-        QFAIL(qPrintable(QStringLiteral("unexpected message: ") + text));
-    });
+    QStringList messages;
+    Desktop::SetMessageHandler(
+        [&](QWidget *, const QString &, const QString &text) { messages << text; });
     QTemporaryDir dir;
     QVERIFY(QFile::copy(QStringLiteral(KORVEL_PROGRAM_DIR "/wmaspi.dll"),
                         dir.filePath(QStringLiteral("wmaspi.dll"))));
     const QString clip = dir.filePath(QStringLiteral("holiday \"2\".avi"));
+    const QString copy = dir.filePath(QStringLiteral("holiday copy.avi"));
     QString log;
     QVERIFY2(TestClips::Make(clip, 2, QStringLiteral("320x240"), {}, &log), qPrintable(log));
+    QVERIFY(QFile::copy(clip, copy));
     ProgramWindows windows({}, dir.path());
     TMainForm &main = windows.MainForm;
+    TaskListView *list = main.ltvTask;
+    const auto shown = [list](int row) {
+        QStringList texts;
+        for (int column = 0; column < 4; ++column)
+            texts << list->topLevelItem(row)->text(column);
+        return texts;
+    };
 
-    main.ProbeMediaFile(clip);
+    main.AddTask(clip);
+    QTRY_VERIFY(!main.Adding().IsAdding());
 
-    QCOMPARE(main.ProbeDuration, QStringLiteral("00:00:02.04"));
-    QCOMPARE(main.ProbeFrameSize, QStringLiteral(" 320x240"));
-    QCOMPARE(main.ProbeStart, QStringLiteral("00:00:00.0"));
-    QCOMPARE(main.ProbeEnd, QStringLiteral("00:00:02.04"));
-    QCOMPARE(main.ProbeFailure, QString());
-    main.TerminateEncoder();
+    QCOMPARE(shown(0), (QStringList{clip, QStringLiteral("00:00:02.04"), QStringLiteral(" 320x240"),
+                                    QStringLiteral("OK")}));
+    ltvItemData task;
+    list->GetItemData(0, TaskRecord::WholeRow, task);
+    QCOMPARE(task.StartTime, QStringLiteral("00:00:00.0"));
+    QCOMPARE(task.EndTime, QStringLiteral("00:00:02.04"));
+    QCOMPARE(messages, QStringList());
 
     // Without its encoder the next file shows no length or size, never the
-    // previous file's.
+    // previous file's, and the adding says why once.
     QVERIFY(QFile::remove(main.EncoderPath()));
-    main.ProbeMediaFile(clip);
+    main.AddTask(copy);
+    QTRY_VERIFY(!main.Adding().IsAdding());
 
-    QCOMPARE(main.ProbeDuration, QString());
-    QCOMPARE(main.ProbeFrameSize, QString());
-    QCOMPARE(main.ProbeEnd, QString());
-    // Probing alone shows nothing; the adding reports the failure.
-    QVERIFY2(main.ProbeFailure.contains(main.EncoderPath()), qPrintable(main.ProbeFailure));
+    QCOMPARE(shown(1), (QStringList{copy, QString(), QString(), QStringLiteral("OK")}));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].contains(main.EncoderPath()), qPrintable(messages[0]));
 }
 
 QTEST_MAIN(TestMainProbe)

@@ -1,6 +1,6 @@
 #include "profiles/EditorDriver.h"
 #include "profiles/PaintSpy.h"
-#include "profiles/ValueListEditor.h"
+#include "profiles/widgets/ValueListEditor.h"
 #include "tasks/TaskRecord.h"
 #include "ui/BalloonTip.h"
 #include "ui/ProgramWindows.h"

@@ -1,6 +1,6 @@
 #include "profiles/EditorDriver.h"
 #include "profiles/PaintSpy.h"
-#include "profiles/ValueListEditor.h"
+#include "profiles/widgets/ValueListEditor.h"
 #include "ui/Desktop.h"
 #include "ui/ProgramWindows.h"
 
@@ -466,9 +466,9 @@ void TestParameterEditors::sizeDialogOk()
     }
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
     // The size reaches the encoder as typed.
-    const EncoderArgsResult args =
+    const Result<QString> args =
         m_main->BuildEncoderArgs(m_dir->filePath(QStringLiteral("Profiles/Example.apf")));
-    QVERIFY(args.args.contains(QStringLiteral(" -vsize ") + shown + u' '));
+    QVERIFY(args.value().contains(QStringLiteral(" -vsize ") + shown + u' '));
     // The edits keep their text for the next time.
     m_main->vleVideo->setValueOf(QStringLiteral("Video Size"), QStringLiteral("Custom Size"));
     QTRY_VERIFY(m_size->isVisible());

@@ -1,7 +1,7 @@
 #include "FileSystemLimits.h"
 #include "profiles/EditorDriver.h"
 #include "profiles/Profile.h"
-#include "profiles/ValueListEditor.h"
+#include "profiles/widgets/ValueListEditor.h"
 #include "ui/Desktop.h"
 #include "ui/ProgramWindows.h"
 
@@ -240,7 +240,7 @@ void TestProfileEditing::workedExample()
     start();
     QCOMPARE(EditorDriver::Values(m_main->vleVideo),
              (QStringList{"Codec B", "Original Size", "1200k"}));
-    QCOMPARE(m_main->BuildEncoderArgs(profilePath(QStringLiteral("Example"))).args,
+    QCOMPARE(m_main->BuildEncoderArgs(profilePath(QStringLiteral("Example"))).value(),
              QStringLiteral(" -vcod codecb -vrate 1200k -amute  -exact "));
 }
 

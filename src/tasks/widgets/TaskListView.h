@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TaskRecord.h"
-#include "TaskTable.h"
+#include "tasks/TaskRecord.h"
+#include "tasks/TaskTable.h"
 
 #include <QTreeWidget>
 

@@ -1,8 +1,8 @@
 #include "EditorStack.h"
 
 #include "EditorFamily.h"
-#include "EditorHeights.h"
 #include "ValueListEditor.h"
+#include "profiles/EditorHeights.h"
 
 #include <QLabel>
 #include <QScrollArea>

@@ -1,8 +1,8 @@
 #include "PreviewPane.h"
 
 #include "PluginPreviewEngine.h"
-#include "PreviewTimeline.h"
 #include "PreviewTrackBar.h"
+#include "preview/PreviewTimeline.h"
 #include "tasks/TimeText.h"
 
 #include <QFrame>

@@ -1,7 +1,7 @@
 #include "ParameterEditors.h"
 
-#include "EditorHeights.h"
 #include "ValueListEditor.h"
+#include "profiles/EditorHeights.h"
 
 ValueListEditor *ParameterEditors::ForSort(int sort) const
 {

@@ -2,17 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSocketNotifier>
 
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,7 +18,8 @@ extern char **environ;
 
 namespace {
 
-constexpr qint64 MaxChunk = 4095;
+// How often a child whose output has ended is looked for.
+constexpr int ExitCheckMs = 5;
 
 QString systemError(const QString &what, int error)
 {
@@ -51,7 +49,8 @@ public:
 
 // Adds the closing of every descriptor above standard error to the child's
 // actions: in one step where the C library offers it, else one action for
-// each descriptor open now.
+// each descriptor open now. A preview's sockets and files, or a descriptor
+// a caller left open, never reach the encoder program and its ffmpeg.
 void closeAboveStandard(posix_spawn_file_actions_t &actions)
 {
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
@@ -87,17 +86,34 @@ std::unique_ptr<EncoderProcess> EncoderProcess::Create()
     return std::make_unique<PosixEncoderProcess>();
 }
 
+PosixEncoderProcess::PosixEncoderProcess()
+{
+    m_exitCheck.setInterval(ExitCheckMs);
+    connect(&m_exitCheck, &QTimer::timeout, this, [this] {
+        if (Reap(WNOHANG))
+            m_exitCheck.stop();
+    });
+}
+
 PosixEncoderProcess::~PosixEncoderProcess()
 {
-    Release();
+    // Signals may no longer reach a receiver that is going away with us.
+    blockSignals(true);
+    if (m_pid > 0)
+        ::kill(m_pid, SIGKILL);
+    EndOutput();
+    if (m_pid > 0)
+        Reap(0);
 }
 
 EncoderProcess::StartResult PosixEncoderProcess::Start(const QString &program,
                                                        const EncoderCommand &command)
 {
-    Release();
+    if (IsRunning() || m_output >= 0) {
+        m_error = QStringLiteral("The encoder program is already running.");
+        return StartResult::ProcessFailed;
+    }
     m_error.clear();
-    m_exit = ExitStatus{true, -1};
 
     // Everything the child needs is prepared before it exists.
     const QByteArray programBytes = QFile::encodeName(program);
@@ -110,19 +126,17 @@ EncoderProcess::StartResult PosixEncoderProcess::Start(const QString &program,
     argv.push_back(nullptr);
 
     int pipeEnds[2];
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
+    if (pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) {
         m_error = systemError(QStringLiteral("Cannot create the encoder's pipe"), errno);
         return StartResult::PipeFailed;
     }
 
     SpawnSettings settings;
-    // The duplicates lose close-on-exec; the originals close in the child.
+    // The duplicates lose close-on-exec and the non-blocking flag belongs to
+    // the read end alone; the originals close in the child.
     posix_spawn_file_actions_adddup2(&settings.actions, pipeEnds[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&settings.actions, pipeEnds[1], STDERR_FILENO);
     posix_spawn_file_actions_addopen(&settings.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    // Only those three reach the encoder program: whatever else this
-    // program holds without close-on-exec (a preview's sockets and files, a
-    // caller's descriptors) stays here.
     closeAboveStandard(settings.actions);
     // The child starts with no signal blocked and the signals that end a
     // program at their default action, whatever this program set for itself.
@@ -136,6 +150,9 @@ EncoderProcess::StartResult PosixEncoderProcess::Start(const QString &program,
     posix_spawnattr_setsigdefault(&settings.attributes, &signals);
     posix_spawnattr_setflags(&settings.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
+    // The write end is blocking in the child: the encoder's writes wait for
+    // this program to read rather than fail.
+    fcntl(pipeEnds[1], F_SETFL, fcntl(pipeEnds[1], F_GETFL) & ~O_NONBLOCK);
     // posix_spawn (glibc, musl) reports a program that cannot be executed
     // (missing, not executable, not a program) as its own failure, so no
     // started child ever stands for it.
@@ -150,34 +167,44 @@ EncoderProcess::StartResult PosixEncoderProcess::Start(const QString &program,
     }
     m_pid = pid;
     m_output = pipeEnds[0];
+    m_notifier = new QSocketNotifier(m_output, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &PosixEncoderProcess::ReadOutput);
     return StartResult::Started;
 }
 
-qint64 PosixEncoderProcess::Read(char *buffer, qint64 maxBytes)
+void PosixEncoderProcess::ReadOutput()
 {
-    if (m_output < 0 || maxBytes <= 0)
-        return -1;
+    // One read a wake-up, as the batch counts its reads; the notifier comes
+    // back at once while more is waiting.
+    char buffer[ReadSize];
     ssize_t got;
     do {
-        got = read(m_output, buffer, static_cast<size_t>(std::min(maxBytes, MaxChunk)));
+        got = read(m_output, buffer, sizeof buffer);
     } while (got < 0 && errno == EINTR);
-    // End of file: every writer is gone, the encoder has ended.
-    return got > 0 ? got : -1;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        return;
+    if (got <= 0) {
+        // End of file: every writer is gone, the encoder has ended (or is
+        // about to). A read error ends the output just the same.
+        EndOutput();
+        return;
+    }
+    Q_EMIT outputRead(QByteArray(buffer, got));
 }
 
-bool PosixEncoderProcess::WaitForOutput(int timeoutMs)
+void PosixEncoderProcess::EndOutput()
 {
-    // A closed pipe has nothing to wait for: the next Read fails at once.
     if (m_output < 0)
-        return true;
-    pollfd output{m_output, POLLIN, 0};
-    int ready;
-    do {
-        ready = poll(&output, 1, timeoutMs);
-    } while (ready < 0 && errno == EINTR);
-    // Readable, ended (POLLHUP) or broken: Read will not block. An error of
-    // poll itself is left to Read to report.
-    return ready != 0;
+        return;
+    delete m_notifier;
+    m_notifier = nullptr;
+    close(m_output);
+    m_output = -1;
+    Q_EMIT outputEnded();
+    // The end is looked for from the event loop, never inside a caller's
+    // Terminate: finished always comes after the call that caused it.
+    if (m_pid > 0)
+        m_exitCheck.start();
 }
 
 void PosixEncoderProcess::Terminate()
@@ -185,70 +212,28 @@ void PosixEncoderProcess::Terminate()
     // Until it is reaped the child's id cannot be reused, so this kill never
     // hits another process. The encoder program takes its ffmpeg with it.
     if (m_pid > 0)
-        kill(m_pid, SIGKILL);
+        ::kill(m_pid, SIGKILL);
     // Whatever else may still hold the pipe's write end, reading stops here.
-    CloseOutput();
+    EndOutput();
 }
 
-bool PosixEncoderProcess::WaitForExit(int timeoutMs)
-{
-    // The child's end is looked for a few times within the time given; a
-    // lingering child costs a handful of system calls per wait, no thread.
-    constexpr auto Step = std::chrono::milliseconds(5);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (m_pid > 0) {
-        int status = 0;
-        const pid_t done = waitpid(m_pid, &status, WNOHANG);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done != 0) {
-            Reaped(done, status);
-            break;
-        }
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline)
-            return false;
-        std::this_thread::sleep_for(
-            std::min<std::chrono::steady_clock::duration>(Step, deadline - now));
-    }
-    return true;
-}
-
-EncoderProcess::ExitStatus PosixEncoderProcess::Wait()
+bool PosixEncoderProcess::Reap(int options)
 {
     if (m_pid <= 0)
-        return m_exit;
+        return true;
     int status = 0;
     pid_t done;
     do {
-        done = waitpid(m_pid, &status, 0);
+        done = waitpid(m_pid, &status, options);
     } while (done < 0 && errno == EINTR);
-    Reaped(done, status);
-    return m_exit;
-}
-
-void PosixEncoderProcess::Reaped(pid_t done, int status)
-{
+    if (done == 0)
+        return false;
     m_pid = -1;
-    m_exit = ExitStatus{};
+    ExitStatus exit;
     if (done < 0 || !WIFEXITED(status))
-        m_exit.crashed = true;
+        exit.crashed = true;
     else
-        m_exit.exitCode = WEXITSTATUS(status);
-}
-
-void PosixEncoderProcess::CloseOutput()
-{
-    if (m_output >= 0)
-        close(m_output);
-    m_output = -1;
-}
-
-void PosixEncoderProcess::Release()
-{
-    if (m_pid > 0) {
-        Terminate();
-        Wait();
-    }
-    CloseOutput();
+        exit.exitCode = WEXITSTATUS(status);
+    Q_EMIT finished(exit);
+    return true;
 }

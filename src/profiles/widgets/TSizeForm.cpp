@@ -1,7 +1,7 @@
 #include "TSizeForm.h"
 
-#include "CustomSize.h"
 #include "ValueListEditor.h"
+#include "profiles/CustomSize.h"
 
 #include <QCloseEvent>
 #include <QLabel>

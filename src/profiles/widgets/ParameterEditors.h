@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EncoderArgs.h"
-#include "ParameterSort.h"
+#include "profiles/EncoderArgs.h"
+#include "profiles/ParameterSort.h"
 
 #include <QStringList>
 

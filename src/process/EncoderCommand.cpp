@@ -1,10 +1,12 @@
-#include "EncoderProcess.h"
+#include "EncoderCommand.h"
 
 #include "WindowsCommandLine.h"
 
 namespace {
 
-QString Quoted(const QString &path)
+// The command text shows each path between double quotes, as a Windows
+// command line would carry it.
+QString quotedPath(const QString &path)
 {
     return QLatin1Char('"') + path + QLatin1Char('"');
 }
@@ -13,7 +15,7 @@ QString Quoted(const QString &path)
 
 EncoderCommand EncoderCommand::Probe(const QString &inputPath)
 {
-    return {QStringLiteral(" -i ") + Quoted(inputPath), {QStringLiteral("-i"), inputPath}};
+    return {QStringLiteral(" -i ") + quotedPath(inputPath), {QStringLiteral("-i"), inputPath}};
 }
 
 EncoderCommand EncoderCommand::Conversion(const QString &inputPath, const QString &argumentText,
@@ -22,8 +24,8 @@ EncoderCommand EncoderCommand::Conversion(const QString &inputPath, const QStrin
 {
     EncoderCommand command;
     command.text = (replace ? QStringLiteral(" -y -i ") : QStringLiteral(" -i ")) +
-                   Quoted(inputPath) + argumentText + trimText + QLatin1Char(' ') +
-                   Quoted(outputPath);
+                   quotedPath(inputPath) + argumentText + trimText + QLatin1Char(' ') +
+                   quotedPath(outputPath);
     // The paths travel as arguments of their own, never through the split:
     // a path may hold blanks, quotes or a leading dash and still arrives whole.
     if (replace)

@@ -1,6 +1,6 @@
 #include "EditorFamily.h"
 
-#include "EditorHeights.h"
+#include "profiles/EditorHeights.h"
 
 #include <QAbstractButton>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "TaskListView.h"
 
-#include "TaskRecord.h"
+#include "tasks/TaskRecord.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ConversionTask.h"
+
+#include <QString>
+
+// The list a batch converts and the options it converts with, read at the
+// moment they are needed: a row when its task starts, so options changed
+// for a later task while the batch runs are used.
+class BatchTasks
+{
+public:
+    virtual ~BatchTasks() = default;
+
+    virtual int TaskCount() = 0;
+    virtual ConversionTask ReadTask(int row) = 0;
+    // A task whose row is still being filled (its file still probed) waits;
+    // the batch is told with ConversionBatch::TasksReady when more are.
+    virtual bool TaskReady(int row)
+    {
+        Q_UNUSED(row);
+        return true;
+    }
+    virtual QString OutputDirectory() = 0;
+    virtual QString OutputExt() = 0; // the loaded profile's type with its dot
+    virtual bool Overwrite() = 0;
+};
