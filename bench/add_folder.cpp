@@ -1,7 +1,8 @@
 // Adding a folder through the real main window (offscreen): AddDirectory,
 // the real encoder probing the files, several at once, while the event loop
-// runs. Prints the wall time until the adding has ended and the longest
-// times the window went without handling events.
+// runs. Prints the wall time until the adding has ended, the CPU time the
+// window's process spent meanwhile (its own work: the probes are other
+// processes) and the longest times the window went without handling events.
 //
 // add_folder [--program-dir DIR] [--probe-jobs N] FOLDER
 
@@ -14,7 +15,24 @@
 #include <QEventLoop>
 #include <QFileInfo>
 
+#include <sys/resource.h>
+
 #include <cstdio>
+
+namespace {
+
+// The CPU time of this process so far, all its threads, in seconds.
+double ownCpuSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &t) {
+        return double(t.tv_sec) + t.tv_usec / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -43,6 +61,7 @@ int main(int argc, char **argv)
     EventGapMeter meter;
     meter.SetContext([&filled] { return QString::number(filled); });
     QElapsedTimer clock;
+    const double cpuBefore = ownCpuSeconds();
     clock.start();
     meter.Start();
     main.AddDirectory(folder);
@@ -50,9 +69,11 @@ int main(int argc, char **argv)
         loop.exec();
     meter.Stop();
     const double seconds = clock.nsecsElapsed() / 1e9;
+    const double cpu = ownCpuSeconds() - cpuBefore;
 
     std::printf("add folder: %.3f s for %d files (%d filled)\n", seconds, main.ltvTask->RowCount(),
                 filled);
+    std::printf("the window's own CPU time: %.3f s\n", cpu);
     std::printf("longest gap between handled events: %lld ms\n",
                 static_cast<long long>(meter.LongestMs()));
     std::printf("gaps over 50 / 100 ms: %d / %d (meter ticks: %d)\n", meter.CountOver(50),

@@ -47,8 +47,11 @@ for round in $(seq 1 "$rounds"); do
     fi
     gap=$(awk '/^longest gap/ { print $(NF - 1) }' "$work/window.log")
     over=$(awk '/^gaps over/ { print $7 " / " $9 }' "$work/window.log")
-    printf 'round %d: add folder %.3f s, ffmpeg -i %.3f s, ratio %.3f (two at a time %.3f s, %.3f); longest gap %s ms, gaps over 50 / 100 ms: %s (load %s)\n' \
-        "$round" "$w" "$f" "$(calc "$w / $f")" "$p" "$(calc "$p / $f")" "$gap" "$over" "$(load)"
+    own=$(awk '/own CPU time:/ { print $(NF - 1) }' "$work/window.log")
+    printf 'round %d: add folder %.3f s, ffmpeg -i %.3f s, ratio %.3f (two at a time %.3f s, %.3f)\n' \
+        "$round" "$w" "$f" "$(calc "$w / $f")" "$p" "$(calc "$p / $f")"
+    printf '  the window: own CPU time %s s, longest gap %s ms, gaps over 50 / 100 ms: %s (load %s)\n' \
+        "$own" "$gap" "$over" "$(load)"
     echo "$w $f $p" >>"$work/rounds"
 done
 echo "load after: $(load)"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Issue 6 (b): the longest time the main window goes without handling
-# events while its batch converts ten 5-second clips. bench/batch_window
-# runs the real TMainForm (offscreen) with the real encoder: the clips added
-# with AddTask, the batch started with tbtnStartClick, a 2 ms precise timer
-# recording every gap between handled events (goal: at most 150 ms).
+# The longest time the main window goes without handling events while its
+# batch converts ten 5-second clips. bench/batch_window runs the real
+# TMainForm (offscreen) with the real encoder: the clips added in one add
+# action, the batch started with tbtnStartClick and run on the event loop
+# until it ends, a 2 ms precise timer recording every gap between handled
+# events (goal: at most 150 ms).
 # ROUNDS, CLIPS, PROFILE and KORVEL_BUILD_DIR change the defaults.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"

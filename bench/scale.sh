@@ -7,8 +7,8 @@
 #     `korvel-batch --dry-run`;
 # (c) 100 and 1,000 clips added to the main window's list (bench/add_folder,
 #     offscreen, the encoder program probing each file through a stand-in
-#     for ffmpeg, see below), with the time the window spent outside the
-#     probes.
+#     for ffmpeg, see below), with the CPU time of the window's own process
+#     (the probes run in others).
 # (a) and (b) run under hyperfine. RUNS, SIZES, WINDOW_SIZES and
 # KORVEL_BUILD_DIR change the defaults.
 set -euo pipefail
@@ -117,8 +117,8 @@ for n in "${window_sizes[@]}"; do
     QT_QPA_PLATFORM=offscreen "$build/bench/add_folder" "$work/folder $n" 2>/dev/null >"$work/window.log"
     grep -q "^add folder: .* for $n files" "$work/window.log" || { cat "$work/window.log" >&2; exit 1; }
     seconds=$(awk '/^add folder:/ { print $3 }' "$work/window.log")
-    outside=$(awk '/^time in probes:/ { print $8 }' "$work/window.log")
-    line=$(printf '  %5d clips: %8.3f s, outside the probes %7.3f s' "$n" "$seconds" "$outside")
+    own=$(awk '/own CPU time:/ { print $(NF - 1) }' "$work/window.log")
+    line=$(printf "  %5d clips: %8.3f s, the window's own CPU time %7.3f s" "$n" "$seconds" "$own")
     [ -n "$previous" ] && line+=$(printf '  x%.2f the step before' "$(calc "$seconds / $previous")")
     echo "$line (load $(load))"
     previous=$seconds

@@ -546,10 +546,11 @@ void TestMainAdding::filesOpenedLaterAreAddedInTurn()
     ProgramWindows windows(when == QLatin1String("at rest") ? QStringList() : QStringList{folder},
                            programDir);
     TMainForm &main = windows.MainForm;
+    // Lives as long as the window whose rows the connection below watches.
+    bool first = true;
     if (when == QLatin1String("before show")) {
         main.OpenFiles({opened, notVideo});
     } else if (when == QLatin1String("while adding")) {
-        bool first = true;
         connect(main.ltvTask->model(), &QAbstractItemModel::rowsInserted, this, [&] {
             if (std::exchange(first, false))
                 QTimer::singleShot(0, &main, [&] { main.OpenFiles({opened, notVideo}); });
