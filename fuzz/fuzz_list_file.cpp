@@ -7,10 +7,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QString list = QString::fromStdString(FuzzFiles::Write("jobs.TMP", data, size));
-    const CommandLinePaths paths =
+    const Result<CommandLinePaths> read =
         CommandLinePaths::FromArguments({list, QStringLiteral("ignored.avi")});
-    if (!paths.error.isEmpty())
+    if (!read.ok())
         FuzzFiles::Fail("a readable list file is reported as unreadable");
+    const CommandLinePaths &paths = read.value();
     const QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     if (paths.paths.contains(QStringLiteral("ignored.avi")) && !bytes.contains("ignored.avi"))

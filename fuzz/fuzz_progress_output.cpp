@@ -19,17 +19,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     BatchProgress progress;
     progress.AddToTotal(clip);
     progress.AddToTotal(clip * 2);
-    progress.StartTask(clip);
+    progress.StartTask(0, clip);
     for (qsizetype at = 0; at < output.size(); at += qsizetype(chunkSize)) {
         const QByteArray chunk = output.mid(at, qsizetype(chunkSize));
         if (const std::optional<double> time = ConversionRules::ProgressTime(chunk);
             time && !std::isfinite(*time))
             FuzzFiles::Fail("a progress time that is not finite");
-        progress.Update(chunk);
-        if (progress.CurrentPercent() < 0 || progress.CurrentPercent() > 100 ||
+        progress.Update(0, chunk);
+        if (progress.CurrentPercent(0) < 0 || progress.CurrentPercent(0) > 100 ||
             progress.TotalPercent() < 0 || progress.TotalPercent() > 100)
             FuzzFiles::Fail("a bar outside 0 to 100");
     }
-    progress.FinishTask();
+    progress.FinishTask(0);
     return 0;
 }

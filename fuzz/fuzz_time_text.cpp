@@ -6,20 +6,22 @@
 #include "tasks/TimeText.h"
 
 #include <cmath>
+#include <optional>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
-    const double seconds = TimeTextToSeconds(text);
-    if (seconds == -1)
+    const std::optional<double> read = TimeTextToSeconds(text);
+    if (!read)
         return 0;
+    const double seconds = *read;
     if (!std::isfinite(seconds))
         FuzzFiles::Fail("a time text gives a number that is not finite");
     const QString formatted = SecondsToTimeText(seconds);
-    const double again = TimeTextToSeconds(formatted);
-    // -1 is both the refusal and the time of minus one second.
-    if (again == -1 && formatted != SecondsToTimeText(-1))
+    const std::optional<double> readAgain = TimeTextToSeconds(formatted);
+    if (!readAgain)
         FuzzFiles::Fail("a formatted time is not a time text");
+    const double again = *readAgain;
     // Tenths round halves to even, and a half is itself held only to the
     // double's precision at that size (beyond 2^53 a double has no tenths).
     const double tolerance = 0.05 + std::fabs(seconds) * 1e-15 + 1e-9;
