@@ -60,18 +60,6 @@ void TaskAdding::AddPaths(const QStringList &paths, const QStringList &unnamable
     RunAction(expansion.files, unnamable + expansion.unnamable);
 }
 
-bool TaskAdding::IsFilled(int row) const
-{
-    if (!m_running || row < 0 || row >= m_table.Count())
-        return true;
-    const QString caption = m_table.Row(row)[TaskRecord::CaptionText];
-    for (std::size_t i = m_nextFill; i < m_pending.size(); ++i) {
-        if (m_pending[i].fileName == caption)
-            return false;
-    }
-    return true;
-}
-
 void TaskAdding::RunAction(const QStringList &files, const QStringList &unnamable)
 {
     if (m_running)

@@ -82,9 +82,6 @@ public:
     // The files of the last action's list, duplicates left out, whether its
     // filter took them or not.
     int ListedInAction() const { return m_listed; }
-    // Whether a row's record is complete (its file probed). A row of no
-    // running action is.
-    bool IsFilled(int row) const;
     // Ends the running action: no further file is probed, the rows whose
     // probe had not ended go, the files added so far stay, and a failure
     // among them is still reported.

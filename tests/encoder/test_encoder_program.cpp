@@ -88,6 +88,21 @@ bool waitForProgress(QProcess &encoder, QByteArray *printed = nullptr)
     return seen.contains("time=");
 }
 
+// Starts the encoder program on input with the realtime filter, which holds
+// the conversion to the clip's own pace, and waits until ffmpeg is known to
+// run; what it printed meanwhile goes to printed.
+bool startAtClipPace(QProcess &encoder, const QString &input, const QString &output,
+                     bool replace = true, QByteArray *printed = nullptr)
+{
+    QStringList arguments{QStringLiteral("-i"), input, QStringLiteral("-vf"),
+                          QStringLiteral("realtime"), output};
+    if (replace)
+        arguments.prepend(QStringLiteral("-y"));
+    encoder.setProcessChannelMode(QProcess::MergedChannels);
+    encoder.start(EncoderPath, arguments);
+    return waitForProgress(encoder, printed);
+}
+
 // Everything in a folder, hidden entries included.
 QStringList entries(const QString &folder)
 {
@@ -367,11 +382,7 @@ void TestEncoderProgram::politeStopReachesFfmpeg()
     const QString folder = outputFolder(QStringLiteral("stopped politely"));
     const QString output = QDir(folder).filePath(QStringLiteral("out.avi"));
     QProcess encoder;
-    encoder.setProcessChannelMode(QProcess::MergedChannels);
-    // The realtime filter holds the conversion to the clip's own pace.
-    encoder.start(EncoderPath, {QStringLiteral("-y"), QStringLiteral("-i"), m_mp4,
-                                QStringLiteral("-vf"), QStringLiteral("realtime"), output});
-    QVERIFY(waitForProgress(encoder));
+    QVERIFY(startAtClipPace(encoder, m_mp4, output));
 
     encoder.terminate();
 
@@ -418,11 +429,8 @@ void TestEncoderProgram::outputReplacedOnlyWhenComplete()
     const QString folder = outputFolder(QStringLiteral("replaced"));
     const QString output = QDir(folder).filePath(QStringLiteral("out.avi"));
     QProcess encoder;
-    encoder.setProcessChannelMode(QProcess::MergedChannels);
-    encoder.start(EncoderPath, {QStringLiteral("-y"), QStringLiteral("-i"), m_avi,
-                                QStringLiteral("-vf"), QStringLiteral("realtime"), output});
     QByteArray printed;
-    QVERIFY(waitForProgress(encoder, &printed));
+    QVERIFY(startAtClipPace(encoder, m_avi, output, true, &printed));
 
     // Half-way the older output is still whole under its name.
     QCOMPARE(contents(output), QByteArray("older"));
@@ -592,14 +600,8 @@ void TestEncoderProgram::nameTakenWhileEncoding()
     QVERIFY(QDir().mkpath(folder));
     const QString output = QDir(folder).filePath(QStringLiteral("clip.mp4"));
     QProcess encoder;
-    encoder.setProcessChannelMode(QProcess::MergedChannels);
-    QStringList arguments{QStringLiteral("-i"), m_avi, QStringLiteral("-vf"),
-                          QStringLiteral("realtime"), output};
-    if (replace)
-        arguments.prepend(QStringLiteral("-y"));
-    encoder.start(EncoderPath, arguments);
     QByteArray printed;
-    QVERIFY(waitForProgress(encoder, &printed));
+    QVERIFY(startAtClipPace(encoder, m_avi, output, replace, &printed));
 
     // Another process writes a file at the name while ffmpeg encodes.
     QVERIFY(writeFile(output, "another process's file"));
@@ -930,11 +932,8 @@ void TestEncoderProgram::renamedOutputFolderReceivesTheOutput()
     const QString renamed = m_dir.filePath(QStringLiteral("renamed after"));
     const QString output = QDir(folder).filePath(QStringLiteral("out.avi"));
     QProcess encoder;
-    encoder.setProcessChannelMode(QProcess::MergedChannels);
-    encoder.start(EncoderPath, {QStringLiteral("-y"), QStringLiteral("-i"), m_avi,
-                                QStringLiteral("-vf"), QStringLiteral("realtime"), output});
     QByteArray printed;
-    QVERIFY(waitForProgress(encoder, &printed));
+    QVERIFY(startAtClipPace(encoder, m_avi, output, true, &printed));
 
     QVERIFY(QDir().rename(folder, renamed));
 
@@ -987,11 +986,8 @@ void TestEncoderProgram::liveRunsFolderIsLeftAlone()
     const QString folder = outputFolder(QStringLiteral("live"));
     const QString output = QDir(folder).filePath(QStringLiteral("slow.avi"));
     QProcess slow;
-    slow.setProcessChannelMode(QProcess::MergedChannels);
-    slow.start(EncoderPath, {QStringLiteral("-y"), QStringLiteral("-i"), m_avi,
-                             QStringLiteral("-vf"), QStringLiteral("realtime"), output});
     QByteArray printed;
-    QVERIFY(waitForProgress(slow, &printed));
+    QVERIFY(startAtClipPace(slow, m_avi, output, true, &printed));
     const QStringList live = temporaryFolders(folder);
     QCOMPARE(live.size(), 1);
 

@@ -1,4 +1,5 @@
 #include "DesktopRecorder.h"
+#include "WindowRuns.h"
 #include "ui/Desktop.h"
 #include "ui/FlatButton.h"
 #include "ui/PictureButton.h"
@@ -231,7 +232,7 @@ void TestChrome::welcomePanelHidesForGood()
     QCOMPARE(main().labProgramName->font().pixelSize(), 17);
 
     main().AddTask(QStringLiteral("/videos/first.avi"));
-    QTRY_VERIFY(!main().Adding().IsAdding());
+    QVERIFY(WindowRuns::AddingEnded(main()));
     QVERIFY(!main().panbg->isVisible());
     main().tbtnClearClick();
     QCOMPARE(main().ltvTask->RowCount(), 0);
@@ -267,7 +268,7 @@ void TestChrome::nothingUnderTheWelcomePanelTakesTheFocus()
     // Uncovered, the list takes the focus; the small bar's flat buttons
     // still do not, as they draw no focus frame.
     main().AddTask(QStringLiteral("/videos/first.avi"));
-    QTRY_VERIFY(!main().Adding().IsAdding());
+    QVERIFY(WindowRuns::AddingEnded(main()));
     reached = reachedByTab();
     QVERIFY(reached.contains(main().ltvTask));
     for (QWidget *widget : reached)
@@ -305,7 +306,7 @@ void TestChrome::pictureButtons()
     // One task, so that a click on Start would start a batch; the encoder
     // does not exist, so nothing is converted either way.
     main().AddTask(QStringLiteral("/videos/first.avi"));
-    QTRY_VERIFY(!main().Adding().IsAdding());
+    QVERIFY(WindowRuns::AddingEnded(main()));
     int batches = 0;
     Desktop::SetMessageHandler([&](QWidget *, const QString &, const QString &) { ++batches; });
     main().edtOutputdir->setText(QStringLiteral("/no/such/folder/"));
@@ -362,7 +363,7 @@ void TestChrome::helpOpensTheHelpFile()
 {
     showMain();
     main().AddTask(QStringLiteral("/videos/first.avi"));
-    QTRY_VERIFY(!main().Adding().IsAdding());
+    QVERIFY(WindowRuns::AddingEnded(main()));
     QTest::mouseClick(main().windowHandle(), Qt::LeftButton, {},
                       inWindow(main().sbtnHelp, main().sbtnHelp->rect().center()));
     QCOMPARE(m_desktop.opened, QStringList{m_programDir.path() + QStringLiteral("/Velunor.chm")});
@@ -373,7 +374,7 @@ void TestChrome::aboutShowsTheDialog()
 {
     showMain();
     main().AddTask(QStringLiteral("/videos/first.avi"));
-    QTRY_VERIFY(!main().Adding().IsAdding());
+    QVERIFY(WindowRuns::AddingEnded(main()));
     QTest::mouseClick(main().windowHandle(), Qt::LeftButton, {},
                       inWindow(main().sbtnAbout, main().sbtnAbout->rect().center()));
     QVERIFY(m_windows->AboutForm.isVisible());

@@ -1,6 +1,7 @@
 #include "EncoderScripts.h"
 #include "TestClips.h"
 #include "TestFiles.h"
+#include "WindowRuns.h"
 #include "convert/ConversionBatch.h"
 #include "tasks/TaskAdding.h"
 #include "tasks/TimeText.h"
@@ -83,6 +84,14 @@ QByteArray LoggingEncoder(const QString &log)
            "  Stream #0:0: Video: mpeg4, yuv420p, 320x240, 25 fps\\n\" \"$2\"";
 }
 
+// A copy of the program folder whose encoder is LoggingEncoder(log).
+bool MakeLoggingProgram(const QString &programDir, const QString &log)
+{
+    return TestFiles::CopyProgramFolder(QStringLiteral(KORVEL_PROGRAM_DIR), programDir) &&
+           !EncoderScripts::Write(programDir, QStringLiteral("wmaspi.dll"), LoggingEncoder(log))
+                .isEmpty();
+}
+
 QStringList LinesOf(const QString &path)
 {
     QFile file(path);
@@ -92,13 +101,6 @@ QStringList LinesOf(const QString &path)
 }
 
 // Probes run side by side, so the order they log in is not the list's.
-QStringList SortedLinesOf(const QString &path)
-{
-    QStringList lines = LinesOf(path);
-    lines.sort();
-    return lines;
-}
-
 QStringList Sorted(QStringList lines)
 {
     lines.sort();
@@ -167,7 +169,7 @@ void TestMainAdding::addedFilesShowLengthAndSize()
     TaskListView *list = windows.MainForm.ltvTask;
 
     windows.MainForm.AddTask(file);
-    QTRY_VERIFY(!windows.MainForm.Adding().IsAdding());
+    QVERIFY(WindowRuns::AddingEnded(windows.MainForm));
 
     QCOMPARE(list->RowCount(), 1);
     const QStringList shown = shownTexts(list, 0);
@@ -202,7 +204,7 @@ void TestMainAdding::folderInNameOrderWithLengths()
     TaskListView *list = windows.MainForm.ltvTask;
 
     windows.MainForm.AddDirectory(folder.path());
-    QTRY_VERIFY(!windows.MainForm.Adding().IsAdding());
+    QVERIFY(WindowRuns::AddingEnded(windows.MainForm));
 
     const QStringList expected{folder.filePath(QStringLiteral("A.avi")),
                                folder.filePath(QStringLiteral("b.mp4")),
@@ -257,7 +259,7 @@ void TestMainAdding::probeAsTheEncoderReports()
     TaskListView *list = windows.MainForm.ltvTask;
 
     windows.MainForm.AddTask(file);
-    QTRY_VERIFY(!windows.MainForm.Adding().IsAdding());
+    QVERIFY(WindowRuns::AddingEnded(windows.MainForm));
 
     // A file the probe cannot describe is added all the same.
     QCOMPARE(shownTexts(list, 0), (QStringList{file, length, size, QStringLiteral("OK")}));
@@ -312,11 +314,11 @@ void TestMainAdding::encoderThatCannotWorkIsReportedOncePerAdding()
     QVERIFY(QTest::qWaitForWindowExposed(&main));
 
     main.AddDirectory(folder);
-    QTRY_VERIFY(!main.Adding().IsAdding());
+    QVERIFY(WindowRuns::AddingEnded(main));
     const QStringList afterFolder = messages;
     // Every add is an adding of its own, and says so again.
     main.AddTask(path(QStringLiteral("single.avi")));
-    QTRY_VERIFY(!main.Adding().IsAdding());
+    QVERIFY(WindowRuns::AddingEnded(main));
 
     if (hadFfmpeg)
         qputenv("KORVEL_FFMPEG", ffmpegBefore);
@@ -360,10 +362,8 @@ void TestMainAdding::commandsWhileAFolderIsAdded()
     QFETCH(int, rows);
     QTemporaryDir dir;
     const QString programDir = dir.filePath(QStringLiteral("program"));
-    QVERIFY(TestFiles::CopyProgramFolder(QStringLiteral(KORVEL_PROGRAM_DIR), programDir));
     const QString log = dir.filePath(QStringLiteral("probed"));
-    QVERIFY(!EncoderScripts::Write(programDir, QStringLiteral("wmaspi.dll"), LoggingEncoder(log))
-                 .isEmpty());
+    QVERIFY(MakeLoggingProgram(programDir, log));
     const QString folder = dir.filePath(QStringLiteral("videos"));
     const QString other = dir.filePath(QStringLiteral("other.avi"));
     for (const QString &file :
@@ -468,10 +468,8 @@ void TestMainAdding::commandLineFolderAddedOnceTheWindowShows()
 {
     QTemporaryDir dir;
     const QString programDir = dir.filePath(QStringLiteral("program"));
-    QVERIFY(TestFiles::CopyProgramFolder(QStringLiteral(KORVEL_PROGRAM_DIR), programDir));
     const QString log = dir.filePath(QStringLiteral("probed"));
-    QVERIFY(!EncoderScripts::Write(programDir, QStringLiteral("wmaspi.dll"), LoggingEncoder(log))
-                 .isEmpty());
+    QVERIFY(MakeLoggingProgram(programDir, log));
     const QString folder = dir.filePath(QStringLiteral("videos"));
     QStringList files;
     for (const char *name : {"/a.avi", "/b.mov", "/c.wmv"}) {
@@ -500,7 +498,7 @@ void TestMainAdding::commandLineFolderAddedOnceTheWindowShows()
 
     main.show();
 
-    QTRY_COMPARE(SortedLinesOf(log), files);
+    QTRY_COMPARE(Sorted(LinesOf(log)), files);
     QTRY_VERIFY(main.tbtnAddFile->isEnabled());
     QVERIFY(shownAtFirstRow);
     QCOMPARE(main.OutputExt, QStringLiteral(".mp4"));
@@ -529,10 +527,8 @@ void TestMainAdding::filesOpenedLaterAreAddedInTurn()
     QFETCH(QString, when);
     QTemporaryDir dir;
     const QString programDir = dir.filePath(QStringLiteral("program"));
-    QVERIFY(TestFiles::CopyProgramFolder(QStringLiteral(KORVEL_PROGRAM_DIR), programDir));
     const QString log = dir.filePath(QStringLiteral("probed"));
-    QVERIFY(!EncoderScripts::Write(programDir, QStringLiteral("wmaspi.dll"), LoggingEncoder(log))
-                 .isEmpty());
+    QVERIFY(MakeLoggingProgram(programDir, log));
     const QString folder = dir.filePath(QStringLiteral("videos"));
     QStringList expected;
     for (const char *name : {"/a.avi", "/b.mkv", "/c.webm"}) {
@@ -566,7 +562,7 @@ void TestMainAdding::filesOpenedLaterAreAddedInTurn()
     expected << opened;
     QTRY_COMPARE(Captions(main.ltvTask), expected);
     QTRY_VERIFY(main.tbtnAddFile->isEnabled());
-    QCOMPARE(SortedLinesOf(log), Sorted(expected));
+    QCOMPARE(Sorted(LinesOf(log)), Sorted(expected));
     main.close();
 }
 
@@ -595,7 +591,7 @@ void TestMainAdding::filesNoTextNamesAreNamedOncePerAdding()
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         main.AddDirectory(folder);
-        QTRY_VERIFY(!main.Adding().IsAdding());
+        QVERIFY(WindowRuns::AddingEnded(main));
         QCOMPARE(Captions(main.ltvTask), QStringList{folder + QStringLiteral("/fine.avi")});
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages[0],

@@ -1,3 +1,4 @@
+#include "WindowRuns.h"
 #include "ui/Desktop.h"
 #include "ui/ProgramWindows.h"
 
@@ -42,7 +43,7 @@ void TestMainProbe::probeResultsFollowEachFile()
     };
 
     main.AddTask(clip);
-    QTRY_VERIFY(!main.Adding().IsAdding());
+    QVERIFY(WindowRuns::AddingEnded(main));
 
     QCOMPARE(shown(0), (QStringList{clip, QStringLiteral("00:00:02.04"), QStringLiteral(" 320x240"),
                                     QStringLiteral("OK")}));
@@ -56,7 +57,7 @@ void TestMainProbe::probeResultsFollowEachFile()
     // previous file's, and the adding says why once.
     QVERIFY(QFile::remove(main.EncoderPath()));
     main.AddTask(copy);
-    QTRY_VERIFY(!main.Adding().IsAdding());
+    QVERIFY(WindowRuns::AddingEnded(main));
 
     QCOMPARE(shown(1), (QStringList{copy, QString(), QString(), QStringLiteral("OK")}));
     QCOMPARE(messages.size(), 1);
