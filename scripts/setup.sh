@@ -23,8 +23,9 @@ packages=(
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
     gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-alsa gstreamer1.0-gl
     gstreamer1.0-plugins-base-apps libgstreamer1.0-dev
-    # The tests check the desktop entry and the AppStream metadata with these.
-    desktop-file-utils appstream
+    # The tests check the desktop entry and the AppStream metadata with these,
+    # and read converted files back with ffmpeg's own libraries.
+    desktop-file-utils appstream libavformat-dev
 )
 
 source "$root/scripts/packages.sh"

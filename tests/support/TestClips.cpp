@@ -1,8 +1,16 @@
 #include "TestClips.h"
 
+#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QProcess>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include <memory>
 
 namespace TestClips {
 namespace {
@@ -18,11 +26,6 @@ QString fromEnvironment(const char *name, const QString &fallback)
 QString Ffmpeg()
 {
     return fromEnvironment("KORVEL_FFMPEG", QStringLiteral("ffmpeg"));
-}
-
-QString Ffprobe()
-{
-    return fromEnvironment("KORVEL_FFPROBE", QStringLiteral("ffprobe"));
 }
 
 bool Make(const QString &path, double seconds, const QString &frameSize,
@@ -54,14 +57,53 @@ bool Make(const QString &path, double seconds, const QString &frameSize,
 
 QJsonObject Probe(const QString &path)
 {
-    QProcess ffprobe;
-    ffprobe.start(Ffprobe(),
-                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-print_format"),
-                   QStringLiteral("json"), QStringLiteral("-show_format"),
-                   QStringLiteral("-show_streams"), path});
-    if (!ffprobe.waitForFinished(60000) || ffprobe.exitCode() != 0)
+    // Read in this process with the libraries ffprobe is made of: a sweep
+    // reads back over a thousand outputs, and an ffprobe start costs more
+    // CPU than converting a half-second clip.
+    av_log_set_level(AV_LOG_QUIET);
+    AVFormatContext *opened = nullptr;
+    if (avformat_open_input(&opened, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
         return {};
-    return QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object();
+    const std::unique_ptr<AVFormatContext *, void (*)(AVFormatContext **)> context(
+        &opened, avformat_close_input);
+    if (avformat_find_stream_info(opened, nullptr) < 0)
+        return {};
+
+    QJsonObject tags;
+    for (const AVDictionaryEntry *tag = nullptr;
+         (tag = av_dict_get(opened->metadata, "", tag, AV_DICT_IGNORE_SUFFIX));)
+        tags.insert(QString::fromUtf8(tag->key), QString::fromUtf8(tag->value));
+    QJsonObject format{{QStringLiteral("format_name"), QString::fromUtf8(opened->iformat->name)},
+                       {QStringLiteral("tags"), tags}};
+    if (opened->duration != AV_NOPTS_VALUE) {
+        format.insert(QStringLiteral("duration"),
+                      QString::number(double(opened->duration) / AV_TIME_BASE, 'f', 6));
+    }
+
+    QJsonArray streams;
+    for (unsigned i = 0; i < opened->nb_streams; ++i) {
+        const AVCodecParameters *codec = opened->streams[i]->codecpar;
+        char tag[AV_FOURCC_MAX_STRING_SIZE] = {};
+        av_fourcc_make_string(tag, codec->codec_tag);
+        QJsonObject stream{
+            {QStringLiteral("codec_name"), QString::fromUtf8(avcodec_get_name(codec->codec_id))},
+            {QStringLiteral("codec_tag_string"), QString::fromUtf8(tag)}};
+        if (codec->codec_type == AVMEDIA_TYPE_VIDEO) {
+            stream.insert(QStringLiteral("codec_type"), QStringLiteral("video"));
+            stream.insert(QStringLiteral("width"), codec->width);
+            stream.insert(QStringLiteral("height"), codec->height);
+            if (const char *pixelFormat = av_get_pix_fmt_name(AVPixelFormat(codec->format)))
+                stream.insert(QStringLiteral("pix_fmt"), QString::fromUtf8(pixelFormat));
+        } else if (codec->codec_type == AVMEDIA_TYPE_AUDIO) {
+            stream.insert(QStringLiteral("codec_type"), QStringLiteral("audio"));
+            stream.insert(QStringLiteral("sample_rate"), QString::number(codec->sample_rate));
+            stream.insert(QStringLiteral("channels"), codec->ch_layout.nb_channels);
+        } else if (const char *type = av_get_media_type_string(codec->codec_type)) {
+            stream.insert(QStringLiteral("codec_type"), QString::fromUtf8(type));
+        }
+        streams.append(stream);
+    }
+    return {{QStringLiteral("format"), format}, {QStringLiteral("streams"), streams}};
 }
 
 QStringList CodecNames(const QJsonObject &probe, const QString &codecType)

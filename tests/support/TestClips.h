@@ -5,13 +5,11 @@
 #include <QStringList>
 
 // Small media files made at test time with ffmpeg's lavfi sources, and what
-// ffprobe reads back from a file. No media file is ever committed.
+// a file holds, read as ffprobe reads it. No media file is ever committed.
 namespace TestClips {
 
-// The ffmpeg and ffprobe the tests use: $KORVEL_FFMPEG / $KORVEL_FFPROBE, or
-// the ones on PATH.
+// The ffmpeg the tests use: $KORVEL_FFMPEG, or the one on PATH.
 QString Ffmpeg();
-QString Ffprobe();
 
 // Writes a clip of the given length with a test picture of the given size
 // and a sine tone; the container follows the file's extension. extraArgs go
@@ -20,8 +18,10 @@ QString Ffprobe();
 bool Make(const QString &path, double seconds, const QString &frameSize,
           const QStringList &extraArgs = {}, QString *log = nullptr);
 
-// ffprobe's -show_format -show_streams JSON for the file; empty when ffprobe
-// cannot read it.
+// What ffprobe's -show_format -show_streams JSON says of the file, in its
+// field names: the format's format_name, duration and tags; each stream's
+// codec_type, codec_name, codec_tag_string, and width, height and pix_fmt
+// or sample_rate and channels. Empty when the file cannot be read.
 QJsonObject Probe(const QString &path);
 // Codec names of the file's streams of one type ("video" or "audio").
 QStringList CodecNames(const QJsonObject &probe, const QString &codecType);
