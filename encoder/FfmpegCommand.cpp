@@ -70,11 +70,17 @@ FfmpegCommand::FromEncoderArguments(const std::vector<std::string> &args)
 
     FfmpegCommand command;
     command.arguments = CommonOptions;
-    if (args.size() == 2 && args[0] == "-i") {
+    bool onlyInputs = args.size() % 2 == 0;
+    for (std::size_t i = 0; onlyInputs && i < args.size(); i += 2)
+        onlyInputs = args[i] == "-i";
+    if (onlyInputs) {
         command.mode = Mode::Probe;
         command.inputPath = args[1];
         command.inputIndex = command.arguments.size() + 1;
-        command.arguments.insert(command.arguments.end(), {"-i", FfmpegFileArgument(args[1])});
+        for (std::size_t i = 1; i < args.size(); i += 2) {
+            command.probedPaths.push_back(args[i]);
+            command.arguments.insert(command.arguments.end(), {"-i", FfmpegFileArgument(args[i])});
+        }
         return command;
     }
 

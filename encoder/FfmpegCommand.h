@@ -15,6 +15,9 @@ struct FfmpegCommand
     // The input file as the caller named it, and the place of that file in
     // arguments; empty when the command line names none.
     std::string inputPath;
+    // A probe's input files, in their order: inputPath alone, or each file
+    // of a group probed by one ffmpeg run.
+    std::vector<std::string> probedPaths;
     std::size_t inputIndex = 0;
     // A conversion's output file as the caller named it, and the place of
     // that file in arguments; empty when the command line names none.
@@ -25,9 +28,10 @@ struct FfmpegCommand
     // arguments go, does not allow that.
     bool replace = false;
 
-    // The probe is "-i file" and nothing else; every other command line is a
-    // conversion whose first "-i" names the input and whose last argument is
-    // the output file. Empty when there is nothing to run.
+    // The probe is "-i file" and nothing else, or a group of them ("-i a -i
+    // b ..."); every other command line is a conversion whose first "-i"
+    // names the input and whose last argument is the output file. Empty when
+    // there is nothing to run.
     static std::optional<FfmpegCommand> FromEncoderArguments(const std::vector<std::string> &args);
 };
 

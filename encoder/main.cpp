@@ -1,5 +1,6 @@
 // wmaspi.dll: the converter's encoder program. It takes the converter's two
-// command lines (probe: -i "file"; conversion: [-y] -i "in" ... "out"), runs
+// command lines (probe: -i "file"; conversion: [-y] -i "in" ... "out"), and
+// probes of several files at once (-i "a" -i "b" ...; see ProbeGroup), runs
 // ffmpeg on them without a shell and prints ffmpeg's output in the form the
 // converter reads.
 //
@@ -41,6 +42,7 @@
 #include "FfmpegCommand.h"
 #include "FfmpegProcess.h"
 #include "InputAudioProbe.h"
+#include "ProbeGroup.h"
 #include "ProbeSummary.h"
 #include "ProgressRewriter.h"
 #include "TemporaryOutput.h"
@@ -93,6 +95,52 @@ int probe(FfmpegProcess &ffmpeg, const std::string &inputPath)
     return status != 0 ? status : 1;
 }
 
+int fail(const std::string &why, int exitCode)
+{
+    writeAll(STDERR_FILENO, "wmaspi: " + why + "\n");
+    return exitCode;
+}
+
+// Each file's summary as its own probe would print it, framed, in order;
+// ffmpeg is started again after a file it could not open, for the files
+// after it. Printed at once at the end, as a single probe is.
+int probeGroup(const FfmpegCommand &command)
+{
+    const std::vector<std::string> &paths = command.probedPaths;
+    // ffmpeg's options, then "-i" and a file for each path.
+    const auto options = command.arguments.end() - std::ptrdiff_t(2 * paths.size());
+    std::string printed;
+    for (std::size_t next = 0; next < paths.size();) {
+        if (const int stop = FfmpegProcess::StopSignal())
+            return 128 + stop;
+        std::vector<std::string> arguments(command.arguments.begin(), options);
+        arguments.insert(arguments.end(), options + std::ptrdiff_t(2 * next),
+                         command.arguments.end());
+        std::vector<std::string> inputs;
+        for (std::size_t i = next; i < paths.size(); ++i)
+            inputs.push_back(FfmpegFileArgument(paths[i]));
+        FfmpegProcess ffmpeg;
+        if (!ffmpeg.Start(FfmpegProgram(), arguments, FfmpegProcess::Output::Collected)) {
+            writeAll(STDOUT_FILENO, printed);
+            return fail(ffmpeg.Error(), FfmpegNotRun);
+        }
+        ffmpeg.Wait();
+        const ProbeGroup::Split split = ProbeGroup::SplitOutput(ffmpeg.CollectedOutput(), inputs);
+        for (const std::string &described : split.described) {
+            printed +=
+                ProbeGroup::Framed(ProbeSummary::FromFfmpegOutput(described, paths[next]).text);
+            ++next;
+        }
+        if (next < paths.size()) {
+            printed +=
+                ProbeGroup::Framed(ProbeSummary::FromFfmpegOutput(split.rest, paths[next]).text);
+            ++next;
+        }
+    }
+    writeAll(STDOUT_FILENO, printed);
+    return 0;
+}
+
 // ffmpeg names the file it writes; the reader is shown the name the file
 // will have, not the temporary one.
 std::string replaceAll(std::string line, const std::string &from, const std::string &to)
@@ -117,12 +165,6 @@ int convert(FfmpegProcess &ffmpeg, const std::string &writtenAs, const std::stri
     }
     writeAll(STDOUT_FILENO, replaceAll(rewriter.Finish(), writtenAs, shownAs));
     return ffmpeg.Wait();
-}
-
-int fail(const std::string &why, int exitCode)
-{
-    writeAll(STDERR_FILENO, "wmaspi: " + why + "\n");
-    return exitCode;
 }
 
 // The dry run's one line: the ffmpeg command line a run would use.
@@ -158,7 +200,7 @@ int main(int argc, char **argv)
         arguments.erase(arguments.begin());
     std::optional<FfmpegCommand> command = FfmpegCommand::FromEncoderArguments(arguments);
     if (!command) {
-        writeAll(STDERR_FILENO, "usage: wmaspi.dll [--dry-run] -i INPUT\n"
+        writeAll(STDERR_FILENO, "usage: wmaspi.dll [--dry-run] -i INPUT [-i INPUT ...]\n"
                                 "       wmaspi.dll [--dry-run] [-y] -i INPUT [ffmpeg options] "
                                 "OUTPUT\n");
         return UsageError;
@@ -167,6 +209,8 @@ int main(int argc, char **argv)
     if (command->mode == FfmpegCommand::Mode::Probe) {
         if (dryRun)
             return showCommandLine(command->arguments);
+        if (command->probedPaths.size() > 1)
+            return probeGroup(*command);
         FfmpegProcess ffmpeg;
         if (!ffmpeg.Start(FfmpegProgram(), command->arguments, FfmpegProcess::Output::Collected))
             return fail(ffmpeg.Error(), FfmpegNotRun);

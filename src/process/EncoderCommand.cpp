@@ -18,6 +18,17 @@ EncoderCommand EncoderCommand::Probe(const QString &inputPath)
     return {QStringLiteral(" -i ") + quotedPath(inputPath), {QStringLiteral("-i"), inputPath}};
 }
 
+EncoderCommand EncoderCommand::ProbeGroup(const QStringList &inputPaths)
+{
+    EncoderCommand command;
+    for (const QString &path : inputPaths) {
+        const EncoderCommand one = Probe(path);
+        command.text += one.text;
+        command.arguments += one.arguments;
+    }
+    return command;
+}
+
 EncoderCommand EncoderCommand::Conversion(const QString &inputPath, const QString &argumentText,
                                           const QString &trimText, const QString &outputPath,
                                           bool replace)

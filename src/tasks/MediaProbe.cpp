@@ -1,5 +1,6 @@
 #include "MediaProbe.h"
 
+#include "EncoderContract.h"
 #include "process/EncoderOutputTail.h"
 
 #include <QDir>
@@ -87,30 +88,42 @@ MediaProbe::MediaProbe(ProcessFactory processFactory, QObject *parent)
 
 void MediaProbe::Start(const QString &encoderPath, const QString &fileName)
 {
+    Run(encoderPath, {fileName}, false);
+}
+
+void MediaProbe::StartGroup(const QString &encoderPath, const QStringList &fileNames)
+{
+    Run(encoderPath, fileNames, true);
+}
+
+void MediaProbe::Run(const QString &encoderPath, const QStringList &fileNames, bool group)
+{
     Stop();
     m_encoderPath = encoderPath;
-    m_fileName = fileName;
+    m_fileNames = fileNames.isEmpty() ? QStringList{QString()} : fileNames;
+    m_group = group;
     m_output.clear();
     m_tail = EncoderOutputTail();
     m_process = m_processFactory ? m_processFactory() : nullptr;
-    const EncoderProcess::StartResult started =
-        m_process ? m_process->Start(m_encoderPath, EncoderCommand::Probe(fileName))
-                  : EncoderProcess::StartResult::ProcessFailed;
+    const EncoderCommand command = m_fileNames.size() == 1
+                                       ? EncoderCommand::Probe(m_fileNames.front())
+                                       : EncoderCommand::ProbeGroup(m_fileNames);
+    const EncoderProcess::StartResult started = m_process
+                                                    ? m_process->Start(m_encoderPath, command)
+                                                    : EncoderProcess::StartResult::ProcessFailed;
     if (started != EncoderProcess::StartResult::Started) {
-        ProbeResult result;
-        result.start = StartOfEverySource;
-        result.failure = FailureText(m_encoderPath, QStringLiteral("could not be started"),
-                                     m_process ? m_process->ErrorString() : QString());
+        const QString failure = FailureText(m_encoderPath, QStringLiteral("could not be started"),
+                                            m_process ? m_process->ErrorString() : QString());
         m_process.reset();
         // Told from the event loop, as every other end of a probe is.
         QMetaObject::invokeMethod(
-            this, [this, result] { Q_EMIT finished(result); }, Qt::QueuedConnection);
+            this, [this, failure] { FinishFailed(failure); }, Qt::QueuedConnection);
         return;
     }
     // Only the bytes each read returned are kept, and all of them: the
     // encoder's lines may arrive in any number of pieces.
     connect(m_process.get(), &EncoderProcess::outputRead, this, [this](const QByteArray &chunk) {
-        if (m_output.size() < MaxOutputBytes)
+        if (m_output.size() < MaxOutputBytes * m_fileNames.size())
             m_output.append(chunk);
         m_tail.Append(chunk);
     });
@@ -135,11 +148,59 @@ void MediaProbe::Finish(const EncoderProcess::ExitStatus &exit)
 {
     m_process->disconnect(this);
     m_process.release()->deleteLater();
-    ProbeResult result = Parse(QString::fromUtf8(m_output), m_fileName);
-    if (!exit.crashed && exit.exitCode == EncoderProcess::CannotRunFfmpegExit)
-        result.failure =
-            FailureText(m_encoderPath, QStringLiteral("could not run ffmpeg"), m_tail.LastLines(5));
+    if (!exit.crashed && exit.exitCode == EncoderProcess::CannotRunFfmpegExit) {
+        FinishFailed(FailureText(m_encoderPath, QStringLiteral("could not run ffmpeg"),
+                                 m_tail.LastLines(5)));
+        return;
+    }
+    QList<ProbeResult> results =
+        m_fileNames.size() == 1
+            ? QList<ProbeResult>{Parse(QString::fromUtf8(m_output), m_fileNames.front())}
+            : ParseGroup(m_output, m_fileNames);
+    Tell(results);
+}
+
+void MediaProbe::FinishFailed(const QString &failure)
+{
+    QList<ProbeResult> results;
+    for (qsizetype i = 0; i < m_fileNames.size(); ++i) {
+        ProbeResult result = Parse(QString(), m_fileNames[i]);
+        result.failure = failure;
+        results << result;
+    }
+    Tell(results);
+}
+
+void MediaProbe::Tell(const QList<ProbeResult> &results)
+{
     m_output.clear();
     m_tail = EncoderOutputTail();
-    Q_EMIT finished(result);
+    if (m_group)
+        Q_EMIT groupFinished(results);
+    else
+        Q_EMIT finished(results.front());
+}
+
+QList<ProbeResult> MediaProbe::ParseGroup(const QByteArray &output, const QStringList &fileNames)
+{
+    const QByteArrayView frameLine(EncoderContract::GroupSummaryLine);
+    const QByteArrayView text(output);
+    QList<ProbeResult> results;
+    qsizetype at = 0;
+    for (const QString &fileName : fileNames) {
+        QString summary;
+        if (text.sliced(at).startsWith(frameLine)) {
+            const qsizetype digits = at + frameLine.size();
+            const qsizetype lineEnd = text.indexOf('\n', digits);
+            bool ok = false;
+            const qsizetype size =
+                lineEnd < 0 ? 0 : text.sliced(digits, lineEnd - digits).toLongLong(&ok);
+            if (ok && size >= 0 && size <= text.size() - (lineEnd + 1)) {
+                summary = QString::fromUtf8(text.sliced(lineEnd + 1, size));
+                at = lineEnd + 1 + size;
+            }
+        }
+        results << Parse(summary, fileName);
+    }
+    return results;
 }

@@ -3,8 +3,10 @@
 #include "process/EncoderOutputTail.h"
 #include "process/EncoderProcess.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -47,10 +49,14 @@ public:
     // file whose encoder cannot start never shows another file's length or size. The whole output
     // is parsed at once, however many reads it took to arrive.
     void Start(const QString &encoderPath, const QString &fileName);
+    // Probes the files with one run of the encoder program (one file: as
+    // Start does); groupFinished follows with a result for each, in order.
+    // Adding a folder then starts ffmpeg once for many files.
+    void StartGroup(const QString &encoderPath, const QStringList &fileNames);
     // Kills a probe that runs; no finished follows.
     void Stop();
     bool IsRunning() const { return m_process != nullptr; }
-    const QString &FileName() const { return m_fileName; }
+    const QString &FileName() const { return m_fileNames.front(); }
 
     // The parse of the encoder's output for fileName: the length is the text
     // between "Duration: " (after the echoed file name) and the next comma;
@@ -58,16 +64,26 @@ public:
     // stream description after it. A text without "Duration" gives no
     // length, one without "Video" after the length gives no size.
     static ProbeResult Parse(const QString &output, const QString &fileName);
+    // The parse of a group probe's output: each file's summary, framed as
+    // the encoder program frames it, parsed as Parse does; a file whose
+    // summary is missing gets what an empty output gives.
+    static QList<ProbeResult> ParseGroup(const QByteArray &output, const QStringList &fileNames);
 
 Q_SIGNALS:
     void finished(const ProbeResult &result);
+    void groupFinished(const QList<ProbeResult> &results);
 
 private:
+    void Run(const QString &encoderPath, const QStringList &fileNames, bool group);
     void Finish(const EncoderProcess::ExitStatus &exit);
+    // Every file's result is the same failure.
+    void FinishFailed(const QString &failure);
+    void Tell(const QList<ProbeResult> &results);
 
     QString m_encoderPath;
     ProcessFactory m_processFactory;
-    QString m_fileName;
+    QStringList m_fileNames{QString()};
+    bool m_group = false;
     std::unique_ptr<EncoderProcess> m_process;
     QByteArray m_output;
     EncoderOutputTail m_tail;

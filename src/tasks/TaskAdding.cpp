@@ -6,8 +6,10 @@
 #include "app/Paths.h"
 
 #include <QSet>
+#include <QStringList>
 #include <QThread>
 
+#include <algorithm>
 #include <utility>
 
 TaskAdding::TaskAdding(TaskTable &table, const QStringList &inputExts, QString encoderPath,
@@ -70,6 +72,8 @@ void TaskAdding::RunAction(const QStringList &files, const QStringList &unnamabl
     m_pending.clear();
     m_nextProbe = 0;
     m_nextFill = 0;
+    m_groups.clear();
+    m_groupsStarted = 0;
     m_listed = 0;
 
     // The rows come at once, in the order of the list; the same file twice
@@ -83,7 +87,7 @@ void TaskAdding::RunAction(const QStringList &files, const QStringList &unnamabl
         if (const int index = m_listed++; m_filter && !m_filter(index))
             continue;
         m_table.AppendTask(file);
-        m_pending.push_back(Pending{file, nullptr, std::nullopt});
+        m_pending.push_back(Pending{file, std::nullopt});
     }
     if (!m_probing) {
         for (Pending &pending : m_pending) {
@@ -105,25 +109,38 @@ void TaskAdding::RunAction(const QStringList &files, const QStringList &unnamabl
 
 void TaskAdding::StartProbes()
 {
-    while (m_running && m_probesRunning < m_jobs && m_nextProbe < m_pending.size()) {
-        const std::size_t index = m_nextProbe++;
-        Pending &pending = m_pending[index];
-        pending.probe = std::make_unique<MediaProbe>(m_processFactory);
-        connect(pending.probe.get(), &MediaProbe::finished, this,
-                [this, index](const ProbeResult &result) { ProbeFinished(index, result); });
-        ++m_probesRunning;
-        pending.probe->Start(m_encoderPath, pending.fileName);
+    // 1, 2, 4, ... files per encoder run, up to this many: a group's rows
+    // fill only when its run ends.
+    constexpr int LargestGroup = 16;
+    while (m_running && int(m_groups.size()) < m_jobs && m_nextProbe < m_pending.size()) {
+        const std::size_t size =
+            std::min<std::size_t>({std::size_t(1) << std::min(m_groupsStarted, 4), LargestGroup,
+                                   m_pending.size() - m_nextProbe});
+        ++m_groupsStarted;
+        QStringList files;
+        for (std::size_t i = m_nextProbe; i < m_nextProbe + size; ++i)
+            files << m_pending[i].fileName;
+        Group &group = m_groups.emplace_back(
+            Group{m_nextProbe, size, std::make_unique<MediaProbe>(m_processFactory)});
+        m_nextProbe += size;
+        MediaProbe *probe = group.probe.get();
+        connect(
+            probe, &MediaProbe::groupFinished, this,
+            [this, probe](const QList<ProbeResult> &results) { GroupFinished(probe, results); });
+        probe->StartGroup(m_encoderPath, files);
     }
 }
 
-void TaskAdding::ProbeFinished(std::size_t index, const ProbeResult &result)
+void TaskAdding::GroupFinished(const MediaProbe *probe, const QList<ProbeResult> &results)
 {
-    if (!m_running || index >= m_pending.size())
+    const auto group = std::find_if(m_groups.begin(), m_groups.end(),
+                                    [probe](const Group &g) { return g.probe.get() == probe; });
+    if (!m_running || group == m_groups.end())
         return;
-    Pending &pending = m_pending[index];
-    --m_probesRunning;
-    pending.probe.release()->deleteLater();
-    pending.result = result;
+    for (std::size_t i = 0; i < group->count; ++i)
+        m_pending[group->first + i].result = results.value(qsizetype(i));
+    group->probe.release()->deleteLater();
+    m_groups.erase(group);
     FillRows();
     if (m_nextFill == m_pending.size())
         EndAction();
@@ -153,15 +170,15 @@ void TaskAdding::Stop()
 {
     if (!m_running)
         return;
-    // The probes still running end here, and their rows with them.
+    // The probes still running end here, and the rows not yet filled with
+    // them.
+    m_groups.clear();
     for (std::size_t i = m_nextFill; i < m_pending.size(); ++i) {
-        m_pending[i].probe.reset();
         const int row = m_table.IndexOfCaption(m_pending[i].fileName);
         if (row >= 0)
             m_table.RemoveAt(row);
     }
     m_pending.resize(m_nextFill);
-    m_probesRunning = 0;
     EndAction();
 }
 

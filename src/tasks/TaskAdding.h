@@ -32,7 +32,9 @@ struct AddingReport
 // in the open dialog, and paths dropped or named on the command line. Each
 // public Add call is one add action: its rows are appended at once, in list
 // order, by AddTask's rule, and then filled, in the same order, as the
-// encoder probes their files, several at a time. The event loop runs
+// encoder probes their files: several encoder runs at once, each probing a
+// group of files (the first groups small, so that the first rows fill at
+// once; later ones larger, each encoder run costing an ffmpeg start). The event loop runs
 // meanwhile: an action can be stopped, and reports a probe that could not
 // run once, at its end, however many files failed the same way, together
 // with the files that could not be added because no text names them.
@@ -51,7 +53,7 @@ public:
 
     // Tests stand their own process in for the encoder's.
     void SetProcessFactory(MediaProbe::ProcessFactory factory);
-    // How many files are probed at once; as many as the machine has cores
+    // How many encoder runs probe at once; as many as the machine has cores
     // unless set.
     void SetProbeJobs(int jobs);
     // Off: rows are filled at once with what a probe that found nothing
@@ -109,15 +111,21 @@ private:
     struct Pending
     {
         QString fileName;
-        std::unique_ptr<MediaProbe> probe; // while it runs
-        std::optional<ProbeResult> result; // once it has run
+        std::optional<ProbeResult> result; // once it has been probed
+    };
+    // Files probed by one run of the encoder: m_pending[first, first + count).
+    struct Group
+    {
+        std::size_t first = 0;
+        std::size_t count = 0;
+        std::unique_ptr<MediaProbe> probe;
     };
 
     // Appends the rows of one action and starts probing them; nothing while
     // an action runs.
     void RunAction(const QStringList &files, const QStringList &unnamable);
     void StartProbes();
-    void ProbeFinished(std::size_t index, const ProbeResult &result);
+    void GroupFinished(const MediaProbe *probe, const QList<ProbeResult> &results);
     // Writes the results that have come in, in list order.
     void FillRows();
     void EndAction();
@@ -139,6 +147,7 @@ private:
     std::vector<Pending> m_pending; // the action's rows in list order
     std::size_t m_nextProbe = 0;
     std::size_t m_nextFill = 0;
-    int m_probesRunning = 0;
+    std::vector<Group> m_groups; // the probes that run
+    int m_groupsStarted = 0;
     AddingReport m_report;
 };

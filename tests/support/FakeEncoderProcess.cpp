@@ -1,5 +1,6 @@
 #include "FakeEncoderProcess.h"
 
+#include "EncoderContract.h"
 #include "FfmpegCommand.h"
 
 #include <QFile>
@@ -48,8 +49,11 @@ QString FakeEncoderProcess::ReadCommandLine(const QStringList &arguments,
     if (inputFlag < 0 || inputFlag + 1 >= arguments.size())
         return QStringLiteral("no input file after -i");
     run.input = arguments[inputFlag + 1];
-    if (probe)
+    if (probe) {
+        for (const std::string &input : read->probedPaths)
+            run.probedInputs << QString::fromStdString(input);
         return {};
+    }
     if (read->outputPath.empty())
         return QStringLiteral("no output file after the input");
     run.output = QString::fromStdString(read->outputPath);
@@ -79,6 +83,21 @@ EncoderProcess::StartResult FakeEncoderProcess::Start(const QString &program,
         QFile output(run.output);
         if (output.open(QIODevice::WriteOnly))
             output.write("converted");
+    }
+    if (run.probedInputs.size() > 1) {
+        QByteArray printed;
+        for (const QString &input : std::as_const(run.probedInputs)) {
+            QByteArray summary = m_script.chunks.join();
+            summary.replace("<input>", input.toUtf8());
+            printed += EncoderContract::GroupSummaryLine + QByteArray::number(summary.size()) +
+                       '\n' + summary;
+        }
+        // The same number of reads, the summaries in the last of them, as
+        // many as they take.
+        const qsizetype reads = m_script.chunks.size();
+        m_script.chunks.fill(QByteArray(), std::max<qsizetype>(0, reads - 1));
+        for (qsizetype at = 0; at < printed.size(); at += ReadSize)
+            m_script.chunks << printed.mid(at, ReadSize);
     }
     if (m_script.startResult == StartResult::Started) {
         m_running = true;

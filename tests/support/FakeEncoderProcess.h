@@ -16,7 +16,9 @@ struct FakeEncoderScript
     EncoderProcess::StartResult startResult = EncoderProcess::StartResult::Started;
     QString errorString;
     // What the reads return, in order; "<input>" stands for the file after
-    // "-i", as the encoder echoes it.
+    // "-i", as the encoder echoes it. A group probe, as the encoder program
+    // does, says nothing until its end and then prints for each file these
+    // chunks joined, framed as the encoder program frames them.
     QList<QByteArray> chunks;
     EncoderProcess::ExitStatus exitStatus{false, 0};
     bool writeOutput = true; // a conversion writes a small output file when started
@@ -40,8 +42,10 @@ public:
         // The command line as the encoder program reads it: the file after
         // the first "-i", the output last, the options between the two, and
         // whether a "-y" allows an existing output to be replaced. A probe
-        // has no output and no options.
+        // has no output and no options; a group probe names several inputs,
+        // each after its own "-i", and input is the first of them.
         QString input;
+        QStringList probedInputs;
         QStringList options;
         QString output;
         bool replace = false;

@@ -1,9 +1,11 @@
 #include "tasks/MediaProbe.h"
 #include "tasks/TimeText.h"
 
+#include "EncoderContract.h"
 #include "EncoderScripts.h"
 #include "ProbeSummary.h"
 #include "TestClips.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -65,6 +67,9 @@ private Q_SLOTS:
     void probeClipsEndToEnd_data();
     void probeClipsEndToEnd();
     void probeAudioOnlyFile();
+    void groupProbeFindsWhatSingleProbesFind();
+    void parseGroupOfDamagedOutput_data();
+    void parseGroupOfDamagedOutput();
     void outputSplitOverSeveralReads();
     void shortOutputAfterLongerOne();
     void encoderThatCannotStartLeavesResultsEmpty();
@@ -288,6 +293,79 @@ void TestMediaProbe::encoderThatCannotStartLeavesResultsEmpty()
         QCOMPARE(result.frameSize, QString());
         QCOMPARE(result.end, QString());
     }
+}
+
+// One encoder run probes a group of files, ffmpeg restarted after each file
+// it cannot open: every file gets what its own probe gets, names that hold
+// line breaks, quotes and the text of ffmpeg's input lines included.
+void TestMediaProbe::groupProbeFindsWhatSingleProbesFind()
+{
+    QTemporaryDir dir;
+    const QStringList names{QStringLiteral("first.avi"), QStringLiteral("not a video.mp4"),
+                            QStringLiteral("x\nInput #1, avi, from 'y.mp4':\n  Duration: 9"),
+                            QStringLiteral("missing.mkv"), QStringLiteral("-last 'q' ü.mp4")};
+    QStringList files;
+    for (const QString &name : names)
+        files << dir.filePath(name);
+    QString log;
+    QVERIFY2(TestClips::Make(files[0], 1, QStringLiteral("320x240"), {}, &log), qPrintable(log));
+    QVERIFY(TestFiles::Write(files[1], "no media here"));
+    QVERIFY2(TestClips::Make(files[2], 2, QStringLiteral("160x120"),
+                             {QStringLiteral("-f"), QStringLiteral("mp4")}, &log),
+             qPrintable(log));
+    QVERIFY2(TestClips::Make(files[4], 3, QStringLiteral("640x360"), {}, &log), qPrintable(log));
+
+    MediaProbe probe;
+    QSignalSpy finished(&probe, &MediaProbe::groupFinished);
+    probe.StartGroup(EncoderPath, files);
+    QVERIFY(finished.wait(30000));
+    const auto results = finished.first().first().value<QList<ProbeResult>>();
+    QCOMPARE(results.size(), files.size());
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const ProbeResult alone = Probe(EncoderPath, files[i]);
+        QCOMPARE(results[i].duration, alone.duration);
+        QCOMPARE(results[i].frameSize, alone.frameSize);
+        QCOMPARE(results[i].failure, QString());
+    }
+    QCOMPARE(results[2].frameSize, QStringLiteral(" 160x120"));
+    QCOMPARE(results[4].frameSize, QStringLiteral(" 640x360"));
+    QVERIFY(results[1].duration.isEmpty() && results[3].duration.isEmpty());
+}
+
+void TestMediaProbe::parseGroupOfDamagedOutput_data()
+{
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QStringList>("durations"); // of /v/a.avi and /v/b.avi
+
+    const QByteArray a = "Input #0, avi, from '/v/a.avi':\n  Duration: 00:00:01.00, start: 0\n";
+    const QByteArray b = "Input #0, avi, from '/v/b.avi':\n  Duration: 00:00:02.00, start: 0\n";
+    const auto framed = [](const QByteArray &summary) {
+        return EncoderContract::GroupSummaryLine + QByteArray::number(summary.size()) + '\n' +
+               summary;
+    };
+    QTest::newRow("whole") << framed(a) + framed(b) << QStringList{"00:00:01.00", "00:00:02.00"};
+    // A frame never lends its text to the next file.
+    QTest::newRow("first summary empty")
+        << framed("") + framed(b) << QStringList{"", "00:00:02.00"};
+    QTest::newRow("cut short in the second")
+        << framed(a) + framed(b).chopped(5) << QStringList{"00:00:01.00", ""};
+    QTest::newRow("count larger than the rest")
+        << EncoderContract::GroupSummaryLine + QByteArray("999999999999\n") + a + b
+        << QStringList{"", ""};
+    QTest::newRow("count not a number")
+        << EncoderContract::GroupSummaryLine + QByteArray("-3\n") + a << QStringList{"", ""};
+    QTest::newRow("no frames") << a + b << QStringList{"", ""};
+    QTest::newRow("nothing") << QByteArray() << QStringList{"", ""};
+}
+
+void TestMediaProbe::parseGroupOfDamagedOutput()
+{
+    QFETCH(QByteArray, output);
+    QFETCH(QStringList, durations);
+    const QList<ProbeResult> results =
+        MediaProbe::ParseGroup(output, {QStringLiteral("/v/a.avi"), QStringLiteral("/v/b.avi")});
+    QCOMPARE(results.size(), 2);
+    QCOMPARE((QStringList{results[0].duration, results[1].duration}), durations);
 }
 
 void TestMediaProbe::encoderProgramThatCannotWork_data()

@@ -102,13 +102,16 @@ void TestTaskAdding::init()
     m_encoder.form = FakeEncoder::Form::Probe;
     m_encoder.defaultScript.chunks = {EightSeconds};
     m_encoder.defaultScript.writeOutput = false;
-    m_encoder.onRead = [this](int run, int) {
-        const QString file = m_encoder.runs[run].input;
-        m_probed.append(file);
-        m_rowsAtProbe.append(m_list->Count());
-        ltvItemData row;
-        m_list->GetItemData(m_list->IndexOfCaption(file), TaskRecord::WholeRow, row);
-        m_rowAtProbe.append(row.InputFile + u'|' + row.Length + u'|' + row.Status);
+    m_encoder.onRead = [this](int run, int reads) {
+        if (reads > 1)
+            return;
+        for (const QString &file : std::as_const(m_encoder.runs[run].probedInputs)) {
+            m_probed.append(file);
+            m_rowsAtProbe.append(m_list->Count());
+            ltvItemData row;
+            m_list->GetItemData(m_list->IndexOfCaption(file), TaskRecord::WholeRow, row);
+            m_rowAtProbe.append(row.InputFile + u'|' + row.Length + u'|' + row.Status);
+        }
     };
     m_adder = makeAdder();
 
@@ -256,9 +259,14 @@ void TestTaskAdding::rowsAppearAtOnceAndFillInListOrder()
     QVERIFY(finish(*m_adder));
 
     QCOMPARE(filledRows, all);
-    // Two probes at once: the next files were probed while the first ran.
-    QCOMPARE(m_encoder.runs.size(), 4);
-    QVERIFY2(startedWhenFirstFilled > 2, qPrintable(QString::number(startedWhenFirstFilled)));
+    // Two encoder runs at once, each probing a group of files, the first a
+    // file alone so that its row fills soon, the next ones twice as many:
+    // the later files were probed while the first ran.
+    QCOMPARE(m_encoder.runs.size(), 3);
+    QCOMPARE(m_encoder.runs[0].probedInputs, all.mid(0, 1));
+    QCOMPARE(m_encoder.runs[1].probedInputs, all.mid(1, 2));
+    QCOMPARE(m_encoder.runs[2].probedInputs, all.mid(3));
+    QCOMPARE(startedWhenFirstFilled, 3);
     // The window's events went on meanwhile.
     QVERIFY(ticks > 0);
 }
@@ -347,10 +355,13 @@ void TestTaskAdding::addActions_data()
     QTest::newRow("folder stopped quietly")
         << "folder" << 1 << true << QStringList{"folder/a.avi"} << around << 0;
     // A stop inside a folder ends the whole action, not just the folder.
+    // The files are probed in groups of 1, 2, 4, ... files: a stop lands
+    // between two groups.
     QTest::newRow("paths stopped in a folder")
-        << "paths" << 2 << false << QStringList{"d.avi", "folder/a.avi"} << around << 1;
+        << "paths" << 3 << false << QStringList{"d.avi", "folder/a.avi", "folder/b.avi"} << around
+        << 1;
     QTest::newRow("chosen files stopped")
-        << "chosen" << 2 << false << QStringList{"folder/b.avi", "folder/c.avi"} << around << 1;
+        << "chosen" << 1 << false << QStringList{"folder/b.avi"} << around << 1;
 }
 
 void TestTaskAdding::addActions()
@@ -362,7 +373,7 @@ void TestTaskAdding::addActions()
     for (const char *name : {"folder/a.avi", "folder/b.avi", "folder/c.avi", "d.avi"})
         QVERIFY(TestFiles::Touch(path(QLatin1String(name))));
     // Every probe fails as it does when the encoder cannot run ffmpeg, and
-    // one at a time, so a stop lands between two of them.
+    // one encoder run at a time, so a stop lands between two of them.
     m_encoder.defaultScript.chunks = {"wmaspi: ffmpeg not found\n"};
     m_encoder.defaultScript.exitStatus = {false, EncoderProcess::CannotRunFfmpegExit};
     std::unique_ptr<TaskAdding> adder = makeAdder();

@@ -1,3 +1,4 @@
+#include "EncoderContract.h"
 #include "EncoderScripts.h"
 #include "TestClips.h"
 #include "TestFiles.h"
@@ -78,10 +79,23 @@ namespace {
 // every file alike.
 QByteArray LoggingEncoder(const QString &log)
 {
-    return "printf '%s\\n' \"$2\" >> '" + log.toUtf8() +
+    // One file, or a group of them, each summary framed as the encoder
+    // program frames it.
+    return "summary() {\n"
+           "  printf '%s\\n' \"$1\" >> '" +
+           log.toUtf8() +
            "'\n"
-           "printf \"Input #0, avi, from '%s':\\n  Duration: 00:00:08.00, start: 0.000000\\n"
-           "  Stream #0:0: Video: mpeg4, yuv420p, 320x240, 25 fps\\n\" \"$2\"";
+           "  printf \"Input #0, avi, from '%s':\\n  Duration: 00:00:08.00, start: 0.000000\\n"
+           "  Stream #0:0: Video: mpeg4, yuv420p, 320x240, 25 fps\\n\" \"$1\"\n"
+           "}\n"
+           "if [ $# -eq 2 ]; then summary \"$2\"; exit; fi\n"
+           "while [ $# -ge 2 ]; do\n"
+           "  text=$(summary \"$2\"; echo .); text=${text%.}\n"
+           "  printf '" +
+           QByteArray(EncoderContract::GroupSummaryLine) +
+           "%s\\n%s' \"$(printf %s \"$text\" | wc -c)\" \"$text\"\n"
+           "  shift 2\n"
+           "done\n";
 }
 
 // A copy of the program folder whose encoder is LoggingEncoder(log).
