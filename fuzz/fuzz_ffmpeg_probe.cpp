@@ -1,7 +1,9 @@
 // ffmpeg's description of an input, as the encoder program cuts it down for
-// the probe: the summary always fits the one read the converter makes.
+// the probe: the summary always fits the one read the converter makes. The
+// same output read as one run over a group of inputs.
 
 #include "FuzzFiles.h"
+#include "ProbeGroup.h"
 #include "ProbeSummary.h"
 
 #include <algorithm>
@@ -21,6 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (summary.inputFound && longestLine <= ProbeSummary::MaxBytes / 4 &&
         summary.text.size() > ProbeSummary::MaxBytes)
         FuzzFiles::Fail("a probe summary does not fit one read");
+    const std::vector<std::string> inputs{"a.mp4", "b\nInput #1, x.avi", ""};
+    if (ProbeGroup::SplitOutput(output, inputs).described.size() > inputs.size())
+        FuzzFiles::Fail("a group probe described more inputs than it was given");
     for (std::size_t at = 0; at < output.size();) {
         const std::size_t end = output.find('\n', at);
         const std::size_t stop = end == std::string_view::npos ? output.size() : end;

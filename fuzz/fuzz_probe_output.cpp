@@ -1,6 +1,6 @@
 // What the encoder program prints for a probe, however it is broken: the
 // file name it echoes comes first, up to the first zero byte, then its
-// output.
+// output. The same output read as a group probe's.
 
 #include "FuzzFiles.h"
 #include "tasks/MediaProbe.h"
@@ -19,5 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FuzzFiles::Fail("a probe's start or end is not what every new task takes");
     if (probe.duration.size() > output.size() || probe.frameSize.size() > output.size())
         FuzzFiles::Fail("a probe found more text than the output holds");
+    const QList<ProbeResult> group = MediaProbe::ParseGroup(
+        QByteArray(bytes + nameSize, qsizetype(size - nameSize)), {fileName, fileName});
+    if (group.size() != 2 || group[1].start != QLatin1String("00:00:00.0"))
+        FuzzFiles::Fail("a group probe's results are not one per file");
     return 0;
 }
