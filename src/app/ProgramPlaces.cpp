@@ -113,6 +113,11 @@ QString ProgramPlaces::PreferencesFile() const
     return m_preferencesDir + PreferencesName;
 }
 
+QString ProgramPlaces::BatchJournalFile() const
+{
+    return m_preferencesDir + QStringLiteral("Batch.journal");
+}
+
 QString ProgramPlaces::FactoryPreferencesFile() const
 {
     return m_factoryDir + PreferencesName;

@@ -47,6 +47,8 @@ public:
     // portable.
     QString PreferencesFile() const;
     QString FactoryPreferencesFile() const;
+    // The window's record of the batch it runs, beside its preferences.
+    QString BatchJournalFile() const;
     // The folders profiles are listed from, the one a profile is saved into
     // first; a profile in an earlier folder stands in for one of the same
     // name in a later one. One folder when portable.

@@ -141,6 +141,25 @@ const QList<Option> OptionTable = {
          a.probeJobs = *jobs;
          return QString();
      }},
+    {"--resume", nullptr,
+     "go on with an interrupted run of the same arguments: pass over the tasks it converted "
+     "(their outputs still as it left them) and convert the rest; with --journal and no files, "
+     "the run that journal records",
+     Completion::None,
+     [](BatchArguments &a, const QString &) {
+         a.resume = true;
+         return QString();
+     }},
+    {"--journal", "FILE",
+     "where the run records its progress for --resume (default: a hidden file in the output "
+     "folder named for the run)",
+     Completion::File,
+     [](BatchArguments &a, const QString &value) {
+         if (value.isEmpty())
+             return QStringLiteral("--journal needs a file");
+         a.journal = value;
+         return QString();
+     }},
     {"--dry-run", nullptr, "print the encoder command lines, convert nothing", Completion::None,
      [](BatchArguments &a, const QString &) {
          a.dryRun = true;
@@ -309,7 +328,9 @@ Result<BatchArguments> BatchArguments::Parse(const QStringList &arguments)
         if (parsed.action == Action::Help || parsed.action == Action::Version)
             return parsed;
     }
-    if (parsed.action == Action::Convert && parsed.paths.isEmpty())
+    // A journal's own arguments stand in for the files.
+    if (parsed.action == Action::Convert && parsed.paths.isEmpty() &&
+        !(parsed.resume && !parsed.journal.isEmpty()))
         return fail(QStringLiteral("no files, folders or .tmp list given to convert"));
     // The same two times for every file, when both are given: a part that
     // is empty for one is empty for all, and would give nothing but empty

@@ -32,6 +32,11 @@ struct BatchArguments
     QString startTime;
     QString endTime;
     bool dryRun = false;
+    // Go on with the interrupted run the journal records.
+    bool resume = false;
+    // Where the run's journal is; empty: in the output folder, named for
+    // the run.
+    QString journal;
     bool json = false;
     // Tasks converted at once; 0: as many as the machine has cores.
     int jobs = 1;
@@ -54,7 +59,7 @@ struct BatchArguments
     struct Option
     {
         // What the shell completes the option's value with.
-        enum class Completion { None, ProfileName, Folder };
+        enum class Completion { None, ProfileName, Folder, File };
 
         const char *name;      // "--profile"
         const char *valueName; // "NAME"; nullptr for an option without value

@@ -47,6 +47,11 @@ ConversionTask BatchConsole::ReadTask(int row)
     return m_tasks.ConversionTaskAt(row);
 }
 
+QString BatchConsole::ConvertedOutput(int row)
+{
+    return m_converted.value(m_tasks.Row(row)[TaskRecord::CaptionText]);
+}
+
 void BatchConsole::BatchStarted()
 {
     m_clock.Reset();
@@ -101,19 +106,24 @@ void BatchConsole::TaskEnded(const ConversionBatch::TaskEnd &end)
     m_outputs.insert(end.row, end.outputPath);
     const QString status = StatusText(end.status);
     const int count = m_tasks.Count();
+    if (end.earlier)
+        ++m_passed;
     if (m_options.json) {
         QJsonObject fields{{"index", end.row + 1},     {"count", count},   {"input", end.inputFile},
                            {"output", end.outputPath}, {"status", status}, {"reason", end.reason}};
+        if (end.earlier)
+            fields.insert(QStringLiteral("resumed"), true);
         if (!end.lines.isEmpty())
             fields.insert(QStringLiteral("log"), end.lines.join(u'\n'));
         WriteEvent("task-ended", fields);
         return;
     }
     EndProgressLine();
-    Print(m_out, QStringLiteral("[%1/%2] %3: %4 -> %5")
+    Print(m_out, QStringLiteral("[%1/%2] %3: %4 -> %5%6")
                      .arg(end.row + 1)
                      .arg(count)
-                     .arg(status, end.inputFile, end.outputPath));
+                     .arg(status, end.inputFile, end.outputPath,
+                          end.earlier ? QStringLiteral(" (by the interrupted run)") : QString()));
     QStringList detail;
     if (!end.reason.isEmpty())
         detail << end.reason;
@@ -132,17 +142,21 @@ void BatchConsole::BatchEnded(const ConversionBatch::BatchEnd &end)
         ReportMessage(end.startError);
     const bool interrupted = end.outcome == ConversionBatch::Outcome::Cancelled;
     if (m_options.json) {
-        WriteEvent("batch-ended", {{"converted", end.converted},
-                                   {"failed", end.failed},
-                                   {"stopped", end.stopped},
-                                   {"not-run", end.NotRun()},
-                                   {"interrupted", interrupted},
-                                   {"seconds", end.seconds}});
+        QJsonObject fields{{"converted", end.converted}, {"failed", end.failed},
+                           {"stopped", end.stopped},     {"not-run", end.NotRun()},
+                           {"interrupted", interrupted}, {"seconds", end.seconds}};
+        // Of the converted, those an interrupted run converted.
+        if (m_passed > 0)
+            fields.insert(QStringLiteral("resumed"), m_passed);
+        WriteEvent("batch-ended", fields);
         return;
     }
     EndProgressLine();
-    QString summary = QStringLiteral("%1 converted, %2 failed in %3")
+    const QString passed =
+        m_passed > 0 ? QStringLiteral(" (%1 by the interrupted run)").arg(m_passed) : QString();
+    QString summary = QStringLiteral("%1 converted%2, %3 failed in %4")
                           .arg(end.converted)
+                          .arg(passed)
                           .arg(end.failed)
                           .arg(SecondsToTimeText(end.seconds));
     if (interrupted)

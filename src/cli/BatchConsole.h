@@ -44,6 +44,9 @@ public:
     void Follow(ConversionBatch &batch);
     // Rows whose task may start (probed, trimmed); the others wait.
     void SetReady(std::function<bool(int row)> ready) { m_ready = std::move(ready); }
+    // The outputs an interrupted run of the batch left, by input file: their
+    // tasks are passed over as complete.
+    void SetConverted(QHash<QString, QString> outputs) { m_converted = std::move(outputs); }
     // An argument, list line or folder entry that added no task: a
     // "skipped" event, or a line on standard error.
     void ReportSkipped(const QString &path, const QString &reason);
@@ -56,6 +59,7 @@ public:
     int TaskCount() override;
     ConversionTask ReadTask(int row) override;
     bool TaskReady(int row) override { return !m_ready || m_ready(row); }
+    QString ConvertedOutput(int row) override;
     QString OutputDirectory() override { return m_options.outputDir; }
     QString OutputExt() override { return m_options.outputExt; }
     bool Overwrite() override { return m_options.overwrite; }
@@ -84,6 +88,8 @@ private:
     std::FILE *m_out;
     std::FILE *m_err;
     std::function<bool(int)> m_ready;
+    QHash<QString, QString> m_converted;
+    int m_passed = 0;
     std::function<qint64()> m_now;
     QElapsedTimer m_wallClock;
     // Ticks the clock while the encoders are silent.

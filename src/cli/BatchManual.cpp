@@ -143,6 +143,11 @@ _korvel_batch()
         COMPREPLY=($(compgen -d -- "$cur"))
         return
         ;;
+    @FILE_OPTIONS@)
+        compopt -o default 2>/dev/null
+        COMPREPLY=()
+        return
+        ;;
     @OTHER_OPTIONS@)
         COMPREPLY=()
         return
@@ -171,6 +176,8 @@ complete -F _korvel_batch korvel-batch
                    optionsCompletedWith(Option::Completion::ProfileName));
     script.replace(QStringLiteral("@FOLDER_OPTIONS@"),
                    optionsCompletedWith(Option::Completion::Folder));
+    script.replace(QStringLiteral("@FILE_OPTIONS@"),
+                   optionsCompletedWith(Option::Completion::File));
     // The values of the other options are the user's to type.
     script.replace(QStringLiteral("@OTHER_OPTIONS@"),
                    optionsCompletedWith(Option::Completion::None));

@@ -11,6 +11,7 @@
 #include "profiles/EncoderArgs.h"
 #include "profiles/ParameterSetting.h"
 #include "profiles/ProfileCatalogue.h"
+#include "tasks/BatchJournal.h"
 #include "tasks/MediaProbe.h"
 #include "tasks/OutputOptions.h"
 #include "tasks/TaskAdding.h"
@@ -122,9 +123,10 @@ void BatchTool::Interrupt(int signal)
     if (m_interruption != 0)
         return;
     m_interruption = signal;
-    // The batch first: it reads rows the adding would take away.
+    // The batch first: it reads rows the adding would take away. It stops
+    // as the program closes, keeping its journal for --resume.
     if (m_batch && m_batch->IsRunning()) {
-        m_batch->Stop();
+        m_batch->StopQuietly();
     } else if (!m_adding || !m_adding->IsAdding()) {
         m_check.reset();
         Finish(InterruptedBase + signal);
@@ -135,6 +137,7 @@ void BatchTool::Interrupt(int signal)
 
 int BatchTool::Run(const QStringList &arguments)
 {
+    m_commandLine = arguments;
     const Result<BatchArguments> parsed = BatchArguments::Parse(arguments);
     if (!parsed.ok())
         return Usage(parsed.error());
@@ -153,7 +156,104 @@ int BatchTool::Run(const QStringList &arguments)
     case BatchArguments::Action::Convert:
         break;
     }
+    if (parsed.value().resume && parsed.value().paths.isEmpty())
+        return ResumeRecordedRun(parsed.value());
     return Convert(parsed.value());
+}
+
+int BatchTool::ResumeRecordedRun(const BatchArguments &arguments)
+{
+    const QString journalPath = QFileInfo(arguments.journal).absoluteFilePath();
+    const Result<BatchJournal::Contents> journal = BatchJournal::Read(journalPath);
+    if (!journal.ok())
+        return Usage(journal.error());
+    const Result<BatchArguments> recorded = BatchArguments::Parse(journal.value().commandLine);
+    if (!recorded.ok() || recorded.value().action != BatchArguments::Action::Convert ||
+        recorded.value().paths.isEmpty())
+        return Usage(
+            QStringLiteral("%1 records no run to go on with").arg(NameBytes::Quoted(journalPath)));
+    // Its paths are named as they were in the folder it ran in.
+    if (!QDir::setCurrent(journal.value().workingDir))
+        return Usage(QStringLiteral("cannot go to the folder the run was started in, %1")
+                         .arg(NameBytes::Quoted(journal.value().workingDir)));
+    m_commandLine = journal.value().commandLine;
+    BatchArguments resumed = recorded.value();
+    resumed.resume = true;
+    resumed.journal = journalPath;
+    // How this process reports is asked now, not then.
+    resumed.json = arguments.json;
+    return Convert(resumed);
+}
+
+int BatchTool::BeginJournal(const QString &profileName, const QString &outputExt)
+{
+    BatchJournal::Contents contents;
+    contents.outputDir = m_console->OutputDirectory();
+    contents.outputExt = outputExt;
+    contents.overwrite = m_console->Overwrite();
+    contents.argumentText = m_argumentText;
+    contents.profile = profileName;
+    contents.commandLine = m_commandLine;
+    contents.workingDir = QDir::currentPath();
+
+    QString path = m_arguments.journal;
+    if (path.isEmpty()) {
+        // Whatever decides the outputs names the run.
+        QStringList key{
+            contents.outputDir,
+            outputExt,
+            m_argumentText,
+            contents.overwrite ? QStringLiteral("overwrite") : QStringLiteral("rename"),
+            m_arguments.startTime,
+            m_arguments.endTime,
+            QStringLiteral("%1/%2").arg(m_arguments.shardIndex).arg(m_arguments.shardCount)};
+        for (const QString &input : m_arguments.paths)
+            key << QFileInfo(input).absoluteFilePath();
+        path = contents.outputDir + BatchJournal::RunFileName(key);
+    }
+    m_journal = std::make_unique<BatchJournal>(QFileInfo(path).absoluteFilePath());
+
+    const bool recorded = QFileInfo::exists(m_journal->Path());
+    if (m_arguments.resume && recorded) {
+        const Result<BatchJournal::Contents> earlier = BatchJournal::Read(m_journal->Path());
+        if (!earlier.ok())
+            return Usage(earlier.error());
+        const BatchJournal::Contents &run = earlier.value();
+        // Passing over a task is sound only for the run that converted it.
+        if (run.outputDir != contents.outputDir || run.outputExt != outputExt ||
+            run.argumentText != m_argumentText || run.overwrite != contents.overwrite)
+            return Usage(QStringLiteral("%1 records a run with another profile, output folder or "
+                                        "overwrite setting; --resume goes on with the same run")
+                             .arg(NameBytes::Quoted(m_journal->Path())));
+        contents.converted = BatchJournal::StillConverted(run);
+        m_console->SetConverted(BatchJournal::OutputsByInput(contents.converted));
+    } else if (m_arguments.resume) {
+        m_console->ReportMessage(QStringLiteral("no interrupted run is recorded in %1; converting "
+                                                "every task")
+                                     .arg(NameBytes::Quoted(m_journal->Path())));
+    } else if (recorded) {
+        m_console->ReportMessage(QStringLiteral("an interrupted run of these arguments is recorded "
+                                                "in %1; it is started again from the beginning "
+                                                "(--resume would have gone on with it)")
+                                     .arg(NameBytes::Quoted(m_journal->Path())));
+    }
+    // A run that cannot keep a journal still converts; it only cannot be
+    // resumed.
+    if (const Result<void> begun = m_journal->Begin(contents); !begun.ok()) {
+        m_console->ReportMessage(begun.error());
+        m_journal.reset();
+    }
+    return -1;
+}
+
+void BatchTool::RecordTaskEnd(const ConversionBatch::TaskEnd &end)
+{
+    if (!m_journal)
+        return;
+    if (const Result<void> recorded = m_journal->TaskEnded(end); !recorded.ok()) {
+        m_console->ReportMessage(recorded.error() + QStringLiteral("; this run cannot be resumed"));
+        m_journal.reset();
+    }
 }
 
 int BatchTool::ListProfiles()
@@ -414,8 +514,17 @@ int BatchTool::Convert(const BatchArguments &arguments)
                                                    : std::max(1, QThread::idealThreadCount()));
     m_console->Follow(*m_batch);
     m_console->SetReady([this](int row) { return m_ready.value(row, false); });
+    connect(m_batch.get(), &ConversionBatch::taskEnded, this, &BatchTool::RecordTaskEnd);
     connect(m_batch.get(), &ConversionBatch::batchEnded, this,
             [this](const ConversionBatch::BatchEnd &end) {
+                if (m_journal && BatchJournal::EndsJournal(end)) {
+                    if (const Result<void> removed = m_journal->Remove(); !removed.ok())
+                        m_console->ReportMessage(removed.error());
+                } else if (m_journal) {
+                    m_console->ReportMessage(
+                        QStringLiteral("the run was interrupted; --resume with the same "
+                                       "arguments converts what it did not"));
+                }
                 switch (end.outcome) {
                 case ConversionBatch::Outcome::Cancelled:
                     Finish(InterruptedBase + m_interruption);
@@ -440,8 +549,13 @@ int BatchTool::Convert(const BatchArguments &arguments)
     }
     // A dry run prints its lines once every row is filled; a conversion
     // starts each task as soon as its row is.
-    if (!arguments.dryRun)
+    if (!arguments.dryRun) {
+        if (const int status = BeginJournal(profileName, outputExt); status >= 0) {
+            m_adding->StopQuietly();
+            return status;
+        }
         m_batch->Start(m_encoderPath, m_argumentText);
+    }
     m_waiting = true;
     return -1;
 }

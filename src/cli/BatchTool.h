@@ -2,6 +2,7 @@
 
 #include "BatchArguments.h"
 #include "app/ProgramPlaces.h"
+#include "convert/ConversionBatch.h"
 
 #include <QHash>
 #include <QObject>
@@ -12,6 +13,7 @@
 #include <memory>
 
 class BatchConsole;
+class BatchJournal;
 class ConversionBatch;
 class EncoderProcess;
 class TaskAdding;
@@ -51,9 +53,16 @@ private:
     int Usage(const QString &problem);
     int ListProfiles();
     int ShowProfile(const QString &name);
+    // --resume --journal FILE without files: the run the journal records.
+    int ResumeRecordedRun(const BatchArguments &arguments);
     // Sets the conversion up and starts it; the exit status when it ended
     // before anything had to wait, else -1.
     int Convert(const BatchArguments &arguments);
+    // Starts the run's journal, with what the interrupted run converted when
+    // it resumes; a usage error's status when the journal is not this run's,
+    // else -1.
+    int BeginJournal(const QString &profileName, const QString &outputExt);
+    void RecordTaskEnd(const ConversionBatch::TaskEnd &end);
     // Says which arguments add nothing before the list is made.
     void ReportSkippedArguments(const QStringList &paths);
     void AddingReported(const AddingReport &report);
@@ -73,6 +82,7 @@ private:
     std::FILE *m_err;
     QHash<QString, QString> m_unnamable;
 
+    QStringList m_commandLine;
     BatchArguments m_arguments;
     QString m_argumentText;
     int m_skipped = 0;
@@ -85,6 +95,7 @@ private:
     std::unique_ptr<TaskAdding> m_adding;
     std::unique_ptr<ConversionBatch> m_batch;
     std::unique_ptr<EncoderProcess> m_check;
+    std::unique_ptr<BatchJournal> m_journal;
     // Rows whose task may start: probed and trimmed.
     QList<bool> m_ready;
 };

@@ -21,6 +21,14 @@ public:
         Q_UNUSED(row);
         return true;
     }
+    // The output of a task that an interrupted run of this batch converted
+    // and left as it was: the batch passes over the task as complete. Empty
+    // for a task to convert.
+    virtual QString ConvertedOutput(int row)
+    {
+        Q_UNUSED(row);
+        return {};
+    }
     virtual QString OutputDirectory() = 0;
     virtual QString OutputExt() = 0; // the loaded profile's type with its dot
     virtual bool Overwrite() = 0;

@@ -162,7 +162,10 @@ void ConversionBatch::StartTasks()
 {
     while (m_runState == Running && int(m_running.size()) < m_maxRunning &&
            m_nextRow < m_taskCount && m_tasks.TaskReady(m_nextRow)) {
-        if (!StartTask(m_nextRow++))
+        const int row = m_nextRow++;
+        if (const QString converted = m_tasks.ConvertedOutput(row); !converted.isEmpty())
+            PassConverted(row, converted);
+        else if (!StartTask(row))
             return;
     }
     if (!m_running.empty())
@@ -262,6 +265,18 @@ bool ConversionBatch::StartTask(int row)
             [this, row](const EncoderProcess::ExitStatus &status) { TaskFinished(row, status); });
     m_running.emplace(row, std::move(run));
     return true;
+}
+
+void ConversionBatch::PassConverted(int row, const QString &outputPath)
+{
+    const ConversionTask task = m_tasks.ReadTask(row);
+    // Its output is this batch's as much as the ones written now.
+    m_written.insert(outputPath);
+    m_progress.StartTask(row, task.clipLengthSec);
+    m_progress.FinishTask(row);
+    TaskEnd end{row, TaskStatus::Complete, task.inputFile, outputPath, {}, {}};
+    end.earlier = true;
+    EndTask(end);
 }
 
 void ConversionBatch::TaskOutput(int row, const QByteArray &received)

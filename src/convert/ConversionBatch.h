@@ -43,6 +43,8 @@ public:
         QString reason;
         // The encoder's last lines, for a failed task.
         QStringList lines;
+        // Converted by an interrupted run of the batch and passed over.
+        bool earlier = false;
     };
 
     struct BatchEnd
@@ -128,6 +130,7 @@ private:
     void StartTasks();
     // False when the encoder could not be started; the batch then ends.
     bool StartTask(int row);
+    void PassConverted(int row, const QString &outputPath);
     void TaskOutput(int row, const QByteArray &chunk);
     void TaskOutputEnded(int row);
     void TaskFinished(int row, const EncoderProcess::ExitStatus &status);

@@ -14,7 +14,7 @@
 #include <utility>
 
 MainFormConversion::MainFormConversion(Parts parts, QObject *parent)
-    : QObject(parent), m_parts(std::move(parts)), m_batch(*this)
+    : QObject(parent), m_parts(std::move(parts)), m_batch(*this), m_journal(m_parts.journalPath)
 {
     connect(&m_batch, &ConversionBatch::batchStarted, this, &MainFormConversion::BatchStarted);
     connect(&m_batch, &ConversionBatch::taskStarted, this,
@@ -23,6 +23,32 @@ MainFormConversion::MainFormConversion(Parts parts, QObject *parent)
             [this](int, int current, int total) { ProgressChanged(current, total); });
     connect(&m_batch, &ConversionBatch::taskEnded, this, &MainFormConversion::TaskEnded);
     connect(&m_batch, &ConversionBatch::batchEnded, this, &MainFormConversion::BatchEnded);
+}
+
+bool MainFormConversion::Start(const QString &encoderPath, const QString &argumentText,
+                               const QString &profile,
+                               const QList<BatchJournal::Converted> &converted)
+{
+    if (m_batch.IsRunning())
+        return false;
+    BatchJournal::Contents contents;
+    contents.outputDir = OutputDirectory();
+    contents.outputExt = OutputExt();
+    contents.overwrite = Overwrite();
+    contents.argumentText = argumentText;
+    contents.profile = profile;
+    const TaskTable &table = m_parts.tasks->Table();
+    for (int row = 0; row < table.Count(); ++row)
+        contents.rows << table.Row(row);
+    contents.converted = converted;
+    m_converted = BatchJournal::OutputsByInput(converted);
+    // Without its journal the batch still converts; it only cannot go on
+    // after a crash.
+    const Result<void> begun = m_journal.Begin(contents);
+    m_journaling = begun.ok();
+    if (!begun.ok())
+        qWarning("%s", qPrintable(begun.error()));
+    return m_batch.Start(encoderPath, argumentText);
 }
 
 int MainFormConversion::TaskCount()
@@ -48,6 +74,11 @@ QString MainFormConversion::OutputExt()
 bool MainFormConversion::Overwrite()
 {
     return m_parts.options().overwrite;
+}
+
+QString MainFormConversion::ConvertedOutput(int row)
+{
+    return m_converted.value(m_parts.tasks->Table().Row(row)[TaskRecord::CaptionText]);
 }
 
 void MainFormConversion::BatchStarted()
@@ -83,11 +114,23 @@ void MainFormConversion::TaskEnded(const ConversionBatch::TaskEnd &end)
         detail << end.reason;
     detail << end.lines;
     m_parts.tasks->Table().SetStatus(end.row, StatusText(end.status), detail.join(u'\n'));
+    if (m_journaling) {
+        if (const Result<void> recorded = m_journal.TaskEnded(end); !recorded.ok()) {
+            qWarning("%s", qPrintable(recorded.error()));
+            m_journaling = false;
+        }
+    }
 }
 
 void MainFormConversion::BatchEnded(const ConversionBatch::BatchEnd &end)
 {
     m_parts.clockTimer->stop();
+    m_converted.clear();
+    if (m_journaling) {
+        m_journaling = false;
+        if (const Result<void> ended = m_journal.BatchEnded(end); !ended.ok())
+            qWarning("%s", qPrintable(ended.error()));
+    }
     const GeneralOptions options = m_parts.options();
     const CompletionActions actions = CompletionActions::For(
         end, CompletionOptions{options.autoTurnOff, options.autoExit, options.autoOpenDir});

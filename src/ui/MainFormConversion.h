@@ -3,6 +3,7 @@
 #include "app/Preferences.h"
 #include "convert/BatchTasks.h"
 #include "convert/ConversionBatch.h"
+#include "tasks/BatchJournal.h"
 
 #include <QObject>
 
@@ -52,17 +53,25 @@ public:
         QTimer *clockTimer = nullptr;
         // Runs once the batch has ended and its completion is done.
         std::function<void()> ended;
+        // Where the batch is recorded so that it can go on after a crash.
+        QString journalPath;
     };
 
     explicit MainFormConversion(Parts parts, QObject *parent = nullptr);
 
     ConversionBatch &Batch() { return m_batch; }
+    // Starts the batch over the list and its journal; converted: what an
+    // interrupted run of it converted, passed over. False, and nothing
+    // happens, while a batch runs.
+    bool Start(const QString &encoderPath, const QString &argumentText, const QString &profile,
+               const QList<BatchJournal::Converted> &converted = {});
 
     int TaskCount() override;
     ConversionTask ReadTask(int row) override;
     QString OutputDirectory() override;
     QString OutputExt() override;
     bool Overwrite() override;
+    QString ConvertedOutput(int row) override;
 
 private:
     void BatchStarted();
@@ -74,4 +83,7 @@ private:
 
     Parts m_parts;
     ConversionBatch m_batch;
+    BatchJournal m_journal;
+    bool m_journaling = false;
+    QHash<QString, QString> m_converted;
 };

@@ -299,6 +299,7 @@ void TMainForm::ConnectRunHandlers()
     parts.totalPercent = labTotalProgress;
     parts.clock = &m_clock;
     parts.clockTimer = timerTime;
+    parts.journalPath = m_places.BatchJournalFile();
     parts.ended = [this] {
         EnableRunControls();
         // Files opened from the desktop during the batch.
@@ -337,11 +338,17 @@ void TMainForm::tbtnStartClick()
     }
     if (ltvTask->RowCount() == 0)
         return;
+    StartBatch(BuildRunArguments());
+}
+
+void TMainForm::StartBatch(const Result<QString> &arguments,
+                           const QList<BatchJournal::Converted> &converted)
+{
     DisableRunControls();
-    const Result<QString> arguments = BuildRunArguments();
     // The batch runs on from the event loop and gives the controls back
     // when it has ended.
-    if (arguments.ok() && Batch().Start(m_encoderPath, arguments.value()))
+    if (arguments.ok() &&
+        m_conversion->Start(m_encoderPath, arguments.value(), cmbProfile->currentText(), converted))
         return;
     if (!arguments.ok())
         Desktop::ShowMessage(this, arguments.error());
@@ -435,10 +442,67 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 
 void TMainForm::AddStartPaths()
 {
+    OfferToResume();
     if (!m_commandLinePaths.isEmpty() || !m_unnamableArguments.isEmpty())
         AddCommandLinePaths(std::exchange(m_commandLinePaths, QStringList()),
                             std::exchange(m_unnamableArguments, QStringList()));
     AddOpenedPaths();
+}
+
+void TMainForm::OfferToResume()
+{
+    const BatchJournal journal(m_places.BatchJournalFile());
+    if (!QFileInfo::exists(journal.Path()))
+        return;
+    const Result<BatchJournal::Contents> read = BatchJournal::Read(journal.Path());
+    if (!read.ok()) {
+        Desktop::ShowMessage(this, QStringLiteral("The interrupted conversion cannot be restored: "
+                                                  "%1.")
+                                       .arg(read.error()));
+        static_cast<void>(journal.Remove());
+        return;
+    }
+    const BatchJournal::Contents &batch = read.value();
+    const QList<BatchJournal::Converted> converted = BatchJournal::StillConverted(batch);
+    const QString question =
+        QStringLiteral("The last conversion was interrupted: %1 of its %2 files were converted "
+                       "into \"%3\".\n\nRestore its task list and convert the rest?")
+            .arg(converted.size())
+            .arg(batch.rows.size())
+            .arg(batch.outputDir);
+    if (batch.rows.isEmpty() || Batch().IsRunning() ||
+        !Desktop::AskQuestion(this, question, QStringLiteral("Interrupted conversion"))) {
+        static_cast<void>(journal.Remove());
+        return;
+    }
+
+    const QHash<QString, QString> outputs = BatchJournal::OutputsByInput(converted);
+    TaskTable &table = ltvTask->Table();
+    for (const TaskRecord::RowTexts &row : batch.rows) {
+        const QString &input = row[TaskRecord::CaptionText];
+        if (table.ContainsCaption(input))
+            continue;
+        ltvItemData task;
+        TaskRecord::ReadRow(row, TaskRecord::WholeRow, task);
+        task.Status =
+            outputs.contains(input) ? StatusText(TaskStatus::Complete) : QStringLiteral("OK");
+        table.SetItemData(table.Append(input), TaskRecord::WholeRow, task);
+    }
+    // The folder and the profile it converted with, where they still are.
+    edtOutputdir->setText(batch.outputDir);
+    if (const int profile = cmbProfile->findText(batch.profile); profile >= 0) {
+        cmbProfile->setCurrentIndex(profile);
+        cmbProfileChange();
+    }
+    if (!QFileInfo(batch.outputDir).isDir()) {
+        Desktop::ShowMessage(this,
+                             QStringLiteral("The output path does not exist. Please specify "
+                                            "another one."),
+                             QStringLiteral("Output path does not exist"));
+        return;
+    }
+    // The arguments the batch began with: its outputs so far came from them.
+    StartBatch(batch.argumentText, converted);
 }
 
 void TMainForm::FormClose()

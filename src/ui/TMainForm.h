@@ -10,6 +10,7 @@
 #include "profiles/LoadedProfile.h"
 #include "profiles/widgets/ParameterEditors.h"
 #include "profiles/widgets/ValueListEditor.h"
+#include "tasks/BatchJournal.h"
 #include "tasks/TaskAdding.h"
 #include "tasks/widgets/TaskListView.h"
 
@@ -275,8 +276,12 @@ private:
     void AddCommandLinePaths(const QStringList &paths, const QStringList &unnamable);
     // Adds the files OpenFiles keeps waiting, when the list can take them.
     void AddOpenedPaths();
-    // The files the program was started with, then those opened since.
+    // The files the program was started with, then those opened since;
+    // first, a batch the last run left unfinished may be taken up.
     void AddStartPaths();
+    // Asks whether the batch an interrupted run recorded goes on; restores
+    // its list and starts it when the user says so.
+    void OfferToResume();
     // The adder of the task list's files, probing each with the encoder.
     void CreateTaskAdder();
     // While files are being added, the commands that would start something
@@ -301,6 +306,10 @@ private:
     // The selected profile's encoder arguments for the batch, or why they
     // cannot be built.
     Result<QString> BuildRunArguments();
+    // Starts the batch with the arguments; converted: what an interrupted
+    // run of it converted.
+    void StartBatch(const Result<QString> &arguments,
+                    const QList<BatchJournal::Converted> &converted = {});
 
     ProgramPlaces m_places;
     QString m_programDir;

@@ -79,6 +79,14 @@ private:
             return {};
         return run(QStringLiteral("/bin/sh"), {scriptPath});
     }
+    // A profile that converts no faster than the clip plays.
+    void writeSlowProfile()
+    {
+        QFile profile(m_programDir + QStringLiteral("/Profiles/Slow.apf"));
+        QVERIFY(profile.open(QIODevice::WriteOnly));
+        profile.write("[Main]\nType=avi\nPara=1\n0=Pace\n\n[Pace]\nSort=3\nReadOnly=1\ncmd=-vf\n"
+                      "List=0\nCaption=realtime\nValue=realtime\n");
+    }
     void emptyOutput()
     {
         QDir(m_out).removeRecursively();
@@ -103,6 +111,8 @@ private Q_SLOTS:
     void namesDoNotActOnATerminal();
     void interruptStopsTheEncoder_data();
     void interruptStopsTheEncoder();
+    void killedRunResumes_data();
+    void killedRunResumes();
     void jobsRunSideBySide_data();
     void jobsRunSideBySide();
     void shardsCoverEveryTaskOnce();
@@ -462,12 +472,7 @@ void TestKorvelBatch::interruptStopsTheEncoder()
 {
     QFETCH(int, signal);
     QFETCH(int, jobs);
-    // A profile that converts no faster than the clip plays.
-    QFile profile(m_programDir + QStringLiteral("/Profiles/Slow.apf"));
-    QVERIFY(profile.open(QIODevice::WriteOnly));
-    profile.write("[Main]\nType=avi\nPara=1\n0=Pace\n\n[Pace]\nSort=3\nReadOnly=1\ncmd=-vf\n"
-                  "List=0\nCaption=realtime\nValue=realtime\n");
-    profile.close();
+    writeSlowProfile();
     const QString input = path(QStringLiteral("long.avi"));
     const QString second = path(QStringLiteral("long two.avi"));
     QString log;
@@ -502,8 +507,95 @@ void TestKorvelBatch::interruptStopsTheEncoder()
              output.constData());
     QVERIFY2(RunningProcesses::GoneWithin(input, 5000), "the encoder outlived the batch");
     QVERIFY2(RunningProcesses::GoneWithin(second, 5000), "the encoder outlived the batch");
-    // Neither the interrupted task's partial output nor the next task's.
-    QCOMPARE(entries(m_out), QStringList());
+    // Neither the interrupted task's partial output nor the next task's:
+    // only the journal --resume goes on with.
+    const QStringList left = entries(m_out);
+    QCOMPARE(left.size(), 1);
+    QVERIFY2(left[0].startsWith(QLatin1String(".korvel-batch-")), qPrintable(left[0]));
+}
+
+void TestKorvelBatch::killedRunResumes_data()
+{
+    QTest::addColumn<bool>("journalOnly");
+    QTest::newRow("the same arguments again") << false;
+    QTest::newRow("the journal's own arguments") << true;
+}
+
+// A run killed outright (a crash, a power cut) in the middle of its second
+// task of four: --resume converts the second to the fourth, and the outputs
+// are those of a run that was never interrupted.
+void TestKorvelBatch::killedRunResumes()
+{
+    QFETCH(bool, journalOnly);
+    writeSlowProfile();
+    const QString folder = path(QStringLiteral("four"));
+    QVERIFY(QDir().mkpath(folder));
+    QStringList inputs;
+    for (int n = 1; n <= 4; ++n) {
+        inputs << folder + QStringLiteral("/%1.mp4").arg(n);
+        // The second lasts long enough to be killed in.
+        QString log;
+        if (!QFile::exists(inputs.last()))
+            QVERIFY2(
+                TestClips::Make(inputs.last(), n == 2 ? 4 : 1, QStringLiteral("160x120"), {}, &log),
+                qPrintable(log));
+    }
+    const QString reference = path(QStringLiteral("four uninterrupted"));
+    const QStringList arguments{QStringLiteral("--profile"), QStringLiteral("Slow"),
+                                QStringLiteral("--rename"), QStringLiteral("--json"), folder};
+    if (!QFileInfo::exists(reference)) {
+        QVERIFY(QDir().mkpath(reference));
+        const Run whole = run(QStringList{QStringLiteral("--output"), reference} + arguments);
+        QCOMPARE(whole.exitCode, 0);
+        // A run that ended as it should leaves no journal.
+        QCOMPARE(entries(reference), (QStringList{"1.avi", "2.avi", "3.avi", "4.avi"}));
+    }
+
+    QProcess killed;
+    killed.start(m_programDir + QStringLiteral("/korvel-batch"),
+                 QStringList{QStringLiteral("--output"), m_out} + arguments);
+    QVERIFY(killed.waitForStarted());
+    QByteArray output;
+    QTRY_VERIFY_WITH_TIMEOUT((output += killed.readAllStandardOutput()).contains("\"index\":2"),
+                             30000);
+    QTRY_VERIFY_WITH_TIMEOUT(RunningProcesses::WithArgumentContaining(inputs[1]).size() >= 2,
+                             30000);
+    kill(pid_t(killed.processId()), SIGKILL);
+    QVERIFY(killed.waitForFinished(30000));
+    QVERIFY2(RunningProcesses::GoneWithin(inputs[1], 10000), "the encoder outlived the batch");
+    const QStringList left = entries(m_out);
+    QCOMPARE(left.size(), 2);
+    QCOMPARE(left[1], QStringLiteral("1.avi"));
+    QVERIFY2(left[0].startsWith(QLatin1String(".korvel-batch-")), qPrintable(left[0]));
+
+    const Run resumed =
+        journalOnly
+            ? run({QStringLiteral("--resume"), QStringLiteral("--json"),
+                   QStringLiteral("--journal"), m_out + u'/' + left[0]})
+            : run(QStringList{QStringLiteral("--resume"), QStringLiteral("--output"), m_out} +
+                  arguments);
+    QCOMPARE(resumed.exitCode, 0);
+    QStringList events;
+    for (const QString &line : resumed.out.split(u'\n', Qt::SkipEmptyParts)) {
+        const QJsonObject event = QJsonDocument::fromJson(line.toUtf8()).object();
+        const QString kind = event.value(QStringLiteral("event")).toString();
+        if (kind == QLatin1String("task-started"))
+            events
+                << QStringLiteral("started %1").arg(event.value(QStringLiteral("index")).toInt());
+        if (kind == QLatin1String("task-ended") && event.value(QStringLiteral("resumed")).toBool())
+            events << QStringLiteral("passed %1").arg(event.value(QStringLiteral("index")).toInt());
+    }
+    QCOMPARE(events, (QStringList{"passed 1", "started 2", "started 3", "started 4"}));
+    // Ended as it should: the journal goes.
+    QCOMPARE(entries(m_out), entries(reference));
+    for (const QString &name : entries(reference)) {
+        const QJsonObject once = TestClips::Probe(reference + u'/' + name);
+        const QJsonObject again = TestClips::Probe(m_out + u'/' + name);
+        for (const QString &type : {QStringLiteral("video"), QStringLiteral("audio")})
+            QCOMPARE(TestClips::CodecNames(again, type), TestClips::CodecNames(once, type));
+        QVERIFY2(qAbs(TestClips::Duration(again) - TestClips::Duration(once)) <= 1.0 / 25,
+                 qPrintable(name));
+    }
 }
 
 void TestKorvelBatch::jobsRunSideBySide_data()

@@ -1,5 +1,6 @@
 #include "EncoderScripts.h"
 #include "FakeEncoderProcess.h"
+#include "TestFiles.h"
 #include "convert/BatchCompletion.h"
 #include "convert/BatchTasks.h"
 #include "convert/ConversionBatch.h"
@@ -28,6 +29,8 @@ public:
     QList<ConversionTask> tasks;
     // Rows whose task is not ready yet.
     QSet<int> waiting;
+    // Rows an interrupted run converted, with their outputs.
+    QMap<int, QString> converted;
     QString outputDir;
     bool overwrite = true;
 
@@ -61,18 +64,20 @@ public:
                                  << QStringLiteral("%1: %2 %3").arg(row).arg(current).arg(total);
                              Record(QStringLiteral("progress %1 %2").arg(current).arg(total));
                          });
-        QObject::connect(
-            &batch, &ConversionBatch::taskEnded, &batch,
-            [this](const ConversionBatch::TaskEnd &end) {
-                outputs[end.row] = end.outputPath;
-                statuses[end.row] = StatusText(end.status);
-                QStringList detail;
-                if (!end.reason.isEmpty())
-                    detail << end.reason;
-                detail << end.lines;
-                details[end.row] = detail.join(u'\n');
-                Record(QStringLiteral("status %1 %2").arg(end.row).arg(StatusText(end.status)));
-            });
+        QObject::connect(&batch, &ConversionBatch::taskEnded, &batch,
+                         [this](const ConversionBatch::TaskEnd &end) {
+                             outputs[end.row] = end.outputPath;
+                             statuses[end.row] = StatusText(end.status);
+                             QStringList detail;
+                             if (!end.reason.isEmpty())
+                                 detail << end.reason;
+                             detail << end.lines;
+                             details[end.row] = detail.join(u'\n');
+                             Record(QStringLiteral("status %1 %2%3")
+                                        .arg(end.row)
+                                        .arg(StatusText(end.status),
+                                             end.earlier ? QStringLiteral(" earlier") : QString()));
+                         });
         QObject::connect(&batch, &ConversionBatch::batchEnded, &batch,
                          [this](const ConversionBatch::BatchEnd &end) {
                              ends << end;
@@ -107,6 +112,7 @@ public:
     int TaskCount() override { return int(tasks.size()); }
     ConversionTask ReadTask(int row) override { return tasks.at(row); }
     bool TaskReady(int row) override { return !waiting.contains(row); }
+    QString ConvertedOutput(int row) override { return converted.value(row); }
     QString OutputDirectory() override { return outputDir; }
     QString OutputExt() override { return QStringLiteral(".mp4"); }
     bool Overwrite() override { return overwrite; }
@@ -258,6 +264,8 @@ private Q_SLOTS:
     void namesStayUniqueAcrossConcurrentTasks();
     void totalPercentOverConcurrentTasks();
     void taskNotReadyWaitsInListOrder();
+    void convertedTasksArePassedOver_data();
+    void convertedTasksArePassedOver();
 };
 
 void TestConversionBatch::trimArguments_data()
@@ -909,6 +917,47 @@ void TestConversionBatch::taskNotReadyWaitsInListOrder()
     QCOMPARE(m_encoder.runs[2].input, QStringLiteral("/src/c.mov"));
     QCOMPARE(lastEnd().outcome, ConversionBatch::Outcome::Completed);
     QCOMPARE(lastEnd().converted, 3);
+}
+
+void TestConversionBatch::convertedTasksArePassedOver_data()
+{
+    QTest::addColumn<bool>("overwrite");
+    QTest::newRow("overwrite") << true;
+    QTest::newRow("rename") << false;
+}
+
+// A resumed batch passes over what the interrupted run converted: no
+// encoder runs for it, it counts as converted, and its output is this
+// batch's, which a later task of the same name does not replace.
+void TestConversionBatch::convertedTasksArePassedOver()
+{
+    QFETCH(bool, overwrite);
+    ConversionTask again = task(QStringLiteral("b"), 10);
+    again.newName = QStringLiteral("a");
+    m_front.tasks = {task(QStringLiteral("a"), 10), task(QStringLiteral("c"), 30), again};
+    m_front.overwrite = overwrite;
+    QVERIFY(TestFiles::Write(m_out + QStringLiteral("a.mp4"), "converted before"));
+    m_front.converted = {{0, m_out + QStringLiteral("a.mp4")}};
+    m_encoder.scripts = {script({"banner", "input", "time=15.00 "})};
+    ConversionBatch batch(m_front);
+    prepare(batch);
+    QVERIFY(run(batch));
+
+    QCOMPARE(m_front.Events(QStringLiteral("status ")),
+             QStringList({"status 0 Complete earlier", "status 1 Converting", "status 1 Complete",
+                          "status 2 Converting", "status 2 Complete"}));
+    QStringList inputs;
+    for (const FakeEncoder::Run &run : std::as_const(m_encoder.runs))
+        inputs << run.input;
+    QCOMPARE(inputs, QStringList({"/src/c.mov", "/src/b.mov"}));
+    QCOMPARE(m_front.outputs[0], m_out + QStringLiteral("a.mp4"));
+    // Numbered after its row, as every taken name is.
+    QCOMPARE(m_front.outputs[2], m_out + QStringLiteral("a_3.mp4"));
+    QCOMPARE(lastEnd().converted, 3);
+    // The passed task's length counts as done: the second task's half is
+    // (10 + 15) of the 50 s.
+    QVERIFY2(m_front.progress.contains(QStringLiteral("1: 50 50")),
+             qPrintable(m_front.progress.join(u',')));
 }
 
 QTEST_GUILESS_MAIN(TestConversionBatch)

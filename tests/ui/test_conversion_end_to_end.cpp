@@ -9,6 +9,7 @@
 #include "ui/ProgramWindows.h"
 
 #include <QRadioButton>
+#include <QSignalSpy>
 
 #include <QComboBox>
 #include <QDir>
@@ -63,6 +64,8 @@ private Q_SLOTS:
     void numberedNameTakesTheProfilesExtension_data();
     void numberedNameTakesTheProfilesExtension();
     void customSizeReachesTheOutput();
+    void interruptedBatchGoesOn_data();
+    void interruptedBatchGoesOn();
 };
 
 void TestConversionEndToEnd::initTestCase()
@@ -292,6 +295,77 @@ void TestConversionEndToEnd::customSizeReachesTheOutput()
                          .arg(s.value(QStringLiteral("height")).toInt());
     }
     QCOMPARE(sizes, QStringList{"480x270"});
+    main.close();
+}
+
+void TestConversionEndToEnd::interruptedBatchGoesOn_data()
+{
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("restored") << true;
+    QTest::newRow("declined") << false;
+}
+
+// A window that goes away in the middle of its batch (a crash, a power cut)
+// leaves what it converted on record: the next start offers to go on, and
+// converts only what was not converted.
+void TestConversionEndToEnd::interruptedBatchGoesOn()
+{
+    QFETCH(bool, accepted);
+    const QString outputDir = m_dir.filePath(QStringLiteral("interrupted"));
+    QDir(outputDir).removeRecursively();
+    QVERIFY(QDir().mkpath(outputDir));
+    const QString profile = QStringLiteral("AVI - MPEG-4 Video and MP3 Audio");
+    QString firstOutput;
+    {
+        auto windows = std::make_unique<ProgramWindows>(QStringList{}, m_programDir);
+        TMainForm &main = windows->MainForm;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        main.cmbProfile->setCurrentIndex(main.cmbProfile->findText(profile));
+        main.cmbProfileChange();
+        main.edtOutputdir->setText(outputDir);
+        for (const QString &input : m_inputs) {
+            main.AddTask(input);
+            QVERIFY(WindowRuns::AddingEnded(main));
+        }
+        QSignalSpy taskEnded(&main.Batch(), &ConversionBatch::taskEnded);
+        main.tbtnStartClick();
+        QVERIFY(taskEnded.wait(60000));
+        firstOutput = taskEnded.first().first().value<ConversionBatch::TaskEnd>().outputPath;
+        // Gone without a word, the second task under way.
+    }
+    QCOMPARE(QDir(outputDir).entryList(QDir::Files), QStringList{"first clip.avi"});
+    const QDateTime firstWritten = QFileInfo(firstOutput).lastModified();
+
+    QStringList questions;
+    Desktop::SetQuestionHandler([&](QWidget *, const QString &caption, const QString &) {
+        questions << caption;
+        return accepted;
+    });
+    ProgramWindows windows({}, m_programDir);
+    TMainForm &main = windows.MainForm;
+    QSignalSpy ended(&main.Batch(), &ConversionBatch::batchEnded);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QTRY_COMPARE(questions, QStringList{"Interrupted conversion"});
+    const QString journal = m_programDir + QStringLiteral("/Batch.journal");
+    if (!accepted) {
+        QCOMPARE(main.ltvTask->RowCount(), 0);
+        QVERIFY(!QFile::exists(journal));
+        return;
+    }
+    QVERIFY(ended.wait(120000));
+    QCOMPARE(main.ltvTask->RowCount(), 3);
+    QCOMPARE(main.cmbProfile->currentText(), profile);
+    QCOMPARE(main.edtOutputdir->text(), outputDir);
+    for (int row = 0; row < 3; ++row)
+        QCOMPARE(main.ltvTask->topLevelItem(row)->text(TaskListView::StatusColumn),
+                 QStringLiteral("Complete"));
+    QCOMPARE(QDir(outputDir).entryList(QDir::Files),
+             (QStringList{"first clip.avi", "second \"quoted\".avi", "third.avi"}));
+    // The first task's output is the interrupted run's, not made again.
+    QCOMPARE(QFileInfo(firstOutput).lastModified(), firstWritten);
+    QVERIFY(!QFile::exists(journal));
     main.close();
 }
 

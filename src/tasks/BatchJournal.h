@@ -1,0 +1,86 @@
+#pragma once
+
+#include "TaskRecord.h"
+#include "app/Result.h"
+#include "convert/ConversionBatch.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What a running batch leaves on disk so that one cut off by a crash, a
+// power cut or a killed session can go on where it stopped: how it was set
+// up and which tasks it has converted, with the output each left.
+//
+// The file is JSON lines. The first line is the batch as it started, written
+// whole to a new file that replaces the old one in one rename; each later
+// line records one converted task and is appended with one write and synced.
+// A crash therefore leaves either the state before a change or the one
+// after it: a line cut short at the end is the change that did not happen.
+class BatchJournal
+{
+public:
+    struct Converted
+    {
+        QString inputFile;
+        QString outputPath;
+        qint64 outputSize = -1;
+    };
+
+    struct Contents
+    {
+        QString outputDir;
+        QString outputExt; // with its dot
+        bool overwrite = false;
+        // The encoder arguments every task ran with, and the profile they
+        // came from, by name.
+        QString argumentText;
+        QString profile;
+        // The rows of the task list as the batch started (the window's
+        // journal; korvel-batch lists its files again from its arguments).
+        QList<TaskRecord::RowTexts> rows;
+        // korvel-batch's arguments and the folder it ran in.
+        QStringList commandLine;
+        QString workingDir;
+        // The tasks converted so far, in the order they ended.
+        QList<Converted> converted;
+    };
+
+    explicit BatchJournal(QString path) : m_path(std::move(path)) {}
+    const QString &Path() const { return m_path; }
+
+    // Starts the journal of a batch: replaces whatever file is at the path.
+    // contents.converted carries what an earlier run of the batch converted.
+    Result<void> Begin(const Contents &contents) const;
+    // Records one converted task; its output's size is read now.
+    Result<void> RecordConverted(const QString &inputFile, const QString &outputPath) const;
+    // The batch ended as it should: nothing is left to go on with.
+    Result<void> Remove() const;
+
+    // What a batch's ends change: a converted task is recorded (one passed
+    // over is already in the first line); a batch that ended by itself or
+    // by the user's Stop leaves no journal, one stopped because the program
+    // was closing (a signal, the session ending) leaves it to be resumed.
+    Result<void> TaskEnded(const ConversionBatch::TaskEnd &end) const;
+    Result<void> BatchEnded(const ConversionBatch::BatchEnd &end) const;
+    static bool EndsJournal(const ConversionBatch::BatchEnd &end);
+
+    // A failure when the file cannot be read or its first line is not a
+    // journal: the text says which.
+    static Result<Contents> Read(const QString &path);
+
+    // The converted tasks whose outputs are still as they were left (a file
+    // of the recorded size), one per input file, the last record winning:
+    // what a resumed batch passes over.
+    static QList<Converted> StillConverted(const Contents &contents);
+    // The same, as output by input file.
+    static QHash<QString, QString> OutputsByInput(const QList<Converted> &converted);
+
+    // The name of korvel-batch's journal for a run, from what decides its
+    // outputs: the same arguments in the same folder give the same name.
+    static QString RunFileName(const QStringList &runKey);
+
+private:
+    QString m_path;
+};
