@@ -493,6 +493,10 @@ int BatchTool::Convert(const BatchArguments &arguments)
                                             [outputExt] { return outputExt; });
     if (arguments.probeJobs > 0)
         m_adding->SetProbeJobs(arguments.probeJobs);
+    // No one watches rows fill: after the first file, which the first task
+    // waits for, the files are probed in the largest groups, each group
+    // one ffmpeg start less beside the encodes.
+    m_adding->SetGroupGrowth(16);
     // A dry run prints command lines, and without trimming nothing in them
     // comes from a file's length: a task that spans its whole file gets no
     // trim options, known or not. Probing thousands of files for nothing

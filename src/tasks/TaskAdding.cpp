@@ -109,13 +109,14 @@ void TaskAdding::RunAction(const QStringList &files, const QStringList &unnamabl
 
 void TaskAdding::StartProbes()
 {
-    // 1, 2, 4, ... files per encoder run, up to this many: a group's rows
-    // fill only when its run ends.
-    constexpr int LargestGroup = 16;
+    // 1, 2, 4, ... files per encoder run (with a growth of 2), up to this
+    // many: a group's rows fill only when its run ends.
+    constexpr std::size_t LargestGroup = 16;
     while (m_running && int(m_groups.size()) < m_jobs && m_nextProbe < m_pending.size()) {
-        const std::size_t size =
-            std::min<std::size_t>({std::size_t(1) << std::min(m_groupsStarted, 4), LargestGroup,
-                                   m_pending.size() - m_nextProbe});
+        std::size_t size = 1;
+        for (int i = 0; i < m_groupsStarted && size < LargestGroup; ++i)
+            size *= std::size_t(m_growth);
+        size = std::min({size, LargestGroup, m_pending.size() - m_nextProbe});
         ++m_groupsStarted;
         QStringList files;
         for (std::size_t i = m_nextProbe; i < m_nextProbe + size; ++i)

@@ -56,6 +56,11 @@ public:
     // How many encoder runs probe at once; as many as the machine has cores
     // unless set.
     void SetProbeJobs(int jobs);
+    // How much larger each group of files probed by one encoder run is than
+    // the one before, from one file up to the largest group; 2 unless set.
+    // A list that needs its rows only ahead of the encodes takes a large
+    // factor: fewer runs, each one an ffmpeg start.
+    void SetGroupGrowth(int factor) { m_growth = std::max(2, factor); }
     // Off: rows are filled at once with what a probe that found nothing
     // gives (a dry run needs no lengths).
     void SetProbing(bool probing) { m_probing = probing; }
@@ -136,6 +141,7 @@ private:
     OutputExtFunction m_outputExt;
     MediaProbe::ProcessFactory m_processFactory;
     int m_jobs;
+    int m_growth = 2;
     bool m_probing = true;
     std::function<bool(int)> m_filter;
 

@@ -57,6 +57,8 @@ private Q_SLOTS:
     void chosenFilesSecondToLastThenFirst();
     void folderTopLevelInNameOrder();
     void rowsAppearAtOnceAndFillInListOrder();
+    void groupsGrowByTheirFactor_data();
+    void groupsGrowByTheirFactor();
     void droppedPaths_data();
     void droppedPaths();
     void longDroppedPathTakenWhole();
@@ -269,6 +271,40 @@ void TestTaskAdding::rowsAppearAtOnceAndFillInListOrder()
     QCOMPARE(startedWhenFirstFilled, 3);
     // The window's events went on meanwhile.
     QVERIFY(ticks > 0);
+}
+
+void TestTaskAdding::groupsGrowByTheirFactor_data()
+{
+    QTest::addColumn<int>("growth");
+    QTest::addColumn<QList<int>>("sizes");
+    QTest::newRow("unless set, twice as many each time") << 0 << QList<int>{1, 2, 4, 8, 16, 9};
+    QTest::newRow("three times") << 3 << QList<int>{1, 3, 9, 16, 11};
+    // korvel-batch: one file to start the first task, then the largest.
+    QTest::newRow("ahead of the encodes") << 16 << QList<int>{1, 16, 16, 7};
+}
+
+void TestTaskAdding::groupsGrowByTheirFactor()
+{
+    QFETCH(int, growth);
+    QFETCH(QList<int>, sizes);
+    QStringList all;
+    for (int n = 0; n < 40; ++n) {
+        all << path(QStringLiteral("%1.avi").arg(n, 2, 10, QLatin1Char('0')));
+        QVERIFY(TestFiles::Touch(all.last()));
+    }
+    if (growth > 0)
+        m_adder->SetGroupGrowth(growth);
+    m_adder->SetProbeJobs(1);
+    m_adder->AddDirectory(m_dir->path());
+    QVERIFY(finish(*m_adder));
+    QList<int> probed;
+    QStringList inOrder;
+    for (const FakeEncoder::Run &run : std::as_const(m_encoder.runs)) {
+        probed << int(run.probedInputs.size());
+        inOrder << run.probedInputs;
+    }
+    QCOMPARE(probed, sizes);
+    QCOMPARE(inOrder, all);
 }
 
 void TestTaskAdding::droppedPaths_data()
