@@ -37,6 +37,26 @@ void TaskAdding::AddTask(const QString &fileName)
     RunAction({fileName}, {});
 }
 
+bool TaskAdding::Restore(const QList<TaskRecord::RowTexts> &rows, const QSet<QString> &converted)
+{
+    if (m_running)
+        return false;
+    for (const TaskRecord::RowTexts &row : rows) {
+        const QString &file = row[TaskRecord::CaptionText];
+        Q_EMIT attempted();
+        if (m_table.ContainsCaption(file))
+            continue;
+        ltvItemData task;
+        TaskRecord::ReadRow(row, TaskRecord::WholeRow, task);
+        task.Status = converted.contains(file) ? StatusText(TaskStatus::Complete)
+                                               : TaskRecord::ForNewTask(file, {}, {}).Status;
+        const int index = m_table.Append(file);
+        m_table.SetItemData(index, TaskRecord::WholeRow, task);
+        Q_EMIT taskFilled(index);
+    }
+    return true;
+}
+
 void TaskAdding::AddDirectory(const QString &folder)
 {
     const QString prefix = EnsureTrailingSeparator(folder);

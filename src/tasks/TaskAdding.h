@@ -1,10 +1,12 @@
 #pragma once
 
 #include "MediaProbe.h"
+#include "TaskRecord.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -82,6 +84,12 @@ public:
     // paths named in bytes that no text stands for (CommandLinePaths), to
     // be reported with those of the folders.
     void AddPaths(const QStringList &paths, const QStringList &unnamable = {});
+
+    // Puts back the rows of an interrupted batch as they were, without
+    // probing: a row whose file is among converted shows "Complete", the
+    // others wait to be converted. A file already listed keeps its row.
+    // False, and nothing happens, while an add action runs.
+    bool Restore(const QList<TaskRecord::RowTexts> &rows, const QSet<QString> &converted);
 
     // True while an add action runs. A call to add made meanwhile adds
     // nothing: the rows of two actions would interleave.

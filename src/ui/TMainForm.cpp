@@ -476,18 +476,9 @@ void TMainForm::OfferToResume()
         return;
     }
 
-    const QHash<QString, QString> outputs = BatchJournal::OutputsByInput(converted);
-    TaskTable &table = ltvTask->Table();
-    for (const TaskRecord::RowTexts &row : batch.rows) {
-        const QString &input = row[TaskRecord::CaptionText];
-        if (table.ContainsCaption(input))
-            continue;
-        ltvItemData task;
-        TaskRecord::ReadRow(row, TaskRecord::WholeRow, task);
-        task.Status =
-            outputs.contains(input) ? StatusText(TaskStatus::Complete) : QStringLiteral("OK");
-        table.SetItemData(table.Append(input), TaskRecord::WholeRow, task);
-    }
+    const QStringList inputs = BatchJournal::OutputsByInput(converted).keys();
+    if (!m_tasks->Restore(batch.rows, QSet<QString>(inputs.begin(), inputs.end())))
+        return;
     // The folder and the profile it converted with, where they still are.
     edtOutputdir->setText(batch.outputDir);
     if (const int profile = cmbProfile->findText(batch.profile); profile >= 0) {

@@ -59,6 +59,7 @@ private Q_SLOTS:
     void rowsAppearAtOnceAndFillInListOrder();
     void groupsGrowByTheirFactor_data();
     void groupsGrowByTheirFactor();
+    void restoredRowsKeepTheirTexts();
     void droppedPaths_data();
     void droppedPaths();
     void longDroppedPathTakenWhole();
@@ -305,6 +306,32 @@ void TestTaskAdding::groupsGrowByTheirFactor()
     }
     QCOMPARE(probed, sizes);
     QCOMPARE(inOrder, all);
+}
+
+// An interrupted batch's rows come back as they were, no file probed: what
+// it converted shows "Complete", the rest waits; a listed file keeps its row.
+void TestTaskAdding::restoredRowsKeepTheirTexts()
+{
+    QVERIFY(TestFiles::Touch(path("listed.avi")));
+    m_adder->AddTask(path("listed.avi"));
+    QVERIFY(finish(*m_adder));
+    const int probes = int(m_encoder.runs.size());
+    const auto row = [](const QString &file, const QString &status) {
+        return TaskRecord::RowTexts{file,         "00:00:10.0", " 320x240",   status,
+                                    "renamed",    ".mkv",       "00:00:00.0", "00:00:10.0",
+                                    "00:00:04.0", "00:00:03.0", "00:00:07.0"};
+    };
+    QSignalSpy attempted(m_adder.get(), &TaskAdding::attempted);
+    QVERIFY(m_adder->Restore({row(path("listed.avi"), "Converting"), row("/v/done.avi", "Complete"),
+                              row("/v/cut off.avi", "Converting")},
+                             {"/v/done.avi"}));
+    QCOMPARE(attempted.size(), 3);
+    QCOMPARE(m_encoder.runs.size(), probes);
+    QCOMPARE(captions(), QStringList({path("listed.avi"), "/v/done.avi", "/v/cut off.avi"}));
+    QCOMPARE(m_list->Row(0)[TaskRecord::TextIndex(TaskRecord::SubItem::Status)],
+             QStringLiteral("OK"));
+    QCOMPARE(m_list->Row(1), row("/v/done.avi", "Complete"));
+    QCOMPARE(m_list->Row(2), row("/v/cut off.avi", "OK"));
 }
 
 void TestTaskAdding::droppedPaths_data()

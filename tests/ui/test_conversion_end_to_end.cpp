@@ -351,11 +351,14 @@ void TestConversionEndToEnd::interruptedBatchGoesOn()
     const QString journal = m_programDir + QStringLiteral("/Batch.journal");
     if (!accepted) {
         QCOMPARE(main.ltvTask->RowCount(), 0);
+        QVERIFY(main.panbg->isVisible());
         QVERIFY(!QFile::exists(journal));
         return;
     }
     QVERIFY(ended.wait(120000));
     QCOMPARE(main.ltvTask->RowCount(), 3);
+    // The list shows its rows, as after any adding.
+    QVERIFY(!main.panbg->isVisible());
     QCOMPARE(main.cmbProfile->currentText(), profile);
     QCOMPARE(main.edtOutputdir->text(), outputDir);
     for (int row = 0; row < 3; ++row)
