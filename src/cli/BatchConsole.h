@@ -42,8 +42,10 @@ public:
 
     // Writes what the batch tells from now on.
     void Follow(ConversionBatch &batch);
-    // Rows whose task may start (probed, trimmed); the others wait.
+    // Rows whose task may start (filled, trimmed); the others wait.
     void SetReady(std::function<bool(int row)> ready) { m_ready = std::move(ready); }
+    // Rows whose times are known (probed); every ready row unless set.
+    void SetMeasured(std::function<bool(int row)> measured) { m_measured = std::move(measured); }
     // The outputs an interrupted run of the batch left, by input file: their
     // tasks are passed over as complete.
     void SetConverted(QHash<QString, QString> outputs) { m_converted = std::move(outputs); }
@@ -59,6 +61,7 @@ public:
     int TaskCount() override;
     ConversionTask ReadTask(int row) override;
     bool TaskReady(int row) override { return !m_ready || m_ready(row); }
+    bool TaskMeasured(int row) override { return m_measured ? m_measured(row) : TaskReady(row); }
     QString ConvertedOutput(int row) override;
     QString OutputDirectory() override { return m_options.outputDir; }
     QString OutputExt() override { return m_options.outputExt; }
@@ -88,6 +91,7 @@ private:
     std::FILE *m_out;
     std::FILE *m_err;
     std::function<bool(int)> m_ready;
+    std::function<bool(int)> m_measured;
     QHash<QString, QString> m_converted;
     int m_passed = 0;
     std::function<qint64()> m_now;

@@ -363,6 +363,15 @@ void BatchTool::TaskFilled(int row)
         m_batch->TasksReady();
 }
 
+void BatchTool::TaskProbed(int row)
+{
+    if (row >= m_measured.size())
+        m_measured.resize(row + 1, false);
+    m_measured[row] = true;
+    if (m_batch)
+        m_batch->TasksReady();
+}
+
 void BatchTool::AddingFinished()
 {
     if (!m_waiting)
@@ -493,9 +502,9 @@ int BatchTool::Convert(const BatchArguments &arguments)
                                             [outputExt] { return outputExt; });
     if (arguments.probeJobs > 0)
         m_adding->SetProbeJobs(arguments.probeJobs);
-    // No one watches rows fill: after the first file, which the first task
-    // waits for, the files are probed in the largest groups, each group
-    // one ffmpeg start less beside the encodes.
+    // No one watches rows fill: after the first file the files are probed
+    // in the largest groups, each group one ffmpeg start less beside the
+    // encodes.
     m_adding->SetGroupGrowth(16);
     // A dry run prints command lines, and without trimming nothing in them
     // comes from a file's length: a task that spans its whole file gets no
@@ -503,11 +512,16 @@ int BatchTool::Convert(const BatchArguments &arguments)
     // would take minutes.
     const bool trimmed = !arguments.startTime.isEmpty() || !arguments.endTime.isEmpty();
     m_adding->SetProbing(trimmed || !arguments.dryRun);
+    // For the same reason a conversion without trimming need not wait for
+    // its file's probe, which only tells its progress the length.
+    const bool fillFirst = !trimmed && !arguments.dryRun;
+    m_adding->SetFillFirst(fillFirst);
     // Every process of a sharded run numbers the whole list alike and takes
     // its own part of it.
     m_adding->SetFilter([shards = arguments](int index) { return shards.InShard(index); });
     connect(m_adding.get(), &TaskAdding::reported, this, &BatchTool::AddingReported);
     connect(m_adding.get(), &TaskAdding::taskFilled, this, &BatchTool::TaskFilled);
+    connect(m_adding.get(), &TaskAdding::taskProbed, this, &BatchTool::TaskProbed);
     connect(m_adding.get(), &TaskAdding::finished, this, &BatchTool::AddingFinished,
             Qt::QueuedConnection);
 
@@ -518,6 +532,8 @@ int BatchTool::Convert(const BatchArguments &arguments)
                                                    : std::max(1, QThread::idealThreadCount()));
     m_console->Follow(*m_batch);
     m_console->SetReady([this](int row) { return m_ready.value(row, false); });
+    if (fillFirst)
+        m_console->SetMeasured([this](int row) { return m_measured.value(row, false); });
     connect(m_batch.get(), &ConversionBatch::taskEnded, this, &BatchTool::RecordTaskEnd);
     connect(m_batch.get(), &ConversionBatch::batchEnded, this,
             [this](const ConversionBatch::BatchEnd &end) {

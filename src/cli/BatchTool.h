@@ -68,6 +68,8 @@ private:
     void AddingReported(const AddingReport &report);
     // A row's file is probed: its times are set, and its task may start.
     void TaskFilled(int row);
+    // Filled first, a row's file is probed: its times count from now on.
+    void TaskProbed(int row);
     void AddingFinished();
     void PrintDryRun();
     // Asks the encoder program whether it takes the first task's arguments.
@@ -96,6 +98,8 @@ private:
     std::unique_ptr<ConversionBatch> m_batch;
     std::unique_ptr<EncoderProcess> m_check;
     std::unique_ptr<BatchJournal> m_journal;
-    // Rows whose task may start: probed and trimmed.
+    // Rows whose task may start: filled and trimmed.
     QList<bool> m_ready;
+    // Rows whose file is probed, when rows are filled before.
+    QList<bool> m_measured;
 };

@@ -32,11 +32,21 @@ void BatchProgress::Update(int row, const QByteArray &chunk)
     }
 }
 
+void BatchProgress::LearnLength(int row, double clipLengthSec)
+{
+    if (const auto task = m_running.find(row); task != m_running.end() && task->seconds == 0)
+        task->seconds = clipLengthSec;
+    else if (m_endedUnmeasured.remove(row))
+        m_doneSeconds += clipLengthSec;
+}
+
 void BatchProgress::FinishTask(int row)
 {
     const auto task = m_running.find(row);
     if (task == m_running.end())
         return;
+    if (task->seconds == 0)
+        m_endedUnmeasured.insert(row);
     m_doneSeconds += task->seconds;
     m_running.erase(task);
 }

@@ -21,6 +21,11 @@ public:
         Q_UNUSED(row);
         return true;
     }
+    // The task's times are known (its file probed). Unless a front end says
+    // otherwise, a task is ready when they are; one may be ready before,
+    // when nothing its conversion is given comes from them, and its times
+    // then count towards the progress once known.
+    virtual bool TaskMeasured(int row) { return TaskReady(row); }
     // The output of a task that an interrupted run of this batch converted
     // and left as it was: the batch passes over the task as complete. Empty
     // for a task to convert.

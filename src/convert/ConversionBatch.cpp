@@ -151,9 +151,12 @@ void ConversionBatch::TasksReady()
 void ConversionBatch::CountReadyTasks()
 {
     for (int row = 0; row < m_taskCount; ++row) {
-        if (!m_countedRows.contains(row) && m_tasks.TaskReady(row)) {
+        if (!m_countedRows.contains(row) && m_tasks.TaskMeasured(row)) {
             m_countedRows.insert(row);
-            m_progress.AddToTotal(m_tasks.ReadTask(row).clipLengthSec);
+            const double length = m_tasks.ReadTask(row).clipLengthSec;
+            m_progress.AddToTotal(length);
+            // A task that started before its file was probed.
+            m_progress.LearnLength(row, length);
         }
     }
 }
@@ -248,7 +251,7 @@ bool ConversionBatch::StartTask(int row)
     }
 
     EncoderProcess *process = run->process.get();
-    m_progress.StartTask(row, run->task.clipLengthSec);
+    m_progress.StartTask(row, m_countedRows.contains(row) ? run->task.clipLengthSec : 0);
     run->linger.setSingleShot(true);
     run->linger.setInterval(LingerLimitMs);
     connect(&run->linger, &QTimer::timeout, this, [this, row] {
@@ -272,7 +275,7 @@ void ConversionBatch::PassConverted(int row, const QString &outputPath)
     const ConversionTask task = m_tasks.ReadTask(row);
     // Its output is this batch's as much as the ones written now.
     m_written.insert(outputPath);
-    m_progress.StartTask(row, task.clipLengthSec);
+    m_progress.StartTask(row, m_countedRows.contains(row) ? task.clipLengthSec : 0);
     m_progress.FinishTask(row);
     TaskEnd end{row, TaskStatus::Complete, task.inputFile, outputPath, {}, {}};
     end.earlier = true;

@@ -124,7 +124,7 @@ private:
     struct TaskRun;
 
     TaskPlan PlanTask(int row, const ConversionTask &task, const QString &argumentText) const;
-    // Counts the lengths of the tasks that have become ready.
+    // Counts the lengths of the tasks whose times have become known.
     void CountReadyTasks();
     // Starts what may start; ends the batch when nothing runs or waits.
     void StartTasks();

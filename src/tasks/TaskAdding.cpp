@@ -109,6 +109,14 @@ void TaskAdding::RunAction(const QStringList &files, const QStringList &unnamabl
         m_table.AppendTask(file);
         m_pending.push_back(Pending{file, std::nullopt});
     }
+    if (m_fillFirst) {
+        for (const Pending &pending : m_pending) {
+            const int row = m_table.IndexOfCaption(pending.fileName);
+            m_table.SetItemData(row, TaskRecord::WholeRow,
+                                TaskRecord::ForNewTask(pending.fileName, {}, m_outputExt()));
+            Q_EMIT taskFilled(row);
+        }
+    }
     if (!m_probing) {
         for (Pending &pending : m_pending) {
             ProbeResult nothing;
@@ -180,10 +188,21 @@ void TaskAdding::FillRows()
         const int row = m_table.IndexOfCaption(pending.fileName);
         if (row < 0)
             continue;
-        m_table.SetItemData(
-            row, TaskRecord::WholeRow,
-            TaskRecord::ForNewTask(pending.fileName, *pending.result, m_outputExt()));
-        Q_EMIT taskFilled(row);
+        const ltvItemData probed =
+            TaskRecord::ForNewTask(pending.fileName, *pending.result, m_outputExt());
+        if (!m_fillFirst) {
+            m_table.SetItemData(row, TaskRecord::WholeRow, probed);
+            Q_EMIT taskFilled(row);
+            continue;
+        }
+        // The rest of the row may have changed since it was filled (its
+        // status, above all).
+        namespace SubItem = TaskRecord::SubItem;
+        for (int selector :
+             {SubItem::Length, SubItem::Size, SubItem::SourceStart, SubItem::SourceEnd,
+              SubItem::ClipLength, SubItem::StartTime, SubItem::EndTime})
+            m_table.SetItemData(row, selector, probed);
+        Q_EMIT taskProbed(row);
     }
 }
 
@@ -192,9 +211,9 @@ void TaskAdding::Stop()
     if (!m_running)
         return;
     // The probes still running end here, and the rows not yet filled with
-    // them.
+    // them (filled first, they stay as they are).
     m_groups.clear();
-    for (std::size_t i = m_nextFill; i < m_pending.size(); ++i) {
+    for (std::size_t i = m_fillFirst ? m_pending.size() : m_nextFill; i < m_pending.size(); ++i) {
         const int row = m_table.IndexOfCaption(m_pending[i].fileName);
         if (row >= 0)
             m_table.RemoveAt(row);

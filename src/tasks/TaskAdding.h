@@ -63,6 +63,11 @@ public:
     // A list that needs its rows only ahead of the encodes takes a large
     // factor: fewer runs, each one an ffmpeg start.
     void SetGroupGrowth(int factor) { m_growth = std::max(2, factor); }
+    // On: each row is filled at once with what a probe that found nothing
+    // gives, and its times (length, size, start and end) again when its
+    // file is probed (taskProbed); a stopped action keeps its rows. For a
+    // list whose conversions take nothing from the files' times.
+    void SetFillFirst(bool fillFirst) { m_fillFirst = fillFirst; }
     // Off: rows are filled at once with what a probe that found nothing
     // gives (a dry run needs no lengths).
     void SetProbing(bool probing) { m_probing = probing; }
@@ -114,6 +119,8 @@ Q_SIGNALS:
     void attempted();
     // A row's record is complete.
     void taskFilled(int row);
+    // With SetFillFirst: a filled row's file is probed, its times written.
+    void taskProbed(int row);
     // The first probe failure of an action and the files it could not add,
     // when there is either.
     void reported(const AddingReport &report);
@@ -151,6 +158,7 @@ private:
     int m_jobs;
     int m_growth = 2;
     bool m_probing = true;
+    bool m_fillFirst = false;
     std::function<bool(int)> m_filter;
 
     bool m_running = false;

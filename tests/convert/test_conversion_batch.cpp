@@ -29,6 +29,8 @@ public:
     QList<ConversionTask> tasks;
     // Rows whose task is not ready yet.
     QSet<int> waiting;
+    // Rows ready whose times are not known yet.
+    QSet<int> unmeasured;
     // Rows an interrupted run converted, with their outputs.
     QMap<int, QString> converted;
     QString outputDir;
@@ -113,6 +115,7 @@ public:
     ConversionTask ReadTask(int row) override { return tasks.at(row); }
     bool TaskReady(int row) override { return !waiting.contains(row); }
     QString ConvertedOutput(int row) override { return converted.value(row); }
+    bool TaskMeasured(int row) override { return TaskReady(row) && !unmeasured.contains(row); }
     QString OutputDirectory() override { return outputDir; }
     QString OutputExt() override { return QStringLiteral(".mp4"); }
     bool Overwrite() override { return overwrite; }
@@ -264,6 +267,7 @@ private Q_SLOTS:
     void namesStayUniqueAcrossConcurrentTasks();
     void totalPercentOverConcurrentTasks();
     void taskNotReadyWaitsInListOrder();
+    void lengthLearntAfterTheTaskEnded();
     void convertedTasksArePassedOver_data();
     void convertedTasksArePassedOver();
 };
@@ -917,6 +921,34 @@ void TestConversionBatch::taskNotReadyWaitsInListOrder()
     QCOMPARE(m_encoder.runs[2].input, QStringLiteral("/src/c.mov"));
     QCOMPARE(lastEnd().outcome, ConversionBatch::Outcome::Completed);
     QCOMPARE(lastEnd().converted, 3);
+}
+
+// A task that needs nothing of its file's times starts before they are
+// known; once they are, its length counts in the batch's progress, even
+// when it has ended by then.
+void TestConversionBatch::lengthLearntAfterTheTaskEnded()
+{
+    m_front.tasks = {task(QStringLiteral("a"), 10), task(QStringLiteral("b"), 30)};
+    m_front.unmeasured = {0};
+    m_encoder.scripts = {script({"banner", "input", "time=10.00 "}),
+                         script({"banner", "input", "time=15.00 "})};
+    ConversionBatch batch(m_front);
+    prepare(batch);
+    connect(&batch, &ConversionBatch::taskEnded, this, [&](const ConversionBatch::TaskEnd &end) {
+        if (end.row == 0) {
+            m_front.unmeasured.clear();
+            batch.TasksReady();
+        }
+    });
+    QVERIFY(run(batch));
+    QCOMPARE(m_encoder.runs.size(), 2);
+    // Unknown, the first task's length moves no bar of its own; the
+    // second's half is (10 + 15) of the 40 s.
+    QVERIFY2(m_front.progress.first().startsWith(QStringLiteral("0: 0 ")),
+             qPrintable(m_front.progress.first()));
+    QVERIFY2(m_front.progress.contains(QStringLiteral("1: 50 62")),
+             qPrintable(m_front.progress.join(u',')));
+    QCOMPARE(lastEnd().converted, 2);
 }
 
 void TestConversionBatch::convertedTasksArePassedOver_data()

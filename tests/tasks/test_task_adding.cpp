@@ -60,6 +60,8 @@ private Q_SLOTS:
     void groupsGrowByTheirFactor_data();
     void groupsGrowByTheirFactor();
     void restoredRowsKeepTheirTexts();
+    void rowsFilledFirstThenProbed_data();
+    void rowsFilledFirstThenProbed();
     void droppedPaths_data();
     void droppedPaths();
     void longDroppedPathTakenWhole();
@@ -332,6 +334,53 @@ void TestTaskAdding::restoredRowsKeepTheirTexts()
              QStringLiteral("OK"));
     QCOMPARE(m_list->Row(1), row("/v/done.avi", "Complete"));
     QCOMPARE(m_list->Row(2), row("/v/cut off.avi", "OK"));
+}
+
+// korvel-batch without trimming: every row is filled before any probe has
+// ended, so its task may start; the probe then writes the times alone, and
+// a stop keeps the rows.
+void TestTaskAdding::rowsFilledFirstThenProbed_data()
+{
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("probed") << false;
+    QTest::newRow("stopped while probing") << true;
+}
+
+void TestTaskAdding::rowsFilledFirstThenProbed()
+{
+    QFETCH(bool, stopped);
+    for (const char *name : {"a.avi", "b.avi"})
+        QVERIFY(TestFiles::Touch(path(QLatin1String(name))));
+    FakeEncoderScript probe;
+    probe.chunks = {"", "", EightSeconds};
+    probe.writeOutput = false;
+    m_encoder.defaultScript = probe;
+    m_adder->SetFillFirst(true);
+    QStringList events;
+    connect(m_adder.get(), &TaskAdding::taskFilled, this, [&](int row) {
+        events << QStringLiteral("filled %1").arg(row);
+        // The batch starts the task and shows it.
+        ltvItemData converting;
+        converting.Status = QStringLiteral("Converting");
+        m_list->SetItemData(row, TaskRecord::SubItem::Status, converting);
+    });
+    connect(m_adder.get(), &TaskAdding::taskProbed, this,
+            [&](int row) { events << QStringLiteral("probed %1").arg(row); });
+    m_adder->AddDirectory(m_dir->path());
+    QCOMPARE(events, QStringList({"filled 0", "filled 1"}));
+    ltvItemData row;
+    m_list->GetItemData(1, TaskRecord::WholeRow, row);
+    QCOMPARE(row.NewName, QStringLiteral("b"));
+    QCOMPARE(row.LengthSec, -1.0);
+    if (stopped)
+        m_adder->Stop();
+    QVERIFY(finish(*m_adder));
+    QCOMPARE(events, stopped ? QStringList({"filled 0", "filled 1"})
+                             : QStringList({"filled 0", "filled 1", "probed 0", "probed 1"}));
+    QCOMPARE(m_list->Count(), 2);
+    m_list->GetItemData(1, TaskRecord::WholeRow, row);
+    QCOMPARE(row.Status, QStringLiteral("Converting"));
+    QCOMPARE(row.LengthSec, stopped ? -1.0 : 8.0);
 }
 
 void TestTaskAdding::droppedPaths_data()
