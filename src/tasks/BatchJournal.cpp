@@ -65,6 +65,12 @@ Result<void> BatchJournal::Begin(const Contents &contents) const
                            {"commandLine", stringArray(contents.commandLine)},
                            {"workingDir", contents.workingDir},
                            {"converted", converted}};
+    // A link at the journal's name (in a shared output folder, say) would
+    // have the journal written over the file it points to.
+    if (QFileInfo(m_path).isSymLink())
+        return Result<void>::Failure(
+            QStringLiteral("the batch journal %1 is a link; no journal is written through it")
+                .arg(NameBytes::Quoted(m_path)));
     // Written beside and renamed over the old journal: a crash leaves one
     // or the other, whole.
     QSaveFile file(m_path);
@@ -84,7 +90,8 @@ Result<void> BatchJournal::RecordConverted(const QString &inputFile,
     // One write, then synced: the line is there whole, or cut short and
     // left out when read.
     QFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered) ||
+    if (QFileInfo(m_path).isSymLink() ||
+        !file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered) ||
         file.write(bytes) != bytes.size() || ::fdatasync(file.handle()) != 0)
         return Result<void>::Failure(QStringLiteral("cannot write the batch journal %1: %2")
                                          .arg(NameBytes::Quoted(m_path), file.errorString()));

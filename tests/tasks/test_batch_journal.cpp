@@ -62,6 +62,7 @@ private Q_SLOTS:
     void endsOfTheBatch_data();
     void endsOfTheBatch();
     void runNames();
+    void neverWritesThroughALink();
 };
 
 void TestBatchJournal::readsBackWhatItWrote()
@@ -217,6 +218,20 @@ void TestBatchJournal::runNames()
     }
     // The words are kept apart: moving a letter between two is another run.
     QVERIFY(BatchJournal::RunFileName({"/out/.", "mp4", " -b 800k", "/v/a.avi"}) != name);
+}
+
+// A link planted at the journal's name leaves the file it points to alone.
+void TestBatchJournal::neverWritesThroughALink()
+{
+    const QString victim = path(QStringLiteral("someone's file"));
+    QVERIFY(TestFiles::Write(victim, "keep me"));
+    const BatchJournal journal(path(QStringLiteral("linked")));
+    QVERIFY(QFile::link(victim, journal.Path()));
+    const Result<void> begun = journal.Begin(someBatch(path(QStringLiteral("out/"))));
+    QVERIFY(!begun.ok());
+    QVERIFY2(begun.error().contains(QStringLiteral("link")), qPrintable(begun.error()));
+    QVERIFY(!journal.RecordConverted(QStringLiteral("/v/a.avi"), victim).ok());
+    QCOMPARE(bytesOf(victim), QByteArray("keep me"));
 }
 
 QTEST_GUILESS_MAIN(TestBatchJournal)
