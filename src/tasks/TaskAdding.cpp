@@ -106,14 +106,11 @@ void TaskAdding::RunAction(const QStringList &files, const QStringList &unnamabl
         listed.insert(file);
         if (const int index = m_listed++; m_filter && !m_filter(index))
             continue;
-        m_table.AppendTask(file);
+        const int row = m_table.AppendTask(file);
         m_pending.push_back(Pending{file, std::nullopt});
-    }
-    if (m_fillFirst) {
-        for (const Pending &pending : m_pending) {
-            const int row = m_table.IndexOfCaption(pending.fileName);
+        if (m_fillFirst) {
             m_table.SetItemData(row, TaskRecord::WholeRow,
-                                TaskRecord::ForNewTask(pending.fileName, {}, m_outputExt()));
+                                TaskRecord::ForNewTask(file, {}, m_outputExt()));
             Q_EMIT taskFilled(row);
         }
     }
