@@ -47,11 +47,6 @@ ConversionTask BatchConsole::ReadTask(int row)
     return m_tasks.ConversionTaskAt(row);
 }
 
-QString BatchConsole::ConvertedOutput(int row)
-{
-    return m_converted.value(m_tasks.Row(row)[TaskRecord::CaptionText]);
-}
-
 void BatchConsole::BatchStarted()
 {
     m_clock.Reset();

@@ -46,9 +46,6 @@ public:
     void SetReady(std::function<bool(int row)> ready) { m_ready = std::move(ready); }
     // Rows whose times are known (probed); every ready row unless set.
     void SetMeasured(std::function<bool(int row)> measured) { m_measured = std::move(measured); }
-    // The outputs an interrupted run of the batch left, by input file: their
-    // tasks are passed over as complete.
-    void SetConverted(QHash<QString, QString> outputs) { m_converted = std::move(outputs); }
     // An argument, list line or folder entry that added no task: a
     // "skipped" event, or a line on standard error.
     void ReportSkipped(const QString &path, const QString &reason);
@@ -62,7 +59,6 @@ public:
     ConversionTask ReadTask(int row) override;
     bool TaskReady(int row) override { return !m_ready || m_ready(row); }
     bool TaskMeasured(int row) override { return m_measured ? m_measured(row) : TaskReady(row); }
-    QString ConvertedOutput(int row) override;
     QString OutputDirectory() override { return m_options.outputDir; }
     QString OutputExt() override { return m_options.outputExt; }
     bool Overwrite() override { return m_options.overwrite; }
@@ -92,7 +88,6 @@ private:
     std::FILE *m_err;
     std::function<bool(int)> m_ready;
     std::function<bool(int)> m_measured;
-    QHash<QString, QString> m_converted;
     int m_passed = 0;
     std::function<qint64()> m_now;
     QElapsedTimer m_wallClock;

@@ -59,6 +59,13 @@ bool timeMoved(const QString &given, const QString &kept)
     return !seconds || SecondsToTimeText(*seconds) != kept;
 }
 
+void markRow(QList<bool> &rows, int row)
+{
+    if (row >= rows.size())
+        rows.resize(row + 1, false);
+    rows[row] = true;
+}
+
 const char *sortTitle(int sort)
 {
     switch (sort) {
@@ -185,14 +192,10 @@ int BatchTool::ResumeRecordedRun(const BatchArguments &arguments)
     return Convert(resumed);
 }
 
-int BatchTool::BeginJournal(const QString &profileName, const QString &outputExt)
+Result<QHash<QString, QString>> BatchTool::BeginJournal(const QString &profileName)
 {
-    BatchJournal::Contents contents;
-    contents.outputDir = m_console->OutputDirectory();
-    contents.outputExt = outputExt;
-    contents.overwrite = m_console->Overwrite();
-    contents.argumentText = m_argumentText;
-    contents.profile = profileName;
+    BatchJournal::Contents contents =
+        BatchJournal::Describe(*m_console, m_argumentText, profileName);
     contents.commandLine = m_commandLine;
     contents.workingDir = QDir::currentPath();
 
@@ -201,7 +204,7 @@ int BatchTool::BeginJournal(const QString &profileName, const QString &outputExt
         // Whatever decides the outputs names the run.
         QStringList key{
             contents.outputDir,
-            outputExt,
+            contents.outputExt,
             m_argumentText,
             contents.overwrite ? QStringLiteral("overwrite") : QStringLiteral("rename"),
             m_arguments.startTime,
@@ -217,16 +220,14 @@ int BatchTool::BeginJournal(const QString &profileName, const QString &outputExt
     if (m_arguments.resume && recorded) {
         const Result<BatchJournal::Contents> earlier = BatchJournal::Read(m_journal->Path());
         if (!earlier.ok())
-            return Usage(earlier.error());
-        const BatchJournal::Contents &run = earlier.value();
+            return Result<QHash<QString, QString>>::Failure(earlier.error());
         // Passing over a task is sound only for the run that converted it.
-        if (run.outputDir != contents.outputDir || run.outputExt != outputExt ||
-            run.argumentText != m_argumentText || run.overwrite != contents.overwrite)
-            return Usage(QStringLiteral("%1 records a run with another profile, output folder or "
-                                        "overwrite setting; --resume goes on with the same run")
-                             .arg(NameBytes::Quoted(m_journal->Path())));
-        contents.converted = BatchJournal::StillConverted(run);
-        m_console->SetConverted(BatchJournal::OutputsByInput(contents.converted));
+        if (!BatchJournal::ConvertsAlike(earlier.value(), contents))
+            return Result<QHash<QString, QString>>::Failure(
+                QStringLiteral("%1 records a run with another profile, output folder or "
+                               "overwrite setting; --resume goes on with the same run")
+                    .arg(NameBytes::Quoted(m_journal->Path())));
+        contents.converted = BatchJournal::StillConverted(earlier.value());
     } else if (m_arguments.resume) {
         m_console->ReportMessage(QStringLiteral("no interrupted run is recorded in %1; converting "
                                                 "every task")
@@ -243,7 +244,7 @@ int BatchTool::BeginJournal(const QString &profileName, const QString &outputExt
         m_console->ReportMessage(begun.error());
         m_journal.reset();
     }
-    return -1;
+    return BatchJournal::OutputsByInput(contents.converted);
 }
 
 void BatchTool::RecordTaskEnd(const ConversionBatch::TaskEnd &end)
@@ -356,18 +357,14 @@ void BatchTool::TaskFilled(int row)
         for (int selector : OutputOptions::WrittenSelectors)
             m_tasks->SetItemData(row, selector, trimmed);
     }
-    if (row >= m_ready.size())
-        m_ready.resize(row + 1, false);
-    m_ready[row] = true;
+    markRow(m_ready, row);
     if (m_batch)
         m_batch->TasksReady();
 }
 
 void BatchTool::TaskProbed(int row)
 {
-    if (row >= m_measured.size())
-        m_measured.resize(row + 1, false);
-    m_measured[row] = true;
+    markRow(m_measured, row);
     if (m_batch)
         m_batch->TasksReady();
 }
@@ -537,13 +534,13 @@ int BatchTool::Convert(const BatchArguments &arguments)
     connect(m_batch.get(), &ConversionBatch::taskEnded, this, &BatchTool::RecordTaskEnd);
     connect(m_batch.get(), &ConversionBatch::batchEnded, this,
             [this](const ConversionBatch::BatchEnd &end) {
-                if (m_journal && BatchJournal::EndsJournal(end)) {
-                    if (const Result<void> removed = m_journal->Remove(); !removed.ok())
-                        m_console->ReportMessage(removed.error());
-                } else if (m_journal) {
-                    m_console->ReportMessage(
-                        QStringLiteral("the run was interrupted; --resume with the same "
-                                       "arguments converts what it did not"));
+                if (m_journal) {
+                    if (const Result<void> ended = m_journal->BatchEnded(end); !ended.ok())
+                        m_console->ReportMessage(ended.error());
+                    else if (!BatchJournal::EndsJournal(end))
+                        m_console->ReportMessage(
+                            QStringLiteral("the run was interrupted; --resume with the same "
+                                           "arguments converts what it did not"));
                 }
                 switch (end.outcome) {
                 case ConversionBatch::Outcome::Cancelled:
@@ -570,11 +567,12 @@ int BatchTool::Convert(const BatchArguments &arguments)
     // A dry run prints its lines once every row is filled; a conversion
     // starts each task as soon as its row is.
     if (!arguments.dryRun) {
-        if (const int status = BeginJournal(profileName, outputExt); status >= 0) {
+        const Result<QHash<QString, QString>> converted = BeginJournal(profileName);
+        if (!converted.ok()) {
             m_adding->StopQuietly();
-            return status;
+            return Usage(converted.error());
         }
-        m_batch->Start(m_encoderPath, m_argumentText);
+        m_batch->Start(m_encoderPath, m_argumentText, converted.value());
     }
     m_waiting = true;
     return -1;

@@ -59,9 +59,9 @@ private:
     // before anything had to wait, else -1.
     int Convert(const BatchArguments &arguments);
     // Starts the run's journal, with what the interrupted run converted when
-    // it resumes; a usage error's status when the journal is not this run's,
-    // else -1.
-    int BeginJournal(const QString &profileName, const QString &outputExt);
+    // it resumes: those outputs by input file, or the usage error when the
+    // journal there is not this run's.
+    Result<QHash<QString, QString>> BeginJournal(const QString &profileName);
     void RecordTaskEnd(const ConversionBatch::TaskEnd &end);
     // Says which arguments add nothing before the list is made.
     void ReportSkippedArguments(const QStringList &paths);

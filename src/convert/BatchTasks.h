@@ -26,14 +26,6 @@ public:
     // when nothing its conversion is given comes from them, and its times
     // then count towards the progress once known.
     virtual bool TaskMeasured(int row) { return TaskReady(row); }
-    // The output of a task that an interrupted run of this batch converted
-    // and left as it was: the batch passes over the task as complete. Empty
-    // for a task to convert.
-    virtual QString ConvertedOutput(int row)
-    {
-        Q_UNUSED(row);
-        return {};
-    }
     virtual QString OutputDirectory() = 0;
     virtual QString OutputExt() = 0; // the loaded profile's type with its dot
     virtual bool Overwrite() = 0;

@@ -116,7 +116,8 @@ QString ConversionBatch::CanceledText()
     return QStringLiteral("The Coversion is canceled.");
 }
 
-bool ConversionBatch::Start(const QString &encoderPath, const QString &argumentText)
+bool ConversionBatch::Start(const QString &encoderPath, const QString &argumentText,
+                            const QHash<QString, QString> &converted)
 {
     if (m_runState != Idle)
         return false;
@@ -126,6 +127,7 @@ bool ConversionBatch::Start(const QString &encoderPath, const QString &argumentT
     m_quietCancel = false;
     m_encoderPath = encoderPath;
     m_argumentText = argumentText;
+    m_converted = converted;
     m_nextRow = 0;
     m_taskCount = m_tasks.TaskCount();
     m_countedRows.clear();
@@ -166,7 +168,9 @@ void ConversionBatch::StartTasks()
     while (m_runState == Running && int(m_running.size()) < m_maxRunning &&
            m_nextRow < m_taskCount && m_tasks.TaskReady(m_nextRow)) {
         const int row = m_nextRow++;
-        if (const QString converted = m_tasks.ConvertedOutput(row); !converted.isEmpty())
+        const QString converted =
+            m_converted.isEmpty() ? QString() : m_converted.value(m_tasks.ReadTask(row).inputFile);
+        if (!converted.isEmpty())
             PassConverted(row, converted);
         else if (!StartTask(row))
             return;
@@ -251,7 +255,7 @@ bool ConversionBatch::StartTask(int row)
     }
 
     EncoderProcess *process = run->process.get();
-    m_progress.StartTask(row, m_countedRows.contains(row) ? run->task.clipLengthSec : 0);
+    m_progress.StartTask(row, CountedLength(row, run->task));
     run->linger.setSingleShot(true);
     run->linger.setInterval(LingerLimitMs);
     connect(&run->linger, &QTimer::timeout, this, [this, row] {
@@ -275,11 +279,16 @@ void ConversionBatch::PassConverted(int row, const QString &outputPath)
     const ConversionTask task = m_tasks.ReadTask(row);
     // Its output is this batch's as much as the ones written now.
     m_written.insert(outputPath);
-    m_progress.StartTask(row, m_countedRows.contains(row) ? task.clipLengthSec : 0);
+    m_progress.StartTask(row, CountedLength(row, task));
     m_progress.FinishTask(row);
     TaskEnd end{row, TaskStatus::Complete, task.inputFile, outputPath, {}, {}};
     end.earlier = true;
     EndTask(end);
+}
+
+double ConversionBatch::CountedLength(int row, const ConversionTask &task) const
+{
+    return m_countedRows.contains(row) ? task.clipLengthSec : 0;
 }
 
 void ConversionBatch::TaskOutput(int row, const QByteArray &received)

@@ -5,6 +5,7 @@
 #include "process/EncoderProcess.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -84,8 +85,11 @@ public:
     bool IsRunning() const { return m_runState != Idle; }
 
     // argumentText: the profile's encoder arguments, the same for every task.
-    // False, and nothing happens, while a batch runs.
-    bool Start(const QString &encoderPath, const QString &argumentText);
+    // converted: the outputs an interrupted run of this batch left, by input
+    // file; their tasks are passed over as complete. False, and nothing
+    // happens, while a batch runs.
+    bool Start(const QString &encoderPath, const QString &argumentText,
+               const QHash<QString, QString> &converted = {});
     // The Stop button: while running, records the request and kills the
     // encoders; the batch then takes the cancel end. Otherwise nothing.
     void Stop();
@@ -131,6 +135,8 @@ private:
     // False when the encoder could not be started; the batch then ends.
     bool StartTask(int row);
     void PassConverted(int row, const QString &outputPath);
+    // The task's length as far as the batch knows it: 0 until counted.
+    double CountedLength(int row, const ConversionTask &task) const;
     void TaskOutput(int row, const QByteArray &chunk);
     void TaskOutputEnded(int row);
     void TaskFinished(int row, const EncoderProcess::ExitStatus &status);
@@ -148,6 +154,7 @@ private:
     bool m_quietCancel = false;
     QString m_encoderPath;
     QString m_argumentText;
+    QHash<QString, QString> m_converted;
     int m_nextRow = 0;
     // The row whose taskStarted is being told, or -1.
     int m_startingRow = -1;

@@ -46,6 +46,24 @@ BatchJournal::Converted convertedOf(const QJsonObject &object)
 
 } // namespace
 
+BatchJournal::Contents BatchJournal::Describe(BatchTasks &tasks, const QString &argumentText,
+                                              const QString &profile)
+{
+    Contents contents;
+    contents.outputDir = tasks.OutputDirectory();
+    contents.outputExt = tasks.OutputExt();
+    contents.overwrite = tasks.Overwrite();
+    contents.argumentText = argumentText;
+    contents.profile = profile;
+    return contents;
+}
+
+bool BatchJournal::ConvertsAlike(const Contents &one, const Contents &other)
+{
+    return one.outputDir == other.outputDir && one.outputExt == other.outputExt &&
+           one.argumentText == other.argumentText && one.overwrite == other.overwrite;
+}
+
 Result<void> BatchJournal::Begin(const Contents &contents) const
 {
     QJsonArray rows;

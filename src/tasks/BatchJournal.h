@@ -2,6 +2,7 @@
 
 #include "TaskRecord.h"
 #include "app/Result.h"
+#include "convert/BatchTasks.h"
 #include "convert/ConversionBatch.h"
 
 #include <QHash>
@@ -65,6 +66,15 @@ public:
     Result<void> TaskEnded(const ConversionBatch::TaskEnd &end) const;
     Result<void> BatchEnded(const ConversionBatch::BatchEnd &end) const;
     static bool EndsJournal(const ConversionBatch::BatchEnd &end);
+
+    // What every journal's first line says of the batch: its output folder,
+    // extension and overwrite setting as the tasks give them, and the
+    // arguments and profile it converts with.
+    static Contents Describe(BatchTasks &tasks, const QString &argumentText,
+                             const QString &profile);
+    // Whether a task one batch converted may be passed over by the other:
+    // the same folder, extension, arguments and overwrite setting.
+    static bool ConvertsAlike(const Contents &one, const Contents &other);
 
     // A failure when the file cannot be read or its first line is not a
     // journal: the text says which.

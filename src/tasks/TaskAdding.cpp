@@ -37,7 +37,8 @@ void TaskAdding::AddTask(const QString &fileName)
     RunAction({fileName}, {});
 }
 
-bool TaskAdding::Restore(const QList<TaskRecord::RowTexts> &rows, const QSet<QString> &converted)
+bool TaskAdding::Restore(const QList<TaskRecord::RowTexts> &rows,
+                         const QHash<QString, QString> &converted)
 {
     if (m_running)
         return false;

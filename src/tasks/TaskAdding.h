@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -91,10 +90,11 @@ public:
     void AddPaths(const QStringList &paths, const QStringList &unnamable = {});
 
     // Puts back the rows of an interrupted batch as they were, without
-    // probing: a row whose file is among converted shows "Complete", the
-    // others wait to be converted. A file already listed keeps its row.
-    // False, and nothing happens, while an add action runs.
-    bool Restore(const QList<TaskRecord::RowTexts> &rows, const QSet<QString> &converted);
+    // probing: a row whose file has an output in converted (by input file)
+    // shows "Complete", the others wait to be converted. A file already
+    // listed keeps its row. False, and nothing happens, while an add action
+    // runs.
+    bool Restore(const QList<TaskRecord::RowTexts> &rows, const QHash<QString, QString> &converted);
 
     // True while an add action runs. A call to add made meanwhile adds
     // nothing: the rows of two actions would interleave.

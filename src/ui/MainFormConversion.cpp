@@ -31,24 +31,18 @@ bool MainFormConversion::Start(const QString &encoderPath, const QString &argume
 {
     if (m_batch.IsRunning())
         return false;
-    BatchJournal::Contents contents;
-    contents.outputDir = OutputDirectory();
-    contents.outputExt = OutputExt();
-    contents.overwrite = Overwrite();
-    contents.argumentText = argumentText;
-    contents.profile = profile;
+    BatchJournal::Contents contents = BatchJournal::Describe(*this, argumentText, profile);
     const TaskTable &table = m_parts.tasks->Table();
     for (int row = 0; row < table.Count(); ++row)
         contents.rows << table.Row(row);
     contents.converted = converted;
-    m_converted = BatchJournal::OutputsByInput(converted);
     // Without its journal the batch still converts; it only cannot go on
     // after a crash.
     const Result<void> begun = m_journal.Begin(contents);
     m_journaling = begun.ok();
     if (!begun.ok())
         qWarning("%s", qPrintable(begun.error()));
-    return m_batch.Start(encoderPath, argumentText);
+    return m_batch.Start(encoderPath, argumentText, BatchJournal::OutputsByInput(converted));
 }
 
 int MainFormConversion::TaskCount()
@@ -74,11 +68,6 @@ QString MainFormConversion::OutputExt()
 bool MainFormConversion::Overwrite()
 {
     return m_parts.options().overwrite;
-}
-
-QString MainFormConversion::ConvertedOutput(int row)
-{
-    return m_converted.value(m_parts.tasks->Table().Row(row)[TaskRecord::CaptionText]);
 }
 
 void MainFormConversion::BatchStarted()
@@ -125,7 +114,6 @@ void MainFormConversion::TaskEnded(const ConversionBatch::TaskEnd &end)
 void MainFormConversion::BatchEnded(const ConversionBatch::BatchEnd &end)
 {
     m_parts.clockTimer->stop();
-    m_converted.clear();
     if (m_journaling) {
         m_journaling = false;
         if (const Result<void> ended = m_journal.BatchEnded(end); !ended.ok())

@@ -71,7 +71,6 @@ public:
     QString OutputDirectory() override;
     QString OutputExt() override;
     bool Overwrite() override;
-    QString ConvertedOutput(int row) override;
 
 private:
     void BatchStarted();
@@ -85,5 +84,4 @@ private:
     ConversionBatch m_batch;
     BatchJournal m_journal;
     bool m_journaling = false;
-    QHash<QString, QString> m_converted;
 };

@@ -476,8 +476,7 @@ void TMainForm::OfferToResume()
         return;
     }
 
-    const QStringList inputs = BatchJournal::OutputsByInput(converted).keys();
-    if (!m_tasks->Restore(batch.rows, QSet<QString>(inputs.begin(), inputs.end())))
+    if (!m_tasks->Restore(batch.rows, BatchJournal::OutputsByInput(converted)))
         return;
     // The folder and the profile it converted with, where they still are.
     edtOutputdir->setText(batch.outputDir);

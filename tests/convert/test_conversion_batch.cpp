@@ -31,8 +31,6 @@ public:
     QSet<int> waiting;
     // Rows ready whose times are not known yet.
     QSet<int> unmeasured;
-    // Rows an interrupted run converted, with their outputs.
-    QMap<int, QString> converted;
     QString outputDir;
     bool overwrite = true;
 
@@ -114,7 +112,6 @@ public:
     int TaskCount() override { return int(tasks.size()); }
     ConversionTask ReadTask(int row) override { return tasks.at(row); }
     bool TaskReady(int row) override { return !waiting.contains(row); }
-    QString ConvertedOutput(int row) override { return converted.value(row); }
     bool TaskMeasured(int row) override { return TaskReady(row) && !unmeasured.contains(row); }
     QString OutputDirectory() override { return outputDir; }
     QString OutputExt() override { return QStringLiteral(".mp4"); }
@@ -210,10 +207,11 @@ private:
 
     // Starts the batch and runs the event loop until it has ended; false
     // when it did not start or did not end within timeoutMs.
-    static bool run(ConversionBatch &batch, const QString &encoder = Encoder, int timeoutMs = 30000)
+    static bool run(ConversionBatch &batch, const QString &encoder = Encoder, int timeoutMs = 30000,
+                    const QHash<QString, QString> &converted = {})
     {
         QSignalSpy ended(&batch, &ConversionBatch::batchEnded);
-        if (!batch.Start(encoder, Args))
+        if (!batch.Start(encoder, Args, converted))
             return false;
         return !ended.isEmpty() || ended.wait(timeoutMs);
     }
@@ -969,11 +967,10 @@ void TestConversionBatch::convertedTasksArePassedOver()
     m_front.tasks = {task(QStringLiteral("a"), 10), task(QStringLiteral("c"), 30), again};
     m_front.overwrite = overwrite;
     QVERIFY(TestFiles::Write(m_out + QStringLiteral("a.mp4"), "converted before"));
-    m_front.converted = {{0, m_out + QStringLiteral("a.mp4")}};
     m_encoder.scripts = {script({"banner", "input", "time=15.00 "})};
     ConversionBatch batch(m_front);
     prepare(batch);
-    QVERIFY(run(batch));
+    QVERIFY(run(batch, Encoder, 30000, {{"/src/a.mov", m_out + QStringLiteral("a.mp4")}}));
 
     QCOMPARE(m_front.Events(QStringLiteral("status ")),
              QStringList({"status 0 Complete earlier", "status 1 Converting", "status 1 Complete",

@@ -326,7 +326,7 @@ void TestTaskAdding::restoredRowsKeepTheirTexts()
     QSignalSpy attempted(m_adder.get(), &TaskAdding::attempted);
     QVERIFY(m_adder->Restore({row(path("listed.avi"), "Converting"), row("/v/done.avi", "Complete"),
                               row("/v/cut off.avi", "Converting")},
-                             {"/v/done.avi"}));
+                             {{"/v/done.avi", "/out/done.mkv"}}));
     QCOMPARE(attempted.size(), 3);
     QCOMPARE(m_encoder.runs.size(), probes);
     QCOMPARE(captions(), QStringList({path("listed.avi"), "/v/done.avi", "/v/cut off.avi"}));
