@@ -541,17 +541,55 @@ std::optional<std::string> ArgumentPolicy::FilterGraphRefusal(std::string_view o
     return std::nullopt;
 }
 
+std::optional<std::string> ArgumentPolicy::SecondsRefusal(std::string_view value, bool positive)
+{
+    const std::size_t dot = value.find('.');
+    const std::string_view whole = value.substr(0, dot);
+    const std::string_view fraction =
+        dot == std::string_view::npos ? std::string_view() : value.substr(dot + 1);
+    const auto digits = [](std::string_view text) {
+        return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (whole.empty() || !digits(whole) || !digits(fraction) ||
+        (dot != std::string_view::npos && (fraction.empty() || fraction.size() > 6)))
+        return std::string("is not a plain number of seconds (digits, optionally a '.' and up "
+                           "to 6 digits after it)");
+    if (positive && value.find_first_not_of("0.") == std::string_view::npos)
+        return std::string("must be more than 0 seconds");
+    return std::nullopt;
+}
+
+bool ArgumentPolicy::IsFileMuxer(std::string_view name)
+{
+    return contains(FileMuxers, name);
+}
+
 std::optional<std::string> ArgumentPolicy::Refusal(const std::vector<std::string> &arguments)
 {
-    const auto input = std::find(arguments.begin(), arguments.end(), "-i");
-    if (input == arguments.end() || input + 1 == arguments.end())
+    if (std::find(arguments.begin(), arguments.end(), "-i") == arguments.end())
         return std::string("the command line names no input file after -i");
     // Before the input an option is the input's: the converter gives none
-    // but -y there.
-    for (auto before = arguments.begin(); before != input; ++before) {
-        if (*before != "-y")
-            return "only -y may come before the input: " + shown(*before);
+    // there but -y and a chunk's start and length.
+    auto input = arguments.begin();
+    bool seekGiven = false;
+    bool lengthGiven = false;
+    for (; input != arguments.end() && *input != "-i"; ++input) {
+        if (*input == "-y")
+            continue;
+        const bool seek = *input == "-ss";
+        if (!seek && *input != "-t")
+            return "only -y, -ss and -t may come before the input: " + shown(*input);
+        bool &given = seek ? seekGiven : lengthGiven;
+        if (given)
+            return "the option " + *input + " is given twice before the input";
+        given = true;
+        // A "-i" found above ends the loop first: a value is always there.
+        if (const std::optional<std::string> why = SecondsRefusal(*(input + 1), !seek))
+            return "the option " + *input + " " + shown(*(input + 1)) + " " + *why;
+        ++input;
     }
+    if (input == arguments.end() || input + 1 == arguments.end())
+        return std::string("the command line names no input file after -i");
     const std::size_t first = std::size_t(input - arguments.begin()) + 2;
     // The last argument is the output; without one ffmpeg only complains.
     const std::size_t output = arguments.size() - 1;

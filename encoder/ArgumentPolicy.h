@@ -12,8 +12,14 @@
 // encoder program lets through only what it knows to touch nothing but the
 // task's input and its own output:
 //
-// - before the input, "-y" and nothing else; then exactly one "-i" with the
-//   input, and the output as the last argument;
+// - before the input, "-y", and "-ss" and "-t" each at most once, with a
+//   plain number of seconds ("12", "12.5": digits, and optionally a '.' and
+//   one to six digits after it; no sign, exponent, "hh:mm:ss" or unit), "-t"
+//   more than 0: the batch cuts a long input into chunks with them, where
+//   ffmpeg seeks fast, before it opens the input; nothing else, since before
+//   the input an option is the input's and could make it a device or a
+//   protocol; then exactly one "-i" with the input, and the output as the
+//   last argument;
 // - between them, only options from a list (matched by their name before any
 //   ':' stream specifier), each with the number of values ffmpeg takes for
 //   it, so that no value can pass for an option or a file, and no bare word
@@ -44,6 +50,14 @@ public:
     // arguments: "-y -i input ... output") may not run, in one line that
     // names the argument; nothing when it may.
     static std::optional<std::string> Refusal(const std::vector<std::string> &arguments);
+
+    // Why value may not stand for a number of seconds (see above), as the
+    // end of a message about it ("is not a plain number of seconds ...");
+    // nothing when it may. positive: 0 is refused as well.
+    static std::optional<std::string> SecondsRefusal(std::string_view value, bool positive);
+
+    // Whether "-f name" writes one ordinary file and nothing else.
+    static bool IsFileMuxer(std::string_view name);
 
     // Why a filter graph may not run; nothing when it may. option: the
     // option that carries it ("-vf"), for the message.

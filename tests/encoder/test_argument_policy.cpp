@@ -215,7 +215,43 @@ void TestArgumentPolicy::refusal_data()
 
     // The command line's own shape.
     QTest::newRow("an input option") << QStringList{"-f", "lavfi", "-i", "x", "/o/out.mp4"}
-                                     << "only -y may come before the input: -f";
+                                     << "only -y, -ss and -t may come before the input: -f";
+
+    // A chunk's start and length before the input, where ffmpeg seeks fast:
+    // plain seconds only, so that no value can pass for an option or take
+    // ffmpeg's other time forms.
+    const auto chunk = [](const QString &before) {
+        return before.split(u' ', Qt::SkipEmptyParts) +
+               QStringList{"-i", "/v/in.avi", "-an", "/o/out.mp4"};
+    };
+    QTest::newRow("chunk: start and length") << chunk("-ss 12.5 -t 60") << "";
+    QTest::newRow("chunk: any order with -y") << chunk("-t 0.04 -y -ss 0") << "";
+    QTest::newRow("chunk: six decimals") << chunk("-y -ss 3599.123456") << "";
+    QTest::newRow("chunk: length only") << chunk("-t 7") << "";
+    for (const char *value :
+         {"-1", "1e3", "00:01:00", "1.", ".5", "1.1234567", "12s", "+1", "0x10", "1,5", ""}) {
+        const QString text = QString::fromLatin1(value);
+        QTest::newRow(qPrintable("chunk: -ss " + text))
+            << QStringList{"-ss", text, "-i", "/v/in.avi", "/o/out.mp4"}
+            << "the option -ss " + (text.isEmpty() ? QStringLiteral("\"\"") : text) +
+                   " is not a plain number of seconds (digits, optionally a '.' and up to 6 digits "
+                   "after it)";
+    }
+    QTest::newRow("chunk: zero length")
+        << chunk("-t 0.000") << "the option -t 0.000 must be more than 0 seconds";
+    QTest::newRow("chunk: -ss twice")
+        << chunk("-ss 1 -y -ss 2") << "the option -ss is given twice before the input";
+    QTest::newRow("chunk: -t twice")
+        << chunk("-t 1 -t 1") << "the option -t is given twice before the input";
+    QTest::newRow("chunk: -ss without its value")
+        << QStringList{"-y", "-ss", "-i", "/v/in.avi", "/o/out.mp4"}
+        << "the option -ss -i is not a plain number of seconds (digits, optionally a '.' and up to "
+           "6 digits after it)";
+    QTest::newRow("chunk: another input option")
+        << chunk("-ss 1 -itsoffset 2")
+        << "only -y, -ss and -t may come before the input: -itsoffset";
+    QTest::newRow("chunk: -to before the input")
+        << chunk("-to 5") << "only -y, -ss and -t may come before the input: -to";
     QTest::newRow("no input") << QStringList{"-y", "/o/out.mp4"}
                               << "the command line names no input file after -i";
     QTest::newRow("an option without its value")
