@@ -26,4 +26,15 @@ inline constexpr char SavedAsLine[] = "wmaspi: saved as \"";
 // summary ends.
 inline constexpr char GroupSummaryLine[] = "wmaspi: summary bytes: ";
 
+// "wmaspi.dll --keyframes FILE" prints this text and the number of the
+// first video stream's frames (packets with a time) on a line, then, for
+// each keyframe in order of time, KeyframeLine, its time from the file's
+// start, a space and its distance to the frame shown before it (0 for the
+// first frame), in seconds with six decimals and a '.'.
+inline constexpr char FramesLine[] = "wmaspi: frames ";
+inline constexpr char KeyframeLine[] = "wmaspi: keyframe ";
+// Then this text and the number of the file's audio streams on a line: the
+// audio of a file in chunks is encoded apart, when it has any.
+inline constexpr char AudioLine[] = "wmaspi: audio streams ";
+
 } // namespace EncoderContract

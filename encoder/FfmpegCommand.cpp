@@ -62,6 +62,25 @@ std::string FfmpegProgram()
     return configured && *configured ? configured : "ffmpeg";
 }
 
+std::string FfprobeProgram()
+{
+    const char *configured = std::getenv("KORVEL_FFPROBE");
+    if (configured && *configured)
+        return configured;
+    const std::string ffmpeg = FfmpegProgram();
+    const std::size_t slash = ffmpeg.rfind('/');
+    if (slash == std::string::npos)
+        return "ffprobe";
+    return ffmpeg.substr(0, slash + 1) + "ffprobe";
+}
+
+std::vector<std::string> FfmpegCommand::ConversionOptions()
+{
+    std::vector<std::string> options = CommonOptions;
+    options.insert(options.end(), ProgressOptions.begin(), ProgressOptions.end());
+    return options;
+}
+
 std::optional<FfmpegCommand>
 FfmpegCommand::FromEncoderArguments(const std::vector<std::string> &args)
 {
@@ -85,8 +104,7 @@ FfmpegCommand::FromEncoderArguments(const std::vector<std::string> &args)
     }
 
     command.mode = Mode::Conversion;
-    command.arguments.insert(command.arguments.end(), ProgressOptions.begin(),
-                             ProgressOptions.end());
+    command.arguments = ConversionOptions();
     std::vector<std::string> passed = args;
     const auto input = std::find(passed.begin(), passed.end(), "-i");
     if (input != passed.end() && input + 1 != passed.end()) {

@@ -33,10 +33,18 @@ struct FfmpegCommand
     // names the input and whose last argument is the output file. Empty when
     // there is nothing to run.
     static std::optional<FfmpegCommand> FromEncoderArguments(const std::vector<std::string> &args);
+
+    // The options a conversion's ffmpeg gets before the caller's.
+    static std::vector<std::string> ConversionOptions();
 };
 
 // The ffmpeg to run: $KORVEL_FFMPEG when set, else "ffmpeg" from PATH.
 std::string FfmpegProgram();
+
+// The ffprobe to run: $KORVEL_FFPROBE when set; else, when $KORVEL_FFMPEG
+// names a path, the ffprobe beside it, which comes with that ffmpeg; else
+// "ffprobe" from PATH.
+std::string FfprobeProgram();
 
 // words as one line of a POSIX shell: each word as it is when it holds only
 // letters, digits and "_@%+=:,./-", else between single quotes (a single

@@ -48,7 +48,7 @@ struct ChildFailure
     int error;
 };
 
-[[noreturn]] void runInChild(const std::string &program, char *const argv[], int output,
+[[noreturn]] void runInChild(const std::string &program, char *const argv[], int output, int errors,
                              int workingFolder, int errorReport, pid_t parent)
 {
 #ifdef __linux__
@@ -62,7 +62,7 @@ struct ChildFailure
     (void)parent;
 #endif
     dup2(output, STDOUT_FILENO);
-    dup2(output, STDERR_FILENO);
+    dup2(errors >= 0 ? errors : output, STDERR_FILENO);
     ChildFailure failure{0, 0};
     if (workingFolder >= 0 && fchdir(workingFolder) != 0) {
         failure.error = errno;
@@ -96,12 +96,31 @@ std::string systemError(const char *what)
     return std::string(what) + ": " + std::strerror(errno);
 }
 
+// Everything in a file written from its start.
+std::string readWhole(int fd)
+{
+    std::string text;
+    if (fd < 0 || lseek(fd, 0, SEEK_SET) != 0)
+        return text;
+    char buffer[16384];
+    for (long got; (got = read(fd, buffer, sizeof buffer)) != 0;) {
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
+}
+
 } // namespace
 
 FfmpegProcess::~FfmpegProcess()
 {
     if (m_output >= 0)
         close(m_output);
+    if (m_errors >= 0)
+        close(m_errors);
 }
 
 bool FfmpegProcess::Start(const std::string &program, const std::vector<std::string> &arguments,
@@ -116,13 +135,33 @@ bool FfmpegProcess::Start(const std::string &program, const std::vector<std::str
 
     // [0] is what this program reads, [1] what ffmpeg writes to.
     int ends[2];
-    if (output == Output::Collected) {
+    // [0] read here, [1] the program's standard error; -1 when it shares
+    // the output.
+    int errors[2] = {-1, -1};
+    if (output == Output::CollectedApart) {
+        errors[0] = createMemoryFile();
+        errors[1] = errors[0] >= 0 ? fcntl(errors[0], F_DUPFD_CLOEXEC, 0) : -1;
+        if (errors[1] < 0) {
+            m_error = systemError(("cannot create a file for " + m_tool + "'s output").c_str());
+            if (errors[0] >= 0)
+                close(errors[0]);
+            return false;
+        }
+    }
+    const auto closeErrors = [&errors] {
+        for (const int fd : errors) {
+            if (fd >= 0)
+                close(fd);
+        }
+    };
+    if (output != Output::Streamed) {
         ends[0] = createMemoryFile();
         ends[1] = ends[0] >= 0 ? fcntl(ends[0], F_DUPFD_CLOEXEC, 0) : -1;
         if (ends[1] < 0) {
-            m_error = systemError("cannot create a file for ffmpeg's output");
+            m_error = systemError(("cannot create a file for " + m_tool + "'s output").c_str());
             if (ends[0] >= 0)
                 close(ends[0]);
+            closeErrors();
             return false;
         }
     } else if (pipe2(ends, O_CLOEXEC) != 0) {
@@ -134,21 +173,26 @@ bool FfmpegProcess::Start(const std::string &program, const std::vector<std::str
         m_error = systemError("cannot create a pipe");
         close(ends[0]);
         close(ends[1]);
+        closeErrors();
         return false;
     }
 
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0)
-        runInChild(program, argv.data(), ends[1], workingFolder, errorReport[1], parent);
+        runInChild(program, argv.data(), ends[1], errors[1], workingFolder, errorReport[1], parent);
     const int forkError = errno;
     close(ends[1]);
     close(errorReport[1]);
+    if (errors[1] >= 0)
+        close(errors[1]);
+    errors[1] = -1;
     if (pid < 0) {
         close(ends[0]);
         close(errorReport[0]);
+        closeErrors();
         errno = forkError;
-        m_error = systemError("cannot start ffmpeg");
+        m_error = systemError(("cannot start " + m_tool).c_str());
         return false;
     }
 
@@ -163,17 +207,20 @@ bool FfmpegProcess::Start(const std::string &program, const std::vector<std::str
     if (got == sizeof failure) {
         waitpid(pid, nullptr, 0);
         close(ends[0]);
+        closeErrors();
         if (failure.stage == 0)
             m_error =
                 std::string("cannot enter the temporary folder: ") + std::strerror(failure.error);
         else
-            m_error = "cannot run ffmpeg \"" + program + "\": " + std::strerror(failure.error) +
-                      " (install ffmpeg, or name the ffmpeg to run in KORVEL_FFMPEG)";
+            m_error = "cannot run " + m_tool + " \"" + program +
+                      "\": " + std::strerror(failure.error) + " (install ffmpeg, or name the " +
+                      m_tool + " to run in " + m_variable + ")";
         return false;
     }
 
     m_pid = pid;
     m_output = ends[0];
+    m_errors = errors[0];
     forwardTerminationSignals(pid);
     // A stop that came while no ffmpeg ran reaches this one as well.
     if (g_stopSignal != 0)
@@ -199,13 +246,12 @@ long FfmpegProcess::Read(char *buffer, std::size_t size)
 
 std::string FfmpegProcess::CollectedOutput()
 {
-    std::string text;
-    if (m_output < 0 || lseek(m_output, 0, SEEK_SET) != 0)
-        return text;
-    char buffer[16384];
-    for (long got; (got = Read(buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(got));
-    return text;
+    return readWhole(m_output);
+}
+
+std::string FfmpegProcess::CollectedErrors()
+{
+    return readWhole(m_errors);
 }
 
 int FfmpegProcess::Wait()

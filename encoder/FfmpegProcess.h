@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/types.h>
@@ -18,9 +19,19 @@ public:
         // In a file in memory, read once ffmpeg has ended: nothing wakes the
         // encoder program while ffmpeg works, and no pipe can fill up.
         Collected,
+        // As Collected, standard error in a file of its own: for a program
+        // whose standard output is data, which a message written into it
+        // half-way through a line would spoil.
+        CollectedApart,
     };
 
     FfmpegProcess() = default;
+    // tool: the program's name in messages ("ffprobe"), and the variable
+    // that names the one to run ("KORVEL_FFPROBE").
+    FfmpegProcess(std::string tool, std::string variable)
+        : m_tool(std::move(tool)), m_variable(std::move(variable))
+    {
+    }
     FfmpegProcess(const FfmpegProcess &) = delete;
     FfmpegProcess &operator=(const FfmpegProcess &) = delete;
     ~FfmpegProcess();
@@ -43,8 +54,11 @@ public:
 
     // Streamed: blocks for ffmpeg's next output; 0 once ffmpeg has ended.
     long Read(char *buffer, std::size_t size);
-    // Collected, after Wait: everything ffmpeg printed.
+    // Collected, after Wait: everything ffmpeg printed (CollectedApart: on
+    // its standard output).
     std::string CollectedOutput();
+    // CollectedApart, after Wait: what it printed on its standard error.
+    std::string CollectedErrors();
     // Waits for ffmpeg to end: its exit code, or 128 + the signal that
     // ended it, as a shell reports it.
     int Wait();
@@ -52,5 +66,8 @@ public:
 private:
     pid_t m_pid = -1;
     int m_output = -1;
+    int m_errors = -1;
     std::string m_error;
+    std::string m_tool = "ffmpeg";
+    std::string m_variable = "KORVEL_FFMPEG";
 };
