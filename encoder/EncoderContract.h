@@ -37,4 +37,8 @@ inline constexpr char KeyframeLine[] = "wmaspi: keyframe ";
 // audio of a file in chunks is encoded apart, when it has any.
 inline constexpr char AudioLine[] = "wmaspi: audio streams ";
 
+// "wmaspi.dll --join" reads its chunks and audio only from a folder whose
+// name begins with this, right inside the output's folder.
+inline constexpr char ChunkFolderPrefix[] = ".korvel-chunks-";
+
 } // namespace EncoderContract

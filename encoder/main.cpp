@@ -1,8 +1,22 @@
 // wmaspi.dll: the converter's encoder program. It takes the converter's two
-// command lines (probe: -i "file"; conversion: [-y] -i "in" ... "out"), and
-// probes of several files at once (-i "a" -i "b" ...; see ProbeGroup), runs
-// ffmpeg on them without a shell and prints ffmpeg's output in the form the
-// converter reads.
+// command lines (probe: -i "file"; conversion: [-y] [-ss S] [-t S] -i "in"
+// ... "out"), and probes of several files at once (-i "a" -i "b" ...; see
+// ProbeGroup), runs ffmpeg on them without a shell and prints ffmpeg's
+// output in the form the converter reads.
+//
+// A long input is converted in chunks that start at its keyframes, each
+// chunk's video by a conversion with "-ss START -t LENGTH" before the input
+// (plain seconds; ffmpeg seeks there before it decodes), and then joined:
+//     wmaspi.dll --keyframes INPUT
+// prints "wmaspi: frames N" and a "wmaspi: keyframe SECONDS GAP" line for
+// each keyframe of the first video stream (see KeyframeList; ffprobe, from
+// $KORVEL_FFPROBE or found beside ffmpeg, reads them); it exits 1 with
+// ffprobe's last message when ffprobe cannot read the input.
+//     wmaspi.dll --join [--dry-run] [-y] [-f MUXER] [--audio FILE]
+//                --chunk FILE SECONDS ... --chunk FILE - OUTPUT
+// copies the chunks, each with its exact length, and the audio into one
+// output without encoding again (see JoinCommand for the files it takes),
+// and writes that output as a conversion writes its own.
 //
 // A conversion's arguments are checked before ffmpeg starts (see
 // ArgumentPolicy): ffmpeg may open the input and its own output and nothing
@@ -24,11 +38,12 @@
 // had to be; it runs from the first double quote of that line to the last
 // one before the closing line break, whatever bytes it holds.
 //
-// "--dry-run" before either command line makes the same checks and the same
-// fits to the encoders' limits (the input may be probed for its audio) and
-// prints, as one line on standard output, the ffmpeg command line the run
-// would use, each word quoted for a POSIX shell and the output under the
-// name the caller gave; it writes nothing and makes no folder.
+// "--dry-run" before a probe's, a conversion's or a join's command line
+// makes the same checks and the same fits to the encoders' limits (the
+// input may be probed for its audio) and prints, as one line on standard
+// output, the ffmpeg command line the run would use, each word quoted for a
+// POSIX shell and the output under the name the caller gave; it writes
+// nothing and makes no folder.
 //
 // Exit status: ffmpeg's; 2 for a command line that cannot or may not run; 1
 // when the output cannot be placed (no folder, no permission, ffmpeg wrote
@@ -42,6 +57,8 @@
 #include "FfmpegCommand.h"
 #include "FfmpegProcess.h"
 #include "InputAudioProbe.h"
+#include "JoinCommand.h"
+#include "KeyframeList.h"
 #include "ProbeGroup.h"
 #include "ProbeSummary.h"
 #include "ProgressRewriter.h"
@@ -50,10 +67,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -190,19 +210,174 @@ bool makeAbsolute(std::string &path)
     return true;
 }
 
+// Writes a new file of its own into folder; why it could not, when not.
+std::optional<std::string> writeList(int folder, const std::string &name, std::string_view text)
+{
+    const int fd =
+        openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return "cannot write the list of chunks: " + std::string(std::strerror(errno));
+    while (!text.empty()) {
+        const ssize_t written = write(fd, text.data(), text.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            const int error = written < 0 ? errno : ENOSPC;
+            close(fd);
+            return "cannot write the list of chunks: " + std::string(std::strerror(error));
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    if (close(fd) != 0)
+        return "cannot write the list of chunks: " + std::string(std::strerror(errno));
+    return std::nullopt;
+}
+
+// Runs ffmpeg to write an output the way a conversion writes it:
+// arguments[outputIndex] is outputPath, written under a temporary name in
+// a folder of its own that ffmpeg works in, and committed (see
+// TemporaryOutput) once ffmpeg succeeded. prepare is given the arguments
+// once the output's place is set, with the temporary folder open unless
+// this is a dry run or there is no output; what it returns is why the
+// output cannot be written.
+using Preparation = std::function<std::optional<std::string>(std::vector<std::string> &arguments,
+                                                             const TemporaryOutput &output)>;
+
+int writeOutput(std::vector<std::string> arguments, std::size_t outputIndex,
+                const std::string &outputPath, bool replace, bool dryRun,
+                const Preparation &prepare)
+{
+    // The output appears under its name only when it is complete: a failed
+    // or stopped conversion leaves what stood there before, and nothing
+    // half-written.
+    TemporaryOutput output;
+    CleanupWatcher watcher;
+    std::string writtenAs;
+    std::string shownAs = outputPath;
+    if (!outputPath.empty() && !dryRun) {
+        if (!output.Open(outputPath, replace))
+            return fail(output.Error(), OutputError);
+        // Guarded from before it exists: a Stop at any moment leaves no
+        // temporary folder behind.
+        watcher.Start(output.ParentHandle());
+        if (!output.MakeFolder([&watcher](const std::string &name) { watcher.Claim(name); }))
+            return fail(output.Error(), OutputError);
+        writtenAs = output.RelativePath();
+        shownAs = output.PlannedPath();
+        arguments[outputIndex] = FfmpegFileArgument(writtenAs);
+    }
+
+    if (const std::optional<std::string> why = prepare(arguments, output))
+        return fail(*why, OutputError);
+
+    if (dryRun)
+        return showCommandLine(arguments);
+
+    // Stopped while the input was probed: ffmpeg is not started at all, and
+    // the run ends with the status of a program ended by that signal.
+    if (const int stop = FfmpegProcess::StopSignal())
+        return 128 + stop;
+    FfmpegProcess ffmpeg;
+    if (!ffmpeg.Start(FfmpegProgram(), arguments, FfmpegProcess::Output::Streamed,
+                      output.FolderHandle()))
+        return fail(ffmpeg.Error(), FfmpegNotRun);
+    watcher.Guard(ffmpeg.Pid());
+
+    int status = convert(ffmpeg, writtenAs, shownAs);
+    if (output.FolderHandle() >= 0) {
+        if (status == 0 && !output.Commit(replace))
+            status = fail(output.Error(), OutputError);
+        output.Discard();
+        if (status == 0) {
+            if (g_lastWritten != '\n')
+                writeAll(STDOUT_FILENO, "\n");
+            writeAll(STDOUT_FILENO, EncoderContract::SavedAsLine + output.CommittedPath() + "\"\n");
+        }
+    }
+    watcher.Dismiss();
+    return status;
+}
+
+// Prints where the input's keyframes are (see KeyframeList). ffprobe's
+// standard error is kept apart from the list it prints.
+int keyframes(const std::string &input)
+{
+    FfmpegProcess ffprobe("ffprobe", "KORVEL_FFPROBE");
+    if (!ffprobe.Start(FfprobeProgram(), KeyframeList::FfprobeArguments(FfmpegFileArgument(input)),
+                       FfmpegProcess::Output::CollectedApart))
+        return fail(ffprobe.Error(), FfmpegNotRun);
+    const int status = ffprobe.Wait();
+    if (const int stop = FfmpegProcess::StopSignal())
+        return 128 + stop;
+    if (status != 0) {
+        std::string errors = ffprobe.CollectedErrors();
+        while (!errors.empty() && (errors.back() == '\n' || errors.back() == '\r'))
+            errors.pop_back();
+        const std::size_t lineStart = errors.find_last_of("\r\n");
+        const std::string last =
+            lineStart == std::string::npos ? errors : errors.substr(lineStart + 1);
+        return fail(last.empty() ? "ffprobe ended with status " + std::to_string(status) : last,
+                    OutputError);
+    }
+    writeAll(STDOUT_FILENO, KeyframeList::FromFfprobeOutput(ffprobe.CollectedOutput()));
+    return 0;
+}
+
+// Joins chunks and audio into one output without encoding again (see
+// JoinCommand); the output is written as a conversion's is.
+int join(const std::vector<std::string> &arguments, bool dryRun)
+{
+    std::string refusal;
+    const std::optional<JoinCommand> command = JoinCommand::FromArguments(arguments, refusal);
+    if (!command)
+        return fail(refusal, UsageError);
+    if (const std::optional<std::string> why = command->FileRefusal())
+        return fail(*why, UsageError);
+
+    // The list lies in the temporary folder, beside the output under its
+    // own name.
+    const std::size_t slash = command->outputPath.rfind('/');
+    const std::string outputName =
+        slash == std::string::npos ? command->outputPath : command->outputPath.substr(slash + 1);
+    const std::string listName =
+        outputName == "chunks.ffconcat" ? "chunk-list.ffconcat" : "chunks.ffconcat";
+    std::vector<std::string> ffmpegArguments = FfmpegCommand::ConversionOptions();
+    if (command->replace)
+        ffmpegArguments.push_back("-y");
+    const std::vector<std::string> own =
+        command->FfmpegArguments(listName, FfmpegFileArgument(command->outputPath));
+    ffmpegArguments.insert(ffmpegArguments.end(), own.begin(), own.end());
+
+    return writeOutput(ffmpegArguments, ffmpegArguments.size() - 1, command->outputPath,
+                       command->replace, dryRun || command->dryRun,
+                       [&](std::vector<std::string> &, const TemporaryOutput &output) {
+                           if (output.FolderHandle() < 0)
+                               return std::optional<std::string>();
+                           return writeList(output.FolderHandle(), listName, command->ConcatList());
+                       });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.size() == 2 && arguments.front() == "--keyframes")
+        return keyframes(arguments.back());
     const bool dryRun = !arguments.empty() && arguments.front() == "--dry-run";
     if (dryRun)
         arguments.erase(arguments.begin());
+    if (!arguments.empty() && arguments.front() == "--join")
+        return join(std::vector<std::string>(arguments.begin() + 1, arguments.end()), dryRun);
     std::optional<FfmpegCommand> command = FfmpegCommand::FromEncoderArguments(arguments);
-    if (!command) {
-        writeAll(STDERR_FILENO, "usage: wmaspi.dll [--dry-run] -i INPUT [-i INPUT ...]\n"
-                                "       wmaspi.dll [--dry-run] [-y] -i INPUT [ffmpeg options] "
-                                "OUTPUT\n");
+    if (!command || (!arguments.empty() && arguments.front() == "--keyframes")) {
+        writeAll(STDERR_FILENO,
+                 "usage: wmaspi.dll [--dry-run] -i INPUT [-i INPUT ...]\n"
+                 "       wmaspi.dll [--dry-run] [-y] [-ss SECONDS] [-t SECONDS] -i INPUT "
+                 "[ffmpeg options] OUTPUT\n"
+                 "       wmaspi.dll --keyframes INPUT\n"
+                 "       wmaspi.dll --join [--dry-run] [-y] [-f MUXER] [--audio FILE]\n"
+                 "                  --chunk FILE SECONDS ... --chunk FILE - OUTPUT\n");
         return UsageError;
     }
 
@@ -227,58 +402,16 @@ int main(int argc, char **argv)
                     OutputError);
     command->arguments[command->inputIndex] = FfmpegFileArgument(input);
 
-    // The output appears under its name only when it is complete: a failed
-    // or stopped conversion leaves what stood there before, and nothing
-    // half-written.
-    TemporaryOutput output;
-    CleanupWatcher watcher;
-    std::string writtenAs;
-    std::string shownAs = command->outputPath;
-    if (!command->outputPath.empty() && !dryRun) {
-        if (!output.Open(command->outputPath, command->replace))
-            return fail(output.Error(), OutputError);
-        // Guarded from before it exists: a Stop at any moment leaves no
-        // temporary folder behind.
-        watcher.Start(output.ParentHandle());
-        if (!output.MakeFolder([&watcher](const std::string &name) { watcher.Claim(name); }))
-            return fail(output.Error(), OutputError);
-        writtenAs = output.RelativePath();
-        shownAs = output.PlannedPath();
-        command->arguments[command->outputIndex] = FfmpegFileArgument(writtenAs);
-    }
-
     // Choices an encoder refuses become the nearest it takes. The fits may
     // drop arguments, so they come after the output's place was used; the
     // output, named for its format, stays the last argument.
-    EncoderLimits::FitVideoTag(command->arguments);
-    EncoderLimits::FitAudioBitrate(command->arguments, [&command] {
-        return ProbeInputAudio(FfmpegProgram(), command->arguments);
-    });
-
-    if (dryRun)
-        return showCommandLine(command->arguments);
-
-    // Stopped while the input was probed: ffmpeg is not started at all, and
-    // the run ends with the status of a program ended by that signal.
-    if (const int stop = FfmpegProcess::StopSignal())
-        return 128 + stop;
-    FfmpegProcess ffmpeg;
-    if (!ffmpeg.Start(FfmpegProgram(), command->arguments, FfmpegProcess::Output::Streamed,
-                      output.FolderHandle()))
-        return fail(ffmpeg.Error(), FfmpegNotRun);
-    watcher.Guard(ffmpeg.Pid());
-
-    int status = convert(ffmpeg, writtenAs, shownAs);
-    if (output.FolderHandle() >= 0) {
-        if (status == 0 && !output.Commit(command->replace))
-            status = fail(output.Error(), OutputError);
-        output.Discard();
-        if (status == 0) {
-            if (g_lastWritten != '\n')
-                writeAll(STDOUT_FILENO, "\n");
-            writeAll(STDOUT_FILENO, EncoderContract::SavedAsLine + output.CommittedPath() + "\"\n");
-        }
-    }
-    watcher.Dismiss();
-    return status;
+    return writeOutput(command->arguments, command->outputIndex, command->outputPath,
+                       command->replace, dryRun,
+                       [](std::vector<std::string> &arguments, const TemporaryOutput &) {
+                           EncoderLimits::FitVideoTag(arguments);
+                           EncoderLimits::FitAudioBitrate(arguments, [&arguments] {
+                               return ProbeInputAudio(FfmpegProgram(), arguments);
+                           });
+                           return std::optional<std::string>();
+                       });
 }

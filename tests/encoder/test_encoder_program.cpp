@@ -171,6 +171,32 @@ QProcessEnvironment commaLocale(const QString &dir)
     return decimalPoint() == "1,5" ? environment : QProcessEnvironment();
 }
 
+// The ffprobe beside the tests' ffmpeg, as the encoder program finds it.
+QString ffprobe()
+{
+    const QString ffmpeg = TestClips::Ffmpeg();
+    const qsizetype slash = ffmpeg.lastIndexOf(u'/');
+    return qEnvironmentVariable("KORVEL_FFPROBE",
+                                slash < 0 ? QStringLiteral("ffprobe")
+                                          : ffmpeg.left(slash + 1) + QStringLiteral("ffprobe"));
+}
+
+// The video frames ffprobe decodes from a file; -1 when it cannot.
+int decodedFrames(const QString &path)
+{
+    QProcess probe;
+    probe.start(ffprobe(),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
+                 QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+                 QStringLiteral("-show_entries"), QStringLiteral("stream=nb_read_frames"),
+                 QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+    if (!probe.waitForFinished(60000) || probe.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const int frames = QString::fromUtf8(probe.readAllStandardOutput()).trimmed().toInt(&ok);
+    return ok ? frames : -1;
+}
+
 } // namespace
 
 // The encoder program run as the converter runs it, over the real ffmpeg.
@@ -182,6 +208,8 @@ private:
     QTemporaryDir m_dir;
     QString m_avi;
     QString m_mp4;
+    // 4 s at 25 fps, a keyframe every second, with audio.
+    QString m_keyed;
 
     // A new folder for one test's outputs, holding an older output that a
     // conversion must keep unless it completes.
@@ -231,6 +259,20 @@ private Q_SLOTS:
     void leftoverOfAKilledRunIsRemovedByTheNext();
     void liveRunsFolderIsLeftAlone();
     void ffmpegInheritsOnlyTheStandardDescriptors();
+    void chunkEncodeSeeksBeforeTheInput();
+    void keyframesOfAClip();
+    void keyframesOfWhatCannotBeRead_data();
+    void keyframesOfWhatCannotBeRead();
+    void joinedChunksMakeTheWholeClip_data();
+    void joinedChunksMakeTheWholeClip();
+    void refusedJoinTouchesNothing_data();
+    void refusedJoinTouchesNothing();
+    void joinDryRunShowsTheCommand();
+
+private:
+    // Encodes the chunk of m_keyed from start for length seconds ("" for
+    // the rest) into path with the encoder program, video only.
+    bool encodeChunk(const QString &start, const QString &length, const QString &path);
 };
 
 void TestEncoderProgram::initTestCase()
@@ -241,6 +283,12 @@ void TestEncoderProgram::initTestCase()
     QString log;
     QVERIFY2(TestClips::Make(m_avi, 2, QStringLiteral("320x240"), {}, &log), qPrintable(log));
     QVERIFY2(TestClips::Make(m_mp4, 3, QStringLiteral("640x360"), {}, &log), qPrintable(log));
+    m_keyed = m_dir.filePath(QStringLiteral("keyed.mp4"));
+    QVERIFY2(TestClips::Make(m_keyed, 4, QStringLiteral("160x120"),
+                             {QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                              QStringLiteral("-g"), QStringLiteral("25")},
+                             &log),
+             qPrintable(log));
 }
 
 void TestEncoderProgram::probeComesInOneRead_data()
@@ -1027,6 +1075,283 @@ void TestEncoderProgram::ffmpegInheritsOnlyTheStandardDescriptors()
     QCOMPARE(run.output, QByteArray("0\n1\n2\n3\n"));
     // The stand-in writes no output file.
     QVERIFY2(run.error.startsWith("wmaspi: ffmpeg wrote no output file"), run.error.constData());
+}
+
+bool TestEncoderProgram::encodeChunk(const QString &start, const QString &length,
+                                     const QString &path)
+{
+    QStringList arguments{QStringLiteral("-y"), QStringLiteral("-ss"), start};
+    if (!length.isEmpty())
+        arguments << QStringLiteral("-t") << length;
+    arguments << QStringLiteral("-i") << m_keyed << QStringLiteral("-an") << QStringLiteral("-c:v")
+              << QStringLiteral("libx264") << path;
+    const Run run = runEncoder(arguments);
+    if (run.exitCode != 0)
+        qWarning("%s", qPrintable(run.output));
+    return run.exitCode == 0;
+}
+
+void TestEncoderProgram::chunkEncodeSeeksBeforeTheInput()
+{
+    const QString output = m_dir.filePath(QStringLiteral("chunk 1-3.mp4"));
+
+    QVERIFY(encodeChunk(QStringLiteral("1"), QStringLiteral("2.000"), output));
+
+    QCOMPARE(decodedFrames(output), 50);
+}
+
+void TestEncoderProgram::keyframesOfAClip()
+{
+    const SeparateRun run = runSeparately({QStringLiteral("--keyframes"), m_keyed});
+
+    QCOMPARE(run.error, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.output, QByteArray("wmaspi: frames 100\n"
+                                    "wmaspi: keyframe 0.000000 0.000000\n"
+                                    "wmaspi: keyframe 1.000000 0.040000\n"
+                                    "wmaspi: keyframe 2.000000 0.040000\n"
+                                    "wmaspi: keyframe 3.000000 0.040000\n"));
+}
+
+void TestEncoderProgram::keyframesOfWhatCannotBeRead_data()
+{
+    QTest::addColumn<QString>("input");   // {dir}: the test's folder
+    QTest::addColumn<QString>("ffprobe"); // KORVEL_FFPROBE; empty: the usual one
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("no such file") << "{dir}/missing.mp4"
+                                  << "" << 1
+                                  << "wmaspi: {dir}/missing.mp4: No such file or directory\n";
+    QTest::newRow("not media") << "{dir}/plain.txt"
+                               << "" << 1
+                               << "wmaspi: {dir}/plain.txt: Invalid data found when processing "
+                                  "input\n";
+    QTest::newRow("audio only") << "{dir}/audio.wav"
+                                << "" << 0 << "";
+    QTest::newRow("no ffprobe") << "{dir}/audio.wav"
+                                << "{dir}/no-ffprobe" << 127
+                                << "wmaspi: cannot run ffprobe \"{dir}/no-ffprobe\": No such file "
+                                   "or directory (install ffmpeg, or name the ffprobe to run in "
+                                   "KORVEL_FFPROBE)\n";
+}
+
+void TestEncoderProgram::keyframesOfWhatCannotBeRead()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, ffprobe);
+    QFETCH(int, exitCode);
+    QFETCH(QString, error);
+    const auto fill = [this](QString text) {
+        return text.replace(QStringLiteral("{dir}"), m_dir.path());
+    };
+    QVERIFY(writeFile(m_dir.filePath(QStringLiteral("plain.txt")), "plain text\n"));
+    QString log;
+    const QString audio = m_dir.filePath(QStringLiteral("audio.wav"));
+    QVERIFY2(QFile::exists(audio) || TestClips::Make(audio, 0.5, QStringLiteral("32x32"), {}, &log),
+             qPrintable(log));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!ffprobe.isEmpty())
+        environment.insert(QStringLiteral("KORVEL_FFPROBE"), fill(ffprobe));
+
+    const SeparateRun run =
+        runSeparately({QStringLiteral("--keyframes"), fill(input)}, environment);
+
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(QString::fromUtf8(run.error), fill(error));
+    QCOMPARE(run.output, exitCode == 0 ? QByteArray("wmaspi: frames 0\n") : QByteArray());
+}
+
+void TestEncoderProgram::joinedChunksMakeTheWholeClip_data()
+{
+    QTest::addColumn<QStringList>("starts");  // each chunk's start, seconds
+    QTest::addColumn<QStringList>("lengths"); // the last one's is "-"
+
+    QTest::newRow("two chunks") << QStringList{"0", "2"} << QStringList{"2", "-"};
+    QTest::newRow("three chunks") << QStringList{"0", "1", "3"} << QStringList{"1.000", "2", "-"};
+}
+
+void TestEncoderProgram::joinedChunksMakeTheWholeClip()
+{
+    QFETCH(QStringList, starts);
+    QFETCH(QStringList, lengths);
+    const QString folder =
+        m_dir.filePath(QStringLiteral("joined ") + QString::fromLatin1(QTest::currentDataTag()));
+    const QString chunks = folder + QStringLiteral("/.korvel-chunks-T1");
+    QVERIFY(QDir().mkpath(chunks));
+    QStringList arguments{QStringLiteral("--join"), QStringLiteral("--audio"),
+                          chunks + QStringLiteral("/audio.m4a")};
+    const Run audio =
+        runEncoder({QStringLiteral("-i"), m_keyed, QStringLiteral("-vn"), QStringLiteral("-c:a"),
+                    QStringLiteral("aac"), chunks + QStringLiteral("/audio.m4a")});
+    QVERIFY2(audio.exitCode == 0, qPrintable(audio.output));
+    for (qsizetype i = 0; i < starts.size(); ++i) {
+        const QString chunk = chunks + QStringLiteral("/chunk-%1.mp4").arg(i + 1);
+        QVERIFY(encodeChunk(starts[i], lengths[i] == u'-' ? QString() : lengths[i], chunk));
+        arguments << QStringLiteral("--chunk") << chunk << lengths[i];
+    }
+    const QString output = folder + QStringLiteral("/whole.mp4");
+
+    const Run first = runEncoder(arguments + QStringList{output});
+    const Run second = runEncoder(arguments + QStringList{output});
+
+    QVERIFY2(first.exitCode == 0, qPrintable(first.output));
+    QVERIFY2(first.output.endsWith(savedAs(output)), qPrintable(first.output));
+    QVERIFY2(second.exitCode == 0, qPrintable(second.output));
+    const QString numbered = folder + QStringLiteral("/whole_2.mp4");
+    QVERIFY2(second.output.endsWith(savedAs(numbered)), qPrintable(second.output));
+    QCOMPARE(decodedFrames(output), 100);
+    QCOMPARE(TestClips::CodecNames(TestClips::Probe(output), QStringLiteral("audio")),
+             QStringList{"aac"});
+    QVERIFY(qAbs(TestClips::Duration(TestClips::Probe(output)) - 4) < 0.1);
+    QCOMPARE(contents(numbered), contents(output));
+    QCOMPARE(entries(folder), (QStringList{".korvel-chunks-T1", "whole.mp4", "whole_2.mp4"}));
+}
+
+void TestEncoderProgram::refusedJoinTouchesNothing_data()
+{
+    // {out}: the output's folder; chunks a.mp4 and b.mp4, and audio.m4a, lie
+    // in {out}/.korvel-chunks-R, other.mp4 in {out}/.korvel-chunks-S, and
+    // link.mp4 in the chunk folder points to a.mp4.
+    QTest::addColumn<QStringList>("arguments"); // the output is added last
+    QTest::addColumn<QString>("refusal");
+
+    const QString a = QStringLiteral("{out}/.korvel-chunks-R/a.mp4");
+    const QString b = QStringLiteral("{out}/.korvel-chunks-R/b.mp4");
+    QTest::newRow("chunk outside a chunk folder")
+        << QStringList{"--chunk", "{out}/outside.mp4", "1", "--chunk", b, "-"}
+        << "--chunk \"{out}/outside.mp4\": is not in a folder named .korvel-chunks-... right "
+           "inside the output's folder \"{out}/\"";
+    QTest::newRow("chunks in two folders")
+        << QStringList{"--chunk", a, "1", "--chunk", "{out}/.korvel-chunks-S/other.mp4", "-"}
+        << "--chunk \"{out}/.korvel-chunks-S/other.mp4\": is not in the same folder as the "
+           "first chunk, \"{out}/.korvel-chunks-R\"";
+    QTest::newRow("audio in another folder")
+        << QStringList{"--audio", "{out}/.korvel-chunks-S/other.mp4",
+                       "--chunk", a,
+                       "1",       "--chunk",
+                       b,         "-"}
+        << "--audio \"{out}/.korvel-chunks-S/other.mp4\": is not in the same folder as the "
+           "first chunk, \"{out}/.korvel-chunks-R\"";
+    QTest::newRow("chunk folder not beside the output")
+        << QStringList{"--chunk", "{out}/deeper/.korvel-chunks-R/a.mp4", "1",
+                       "--chunk", "{out}/deeper/.korvel-chunks-R/b.mp4", "-"}
+        << "--chunk \"{out}/deeper/.korvel-chunks-R/a.mp4\": is not in a folder named "
+           ".korvel-chunks-... right inside the output's folder \"{out}/\"";
+    QTest::newRow("chunk folder through ..")
+        << QStringList{"--chunk", "{out}/.korvel-chunks-R/../a.mp4", "1", "--chunk", b, "-"}
+        << "--chunk \"{out}/.korvel-chunks-R/../a.mp4\": lies in a folder whose name holds more "
+           "than A-Za-z0-9._- (or a \"/\")";
+    QTest::newRow("linked chunk")
+        << QStringList{"--chunk", a, "1", "--chunk", "{out}/.korvel-chunks-R/link.mp4", "-"}
+        << "--chunk \"{out}/.korvel-chunks-R/link.mp4\": is a symbolic link";
+    QTest::newRow("linked chunk folder")
+        << QStringList{"--chunk", "{out}/.korvel-chunks-L/a.mp4", "1",
+                       "--chunk", "{out}/.korvel-chunks-L/b.mp4", "-"}
+        << "the chunk folder \"{out}/.korvel-chunks-L\" is not a folder (a link is not taken)";
+    QTest::newRow("missing chunk")
+        << QStringList{"--chunk", a, "1", "--chunk", "{out}/.korvel-chunks-R/c.mp4", "-"}
+        << "--chunk \"{out}/.korvel-chunks-R/c.mp4\": cannot be read: No such file or directory";
+    QTest::newRow("space in a name")
+        << QStringList{"--chunk", a, "1", "--chunk", "{out}/.korvel-chunks-R/b c.mp4", "-"}
+        << "--chunk \"{out}/.korvel-chunks-R/b c.mp4\": has a name that is empty, begins with '.' "
+           "or holds more than A-Za-z0-9._-";
+    QTest::newRow("leading dot")
+        << QStringList{"--chunk", a, "1", "--chunk", "{out}/.korvel-chunks-R/.b.mp4", "-"}
+        << "--chunk \"{out}/.korvel-chunks-R/.b.mp4\": has a name that is empty, begins with '.' "
+           "or holds more than A-Za-z0-9._-";
+    QTest::newRow("\"-\" not last") << QStringList{"--chunk", a, "-", "--chunk", b, "1"}
+                                    << "--chunk \"" + b +
+                                           "\" \"1\": only the last chunk may take \"-\" for its "
+                                           "length";
+    QTest::newRow("last chunk with a length")
+        << QStringList{"--chunk", a, "1", "--chunk", b, "1"}
+        << "--chunk \"" + b + "\" \"1\": the last chunk takes \"-\" for its length";
+    QTest::newRow("one chunk only") << QStringList{"--chunk", a, "-"}
+                                    << "--join needs at least two --chunk FILE SECONDS, the last "
+                                       "with \"-\"";
+    QTest::newRow("length not in plain seconds")
+        << QStringList{"--chunk", a, "00:00:01", "--chunk", b, "-"}
+        << "--chunk \"" + a +
+               "\" \"00:00:01\": the length is not a plain number of seconds (digits, optionally "
+               "a '.' and up to 6 digits after it)";
+    QTest::newRow("zero length") << QStringList{"--chunk", a, "0", "--chunk", b, "-"}
+                                 << "--chunk \"" + a +
+                                        "\" \"0\": the length must be more than 0 seconds";
+    QTest::newRow("bad muxer") << QStringList{"-f", "tee", "--chunk", a, "1", "--chunk", b, "-"}
+                               << "-f \"tee\": the output format is not one that writes one "
+                                  "ordinary file";
+    QTest::newRow("a conversion's option")
+        << QStringList{"--chunk", a, "1", "--chunk", b, "-", "-c:v", "copy"}
+        << "--join does not take \"-c:v\" among or after its chunks here";
+}
+
+void TestEncoderProgram::refusedJoinTouchesNothing()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, refusal);
+    const QString folder = m_dir.filePath(QStringLiteral("join refused ") +
+                                          QString::fromLatin1(QTest::currentDataTag()));
+    const QString chunks = folder + QStringLiteral("/.korvel-chunks-R");
+    QVERIFY(QDir().mkpath(chunks) && QDir().mkpath(folder + QStringLiteral("/.korvel-chunks-S")));
+    for (const QString &name :
+         {QStringLiteral("/.korvel-chunks-R/a.mp4"), QStringLiteral("/.korvel-chunks-R/b.mp4"),
+          QStringLiteral("/.korvel-chunks-R/audio.m4a"),
+          QStringLiteral("/.korvel-chunks-S/other.mp4"), QStringLiteral("/outside.mp4")})
+        QVERIFY(QFile::copy(m_keyed, folder + name));
+    QVERIFY(QFile::link(QStringLiteral("a.mp4"), chunks + QStringLiteral("/link.mp4")));
+    QVERIFY(QFile::link(QStringLiteral(".korvel-chunks-R"),
+                        folder + QStringLiteral("/.korvel-chunks-L")));
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/deeper")));
+    QVERIFY(QFile::link(QStringLiteral("../.korvel-chunks-R"),
+                        folder + QStringLiteral("/deeper/.korvel-chunks-R")));
+    const QStringList before = entries(folder);
+    const auto fill = [&folder](QString text) {
+        return text.replace(QStringLiteral("{out}"), folder);
+    };
+    QStringList filled{QStringLiteral("--join"), QStringLiteral("-y")};
+    for (const QString &argument : arguments)
+        filled << fill(argument);
+    filled << folder + QStringLiteral("/whole.mp4");
+
+    const SeparateRun run = runSeparately(filled);
+
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.output, QByteArray());
+    QCOMPARE(QString::fromUtf8(run.error), QStringLiteral("wmaspi: ") + fill(refusal) + u'\n');
+    QCOMPARE(entries(folder), before);
+}
+
+void TestEncoderProgram::joinDryRunShowsTheCommand()
+{
+    // The folder holds the chunks, but no output folder is made or written.
+    const QString folder = m_dir.filePath(QStringLiteral("join dry run"));
+    const QString chunks = folder + QStringLiteral("/.korvel-chunks-D");
+    QVERIFY(QDir().mkpath(chunks));
+    for (const QString &name :
+         {QStringLiteral("/a.mp4"), QStringLiteral("/b.mp4"), QStringLiteral("/chunks.ffconcat")})
+        QVERIFY(QFile::copy(m_keyed, chunks + name));
+
+    const SeparateRun run =
+        runSeparately({QStringLiteral("--join"), QStringLiteral("--dry-run"), QStringLiteral("-y"),
+                       QStringLiteral("-f"), QStringLiteral("matroska"), QStringLiteral("--audio"),
+                       chunks + QStringLiteral("/chunks.ffconcat"), QStringLiteral("--chunk"),
+                       chunks + QStringLiteral("/a.mp4"), QStringLiteral("1.5"),
+                       QStringLiteral("--chunk"), chunks + QStringLiteral("/b.mp4"),
+                       QStringLiteral("-"), folder + QStringLiteral("/it's.mkv")});
+
+    const QString ffmpeg = TestClips::Ffmpeg();
+    const bool plain =
+        QRegularExpression(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$")).match(ffmpeg).hasMatch();
+    QCOMPARE(run.error, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.output, (plain ? ffmpeg.toUtf8() : shellQuoted(ffmpeg)) +
+                             " -nostdin -hide_banner -stats -stats_period 0.05 -y -f concat "
+                             "-safe 0 -protocol_whitelist file -i chunks.ffconcat -i "
+                             "../.korvel-chunks-D/chunks.ffconcat -map 0:v:0 -map 1:a:0 -c copy "
+                             "-f matroska " +
+                             shellQuoted(folder + QStringLiteral("/it's.mkv")) + "\n");
+    QCOMPARE(entries(folder), QStringList{".korvel-chunks-D"});
 }
 
 QTEST_GUILESS_MAIN(TestEncoderProgram)
