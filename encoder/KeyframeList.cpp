@@ -58,6 +58,25 @@ std::vector<std::string> KeyframeList::FfprobeArguments(const std::string &fileA
             "-of", "csv=p=1:nk=0",  fileArgument};
 }
 
+std::vector<std::string> KeyframeList::AudioFfprobeArguments(const std::string &fileArgument)
+{
+    return {"-v",           "error", "-select_streams", "a",         "-show_entries",
+            "stream=index", "-of",   "csv=p=0",         fileArgument};
+}
+
+std::string KeyframeList::AudioLine(std::string_view text)
+{
+    std::size_t streams = 0;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (!line.empty() && line.find_first_not_of("0123456789\r") == std::string_view::npos)
+            ++streams;
+    }
+    return EncoderContract::AudioLine + std::to_string(streams) + "\n";
+}
+
 std::string KeyframeList::Seconds(long long microseconds)
 {
     const bool negative = microseconds < 0;

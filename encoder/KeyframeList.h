@@ -25,6 +25,11 @@ public:
     // line that is none of ffprobe's is passed over.
     static std::string FromFfprobeOutput(std::string_view text);
 
+    // ffprobe's arguments that list the file's audio streams, one line each.
+    static std::vector<std::string> AudioFfprobeArguments(const std::string &fileArgument);
+    // What the encoder program prints of them (EncoderContract::AudioLine).
+    static std::string AudioLine(std::string_view text);
+
     // Microseconds as seconds with exactly six decimals and a '.',
     // whatever the locale: "-0.040000".
     static std::string Seconds(long long microseconds);

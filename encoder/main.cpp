@@ -319,7 +319,21 @@ int keyframes(const std::string &input)
         return fail(last.empty() ? "ffprobe ended with status " + std::to_string(status) : last,
                     OutputError);
     }
-    writeAll(STDOUT_FILENO, KeyframeList::FromFfprobeOutput(ffprobe.CollectedOutput()));
+    std::string listing = KeyframeList::FromFfprobeOutput(ffprobe.CollectedOutput());
+
+    // Whether there is audio to encode apart from the chunks: the streams'
+    // headers only, a moment's read.
+    FfmpegProcess audio("ffprobe", "KORVEL_FFPROBE");
+    if (!audio.Start(FfprobeProgram(),
+                     KeyframeList::AudioFfprobeArguments(FfmpegFileArgument(input)),
+                     FfmpegProcess::Output::CollectedApart))
+        return fail(audio.Error(), FfmpegNotRun);
+    if (audio.Wait() != 0)
+        return fail("ffprobe could not list the audio streams of \"" + input + "\"", OutputError);
+    if (const int stop = FfmpegProcess::StopSignal())
+        return 128 + stop;
+    listing += KeyframeList::AudioLine(audio.CollectedOutput());
+    writeAll(STDOUT_FILENO, listing);
     return 0;
 }
 

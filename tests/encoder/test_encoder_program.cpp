@@ -1110,7 +1110,8 @@ void TestEncoderProgram::keyframesOfAClip()
                                     "wmaspi: keyframe 0.000000 0.000000\n"
                                     "wmaspi: keyframe 1.000000 0.040000\n"
                                     "wmaspi: keyframe 2.000000 0.040000\n"
-                                    "wmaspi: keyframe 3.000000 0.040000\n"));
+                                    "wmaspi: keyframe 3.000000 0.040000\n"
+                                    "wmaspi: audio streams 1\n"));
 }
 
 void TestEncoderProgram::keyframesOfWhatCannotBeRead_data()
@@ -1159,7 +1160,8 @@ void TestEncoderProgram::keyframesOfWhatCannotBeRead()
 
     QCOMPARE(run.exitCode, exitCode);
     QCOMPARE(QString::fromUtf8(run.error), fill(error));
-    QCOMPARE(run.output, exitCode == 0 ? QByteArray("wmaspi: frames 0\n") : QByteArray());
+    QCOMPARE(run.output, exitCode == 0 ? QByteArray("wmaspi: frames 0\nwmaspi: audio streams 1\n")
+                                       : QByteArray());
 }
 
 void TestEncoderProgram::joinedChunksMakeTheWholeClip_data()
