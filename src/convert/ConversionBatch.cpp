@@ -168,8 +168,9 @@ void ConversionBatch::StartTasks()
     while (m_runState == Running && int(m_running.size()) < m_maxRunning &&
            m_nextRow < m_taskCount && m_tasks.TaskReady(m_nextRow)) {
         const int row = m_nextRow++;
-        const QString converted =
-            m_converted.isEmpty() ? QString() : m_converted.value(m_tasks.ReadTask(row).inputFile);
+        const QString converted = m_converted.isEmpty()
+                                      ? QString()
+                                      : m_converted.value(m_tasks.ReadTask(row).ConvertedKey());
         if (!converted.isEmpty())
             PassConverted(row, converted);
         else if (!StartTask(row))
@@ -192,6 +193,11 @@ ConversionBatch::TaskPlan ConversionBatch::PlanTask(int row, const ConversionTas
                                                     const QString &argumentText) const
 {
     TaskPlan plan;
+    if (!task.pieceOutput.isEmpty()) {
+        plan.outputPath = task.pieceOutput;
+        plan.command = EncoderCommand::Arguments(task.pieceArguments);
+        return plan;
+    }
     const bool overwrite = m_tasks.Overwrite();
     const QString outputDir = m_tasks.OutputDirectory();
     const QString outputExt = m_tasks.OutputExt();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // What the batch needs of one task of the list, read from its row when the
 // task starts. Numbers are seconds; -1 stands for a time the probe did not
@@ -14,6 +15,14 @@ struct ConversionTask
     double sourceStartSec = 0;
     double clipLengthSec = 0;
     double startSec = 0;
+    // A piece of a file converted in chunks (ChunkPlan): the encoder
+    // program's arguments as they stand, and the one file they write, never
+    // under another name. Empty for a task that converts a file whole.
+    QString pieceOutput;
+    QStringList pieceArguments;
+
+    // What an interrupted run's record of converted tasks knows this task by.
+    const QString &ConvertedKey() const { return pieceOutput.isEmpty() ? inputFile : pieceOutput; }
 };
 
 // The states the batch gives a task.

@@ -45,3 +45,12 @@ EncoderCommand EncoderCommand::Conversion(const QString &inputPath, const QStrin
                       << SplitWindowsArguments(argumentText + trimText) << outputPath;
     return command;
 }
+
+EncoderCommand EncoderCommand::Arguments(const QStringList &arguments)
+{
+    EncoderCommand command;
+    for (const QString &argument : arguments)
+        command.text += QLatin1Char(' ') + quotedPath(argument);
+    command.arguments = arguments;
+    return command;
+}

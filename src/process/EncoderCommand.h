@@ -24,4 +24,7 @@ struct EncoderCommand
     static EncoderCommand Conversion(const QString &inputPath, const QString &argumentText,
                                      const QString &trimText, const QString &outputPath,
                                      bool replace = true);
+    // Arguments made elsewhere, passed as they stand; the text shows them
+    // as a Windows command line would, each between double quotes.
+    static EncoderCommand Arguments(const QStringList &arguments);
 };
