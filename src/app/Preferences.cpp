@@ -5,12 +5,15 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 const QString MainSection = QStringLiteral("Main");
 const QString DefaultSection = QStringLiteral("Default");
 const QString OutputPathKey = QStringLiteral("Output Path");
 const QString ProfileKey = QStringLiteral("Profile");
+const QString ChunkLengthKey = QStringLiteral("Chunk Length");
 const QString SynModeKey = QStringLiteral("Syn Mode");
 const QString AutoOpenDirKey = QStringLiteral("Auto Open Dir");
 const QString AutoExitKey = QStringLiteral("Auto Exit");
@@ -122,6 +125,7 @@ bool PreferencesFile::ReadMain(MainPreferences *values)
     values->outputPath = store.ReadString(MainSection, OutputPathKey, m_defaultOutputPath);
     values->profile = store.ReadInteger(MainSection, ProfileKey, 0);
     values->options = readOptions(store, MainSection, GeneralOptions());
+    values->chunkLength = std::clamp(store.ReadInteger(MainSection, ChunkLengthKey, 0), 0, 9999);
     const bool released = store.Free();
     m_error = store.errorString();
     return released;

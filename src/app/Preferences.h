@@ -24,6 +24,10 @@ struct MainPreferences
     QString outputPath;
     int profile = 0;
     GeneralOptions options;
+    // korvel-batch converts files longer than twice this many seconds in
+    // chunks of about this length; 0, the default: never. The window's batch
+    // runs one task at a time, which chunks would not speed up.
+    int chunkLength = 0;
 };
 
 // Preferences.ini: the program folder's in a portable copy, the user's in an

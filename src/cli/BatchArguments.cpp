@@ -129,6 +129,19 @@ const QList<Option> OptionTable = {
          a.jobs = *jobs;
          return QString();
      }},
+    {"--chunk-length", "SECONDS",
+     "convert every file longer than twice SECONDS in chunks of about SECONDS that start at its "
+     "keyframes, spread as tasks over --jobs and --shard, then join them without re-encoding "
+     "(default: the preferences' \"Chunk Length\", 0: never)",
+     Completion::None,
+     [](BatchArguments &a, const QString &value) {
+         const std::optional<int> seconds = parseCount(value);
+         if (!seconds)
+             return QStringLiteral("--chunk-length %1: expected a number of seconds, 0 or more")
+                 .arg(NameBytes::Quoted(value));
+         a.chunkLength = *seconds;
+         return QString();
+     }},
     {"--probe-jobs", "N",
      "probe up to N files at once, ahead of the conversions (default 0: as many as the machine "
      "has cores)",

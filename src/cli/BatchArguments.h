@@ -42,6 +42,9 @@ struct BatchArguments
     int jobs = 1;
     // Files probed at once; 0: as many as the machine has cores.
     int probeJobs = 0;
+    // Seconds of video per chunk when a long file is converted in chunks;
+    // 0: never; unset: the preferences say.
+    std::optional<int> chunkLength;
     // This process converts the tasks shardIndex, shardIndex + shardCount,
     // ... (counted from 1) of the expanded list.
     int shardIndex = 1;

@@ -23,13 +23,14 @@ BatchConsole::BatchConsole(TaskTable &tasks, Options options, std::FILE *out, st
     connect(&m_ticker, &QTimer::timeout, this, [this] { TickClock(); });
 }
 
-void BatchConsole::Follow(ConversionBatch &batch)
+void BatchConsole::Follow(ConversionBatch &batch, bool withEnd)
 {
     connect(&batch, &ConversionBatch::batchStarted, this, &BatchConsole::BatchStarted);
     connect(&batch, &ConversionBatch::taskStarted, this, &BatchConsole::TaskStarted);
     connect(&batch, &ConversionBatch::progressChanged, this, &BatchConsole::ProgressChanged);
     connect(&batch, &ConversionBatch::taskEnded, this, &BatchConsole::TaskEnded);
-    connect(&batch, &ConversionBatch::batchEnded, this, &BatchConsole::BatchEnded);
+    if (withEnd)
+        connect(&batch, &ConversionBatch::batchEnded, this, &BatchConsole::BatchEnded);
 }
 
 qint64 BatchConsole::Now() const
@@ -44,7 +45,55 @@ int BatchConsole::TaskCount()
 
 ConversionTask BatchConsole::ReadTask(int row)
 {
-    return m_tasks.ConversionTaskAt(row);
+    ConversionTask task = m_tasks.ConversionTaskAt(row);
+    if (const auto piece = m_pieces.constFind(row); piece != m_pieces.cend()) {
+        task.pieceOutput = piece->outputPath;
+        task.pieceArguments = piece->arguments;
+    }
+    return task;
+}
+
+void BatchConsole::ReportJoin(const ChunkedRun::JoinEnd &end)
+{
+    if (end.joined)
+        ++m_joined;
+    else if (!end.byAnother)
+        ++m_joinsFailed;
+    if (m_options.json) {
+        QJsonObject fields{{"input", end.inputFile},
+                           {"chunks", end.chunks},
+                           {"status", end.byAnother ? QStringLiteral("by-another-process")
+                                      : end.joined  ? StatusText(TaskStatus::Complete)
+                                                    : StatusText(TaskStatus::Failed)}};
+        if (end.joined)
+            fields.insert(QStringLiteral("output"), end.outputPath);
+        if (!end.reason.isEmpty())
+            fields.insert(QStringLiteral("reason"), end.reason);
+        if (!end.lines.isEmpty())
+            fields.insert(QStringLiteral("log"), end.lines.join(u'\n'));
+        WriteEvent("joined", fields);
+        return;
+    }
+    EndProgressLine();
+    if (end.byAnother) {
+        Print(m_err, QStringLiteral("korvel-batch: the %1 chunks of \"%2\" are joined by another "
+                                    "process of the run")
+                         .arg(end.chunks)
+                         .arg(end.inputFile));
+        return;
+    }
+    Print(m_out, QStringLiteral("[join] %1: %2 -> %3 (%4 chunks)")
+                     .arg(StatusText(end.joined ? TaskStatus::Complete : TaskStatus::Failed),
+                          end.inputFile, end.joined ? end.outputPath : QStringLiteral("-"),
+                          QString::number(end.chunks)));
+    QStringList detail;
+    if (!end.reason.isEmpty())
+        detail << end.reason;
+    detail << end.lines;
+    for (QString &line : detail)
+        line = QStringLiteral("  ") + line;
+    if (!detail.isEmpty())
+        Print(m_err, detail.join(u'\n'));
 }
 
 void BatchConsole::BatchStarted()
@@ -106,6 +155,8 @@ void BatchConsole::TaskEnded(const ConversionBatch::TaskEnd &end)
     if (m_options.json) {
         QJsonObject fields{{"index", end.row + 1},     {"count", count},   {"input", end.inputFile},
                            {"output", end.outputPath}, {"status", status}, {"reason", end.reason}};
+        if (const auto piece = m_pieces.constFind(end.row); piece != m_pieces.cend())
+            fields.insert(QStringLiteral("piece"), piece->label);
         if (end.earlier)
             fields.insert(QStringLiteral("resumed"), true);
         if (!end.lines.isEmpty())
@@ -114,11 +165,15 @@ void BatchConsole::TaskEnded(const ConversionBatch::TaskEnd &end)
         return;
     }
     EndProgressLine();
-    Print(m_out, QStringLiteral("[%1/%2] %3: %4 -> %5%6")
-                     .arg(end.row + 1)
-                     .arg(count)
-                     .arg(status, end.inputFile, end.outputPath,
-                          end.earlier ? QStringLiteral(" (by the interrupted run)") : QString()));
+    const auto piece = m_pieces.constFind(end.row);
+    Print(m_out,
+          QStringLiteral("[%1/%2] %3: %4%5 -> %6%7")
+              .arg(end.row + 1)
+              .arg(count)
+              .arg(status, end.inputFile,
+                   piece != m_pieces.cend() ? QStringLiteral(" (%1)").arg(piece->label) : QString(),
+                   end.outputPath,
+                   end.earlier ? QStringLiteral(" (by the interrupted run)") : QString()));
     QStringList detail;
     if (!end.reason.isEmpty())
         detail << end.reason;
@@ -143,6 +198,10 @@ void BatchConsole::BatchEnded(const ConversionBatch::BatchEnd &end)
         // Of the converted, those an interrupted run converted.
         if (m_passed > 0)
             fields.insert(QStringLiteral("resumed"), m_passed);
+        if (m_joined > 0 || m_joinsFailed > 0) {
+            fields.insert(QStringLiteral("joined"), m_joined);
+            fields.insert(QStringLiteral("joins-failed"), m_joinsFailed);
+        }
         WriteEvent("batch-ended", fields);
         return;
     }
@@ -154,6 +213,10 @@ void BatchConsole::BatchEnded(const ConversionBatch::BatchEnd &end)
                           .arg(passed)
                           .arg(end.failed)
                           .arg(SecondsToTimeText(end.seconds));
+    if (m_joined > 0 || m_joinsFailed > 0)
+        summary += QStringLiteral(", %1 joined from chunks, %2 joins failed")
+                       .arg(m_joined)
+                       .arg(m_joinsFailed);
     if (interrupted)
         summary += QStringLiteral(", interrupted (%1 stopped, %2 not started)")
                        .arg(end.stopped)

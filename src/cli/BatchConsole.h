@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChunkedRun.h"
 #include "convert/BatchTasks.h"
 #include "convert/ConversionBatch.h"
 #include "convert/ProgressClock.h"
@@ -40,8 +41,15 @@ public:
     BatchConsole(TaskTable &tasks, Options options, std::FILE *out, std::FILE *err,
                  QObject *parent = nullptr);
 
-    // Writes what the batch tells from now on.
-    void Follow(ConversionBatch &batch);
+    // Writes what the batch tells from now on; its end too unless the
+    // front end tells it later (BatchEnded), after what still follows it.
+    void Follow(ConversionBatch &batch, bool withEnd = true);
+    // Rows that are pieces of a file converted in chunks: what the batch
+    // gives their encoder, and what the lines call them.
+    void SetPieces(QHash<int, ChunkedRun::Piece> pieces) { m_pieces = std::move(pieces); }
+    // The pieces of a file were joined, or could not be, or are joined by
+    // another process of the run: a line, or a "joined" event.
+    void ReportJoin(const ChunkedRun::JoinEnd &end);
     // Rows whose task may start (filled, trimmed); the others wait.
     void SetReady(std::function<bool(int row)> ready) { m_ready = std::move(ready); }
     // Rows whose times are known (probed); every ready row unless set.
@@ -89,6 +97,9 @@ private:
     std::function<bool(int)> m_ready;
     std::function<bool(int)> m_measured;
     int m_passed = 0;
+    QHash<int, ChunkedRun::Piece> m_pieces;
+    int m_joined = 0;
+    int m_joinsFailed = 0;
     std::function<qint64()> m_now;
     QElapsedTimer m_wallClock;
     // Ticks the clock while the encoders are silent.

@@ -1,6 +1,7 @@
 #include "BatchTool.h"
 
 #include "BatchConsole.h"
+#include "ChunkedRun.h"
 #include "app/CommandLinePaths.h"
 #include "app/InputTypes.h"
 #include "app/NameBytes.h"
@@ -90,6 +91,7 @@ BatchTool::BatchTool(ProgramPlaces places, std::FILE *out, std::FILE *err, QObje
 BatchTool::~BatchTool()
 {
     m_check.reset();
+    m_chunked.reset();
     m_batch.reset();
     m_adding.reset();
     m_console.reset();
@@ -130,6 +132,8 @@ void BatchTool::Interrupt(int signal)
     if (m_interruption != 0)
         return;
     m_interruption = signal;
+    if (m_chunked)
+        m_chunked->Stop();
     // The batch first: it reads rows the adding would take away. It stops
     // as the program closes, keeping its journal for --resume.
     if (m_batch && m_batch->IsRunning()) {
@@ -209,7 +213,8 @@ Result<QHash<QString, QString>> BatchTool::BeginJournal(const QString &profileNa
             contents.overwrite ? QStringLiteral("overwrite") : QStringLiteral("rename"),
             m_arguments.startTime,
             m_arguments.endTime,
-            QStringLiteral("%1/%2").arg(m_arguments.shardIndex).arg(m_arguments.shardCount)};
+            QStringLiteral("%1/%2").arg(m_arguments.shardIndex).arg(m_arguments.shardCount),
+            QStringLiteral("chunks %1").arg(m_chunkLength)};
         for (const QString &input : m_arguments.paths)
             key << QFileInfo(input).absoluteFilePath();
         path = contents.outputDir + BatchJournal::RunFileName(key);
@@ -249,6 +254,15 @@ Result<QHash<QString, QString>> BatchTool::BeginJournal(const QString &profileNa
 
 void BatchTool::RecordTaskEnd(const ConversionBatch::TaskEnd &end)
 {
+    if (m_chunked) {
+        // A piece is recorded by its file in the pieces' folder; its file's
+        // output, once joined, by the journal.
+        m_chunked->TaskEnded(end);
+        if (m_pieceRows.contains(end.row))
+            return;
+        if (end.status == TaskStatus::Complete)
+            m_chunked->NoteWritten(end.outputPath);
+    }
     if (!m_journal)
         return;
     if (const Result<void> recorded = m_journal->TaskEnded(end); !recorded.ok()) {
@@ -378,8 +392,109 @@ void BatchTool::AddingFinished()
             Finish(InterruptedBase + m_interruption);
         return;
     }
+    if (m_chunked) {
+        m_chunked->Scan(*m_tasks);
+        return;
+    }
     if (m_arguments.dryRun)
         PrintDryRun();
+}
+
+void BatchTool::ChunksScanned()
+{
+    if (m_interruption != 0) {
+        Finish(InterruptedBase + m_interruption);
+        return;
+    }
+    QHash<QString, QString> converted;
+    if (!m_arguments.dryRun) {
+        const Result<QHash<QString, QString>> recorded = BeginJournal(m_profileName);
+        if (!recorded.ok()) {
+            Finish(Usage(recorded.error()));
+            return;
+        }
+        converted = recorded.value();
+    }
+    // The list becomes this process's tasks: whole files and pieces.
+    TaskTable tasks;
+    const ChunkedRun::Tasks built = m_chunked->Build(*m_tasks, tasks, converted);
+    *m_tasks = std::move(tasks);
+    m_ready = QList<bool>(m_tasks->Count(), true);
+    m_measured.clear();
+    m_pieceRows = QSet<int>(built.pieces.keyBegin(), built.pieces.keyEnd());
+    m_console->SetPieces(built.pieces);
+    for (const QString &note : m_chunked->Notes())
+        m_console->ReportMessage(note);
+    if (m_tasks->Count() == 0) {
+        Warn(QStringLiteral("nothing to convert in this shard"));
+        Finish(Ending());
+        return;
+    }
+    if (m_arguments.dryRun) {
+        PrintDryRun();
+        return;
+    }
+    if (const QString error = m_chunked->MakeFolders(); !error.isEmpty()) {
+        Warn(error);
+        Finish(TasksFailed);
+        return;
+    }
+    converted.insert(built.made);
+    m_batch->Start(m_encoderPath, m_argumentText, converted);
+}
+
+void BatchTool::JoinEnded(const ChunkedRun::JoinEnd &end)
+{
+    m_console->ReportJoin(end);
+    if (end.byAnother)
+        return;
+    if (!end.joined) {
+        ++m_joinsFailed;
+        return;
+    }
+    if (m_journal) {
+        if (const Result<void> recorded = m_journal->RecordConverted(end.inputFile, end.outputPath);
+            !recorded.ok()) {
+            m_console->ReportMessage(recorded.error() +
+                                     QStringLiteral("; this run cannot be resumed"));
+            m_journal.reset();
+        }
+    }
+}
+
+void BatchTool::BatchEnded(const ConversionBatch::BatchEnd &end)
+{
+    // A join started by the last piece still runs: the run ends with it.
+    if (m_chunked && m_chunked->IsJoining()) {
+        m_heldEnd = end;
+        return;
+    }
+    if (m_chunked)
+        m_console->BatchEnded(end);
+    if (m_journal) {
+        if (const Result<void> ended = m_journal->BatchEnded(end); !ended.ok())
+            m_console->ReportMessage(ended.error());
+        else if (!BatchJournal::EndsJournal(end))
+            m_console->ReportMessage(QStringLiteral("the run was interrupted; --resume with the "
+                                                    "same arguments converts what it did not"));
+    }
+    switch (end.outcome) {
+    case ConversionBatch::Outcome::Cancelled:
+        Finish(InterruptedBase + m_interruption);
+        return;
+    case ConversionBatch::Outcome::StartFailed:
+        Finish(TasksFailed);
+        return;
+    case ConversionBatch::Outcome::Completed:
+        Finish(end.failed > 0 || m_joinsFailed > 0 ? TasksFailed : Ending());
+        return;
+    }
+}
+
+void BatchTool::JoinsIdle()
+{
+    if (m_heldEnd)
+        BatchEnded(*std::exchange(m_heldEnd, std::nullopt));
 }
 
 void BatchTool::PrintDryRun()
@@ -389,6 +504,14 @@ void BatchTool::PrintDryRun()
         for (const QString &word : m_batch->PlanTask(row, m_argumentText).command.arguments)
             words << shellWord(word);
         std::fprintf(m_out, "%s\n", words.join(u' ').toLocal8Bit().constData());
+    }
+    if (m_chunked) {
+        for (const QStringList &join : m_chunked->JoinArguments()) {
+            QStringList words{shellWord(m_encoderPath)};
+            for (const QString &word : join)
+                words << shellWord(word);
+            std::fprintf(m_out, "%s\n", words.join(u' ').toLocal8Bit().constData());
+        }
     }
     std::fflush(m_out);
     CheckArguments();
@@ -466,6 +589,8 @@ int BatchTool::Convert(const BatchArguments &arguments)
                     .arg(NameBytes::Quoted(setting.parameter + u'=' + setting.value), error));
     }
     m_argumentText = ProfileArgumentText(read.profile, shown);
+    m_profileName = profileName;
+    m_chunkLength = arguments.chunkLength.value_or(preferences.chunkLength);
     const QString outputExt = u'.' + read.profile.type;
 
     const QString outputDir =
@@ -508,14 +633,34 @@ int BatchTool::Convert(const BatchArguments &arguments)
     // trim options, known or not. Probing thousands of files for nothing
     // would take minutes.
     const bool trimmed = !arguments.startTime.isEmpty() || !arguments.endTime.isEmpty();
-    m_adding->SetProbing(trimmed || !arguments.dryRun);
+    // Chunks are planned from every file's length.
+    m_adding->SetProbing(trimmed || !arguments.dryRun || m_chunkLength > 0);
     // For the same reason a conversion without trimming need not wait for
     // its file's probe, which only tells its progress the length.
-    const bool fillFirst = !trimmed && !arguments.dryRun;
+    const bool fillFirst = !trimmed && !arguments.dryRun && m_chunkLength == 0;
     m_adding->SetFillFirst(fillFirst);
     // Every process of a sharded run numbers the whole list alike and takes
-    // its own part of it.
-    m_adding->SetFilter([shards = arguments](int index) { return shards.InShard(index); });
+    // its own part of it; in chunks, the list of whole files and pieces.
+    if (m_chunkLength > 0) {
+        ChunkedRun::Settings settings;
+        settings.encoderPath = m_encoderPath;
+        settings.chunkLength = m_chunkLength;
+        settings.argumentText = m_argumentText;
+        settings.outputDir = options.outputDir;
+        settings.outputExt = outputExt;
+        settings.overwrite = options.overwrite;
+        settings.scanJobs = arguments.probeJobs > 0 ? arguments.probeJobs
+                                                    : std::max(1, QThread::idealThreadCount());
+        settings.inShard = [shards = arguments](int index) {
+            return shards.InShard(index);
+        };
+        m_chunked = std::make_unique<ChunkedRun>(settings);
+        connect(m_chunked.get(), &ChunkedRun::scanned, this, &BatchTool::ChunksScanned);
+        connect(m_chunked.get(), &ChunkedRun::joinEnded, this, &BatchTool::JoinEnded);
+        connect(m_chunked.get(), &ChunkedRun::idle, this, &BatchTool::JoinsIdle);
+    } else {
+        m_adding->SetFilter([shards = arguments](int index) { return shards.InShard(index); });
+    }
     connect(m_adding.get(), &TaskAdding::reported, this, &BatchTool::AddingReported);
     connect(m_adding.get(), &TaskAdding::taskFilled, this, &BatchTool::TaskFilled);
     connect(m_adding.get(), &TaskAdding::taskProbed, this, &BatchTool::TaskProbed);
@@ -527,33 +672,13 @@ int BatchTool::Convert(const BatchArguments &arguments)
     m_batch->SetCommandBuilder(&EncoderCommand::Conversion);
     m_batch->SetMaxRunningTasks(arguments.jobs > 0 ? arguments.jobs
                                                    : std::max(1, QThread::idealThreadCount()));
-    m_console->Follow(*m_batch);
+    // With chunks, joins may follow the batch's end; the run's end follows them.
+    m_console->Follow(*m_batch, !m_chunked);
     m_console->SetReady([this](int row) { return m_ready.value(row, false); });
     if (fillFirst)
         m_console->SetMeasured([this](int row) { return m_measured.value(row, false); });
     connect(m_batch.get(), &ConversionBatch::taskEnded, this, &BatchTool::RecordTaskEnd);
-    connect(m_batch.get(), &ConversionBatch::batchEnded, this,
-            [this](const ConversionBatch::BatchEnd &end) {
-                if (m_journal) {
-                    if (const Result<void> ended = m_journal->BatchEnded(end); !ended.ok())
-                        m_console->ReportMessage(ended.error());
-                    else if (!BatchJournal::EndsJournal(end))
-                        m_console->ReportMessage(
-                            QStringLiteral("the run was interrupted; --resume with the same "
-                                           "arguments converts what it did not"));
-                }
-                switch (end.outcome) {
-                case ConversionBatch::Outcome::Cancelled:
-                    Finish(InterruptedBase + m_interruption);
-                    return;
-                case ConversionBatch::Outcome::StartFailed:
-                    Finish(TasksFailed);
-                    return;
-                case ConversionBatch::Outcome::Completed:
-                    Finish(end.failed > 0 ? TasksFailed : Ending());
-                    return;
-                }
-            });
+    connect(m_batch.get(), &ConversionBatch::batchEnded, this, &BatchTool::BatchEnded);
 
     m_adding->AddPaths(commandLine.value().paths, commandLine.value().unnamable);
     if (m_adding->ListedInAction() == 0) {
@@ -565,8 +690,9 @@ int BatchTool::Convert(const BatchArguments &arguments)
         return Ending();
     }
     // A dry run prints its lines once every row is filled; a conversion
-    // starts each task as soon as its row is.
-    if (!arguments.dryRun) {
+    // starts each task as soon as its row is, or in chunks once every file
+    // is scanned.
+    if (!arguments.dryRun && !m_chunked) {
         const Result<QHash<QString, QString>> converted = BeginJournal(profileName);
         if (!converted.ok()) {
             m_adding->StopQuietly();

@@ -1,16 +1,19 @@
 #pragma once
 
 #include "BatchArguments.h"
+#include "ChunkedRun.h"
 #include "app/ProgramPlaces.h"
 #include "convert/ConversionBatch.h"
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 class BatchConsole;
 class BatchJournal;
@@ -71,6 +74,11 @@ private:
     // Filled first, a row's file is probed: its times count from now on.
     void TaskProbed(int row);
     void AddingFinished();
+    // Every file long enough is scanned: the tasks are made and started.
+    void ChunksScanned();
+    void JoinEnded(const ChunkedRun::JoinEnd &end);
+    void JoinsIdle();
+    void BatchEnded(const ConversionBatch::BatchEnd &end);
     void PrintDryRun();
     // Asks the encoder program whether it takes the first task's arguments.
     void CheckArguments();
@@ -87,6 +95,9 @@ private:
     QStringList m_commandLine;
     BatchArguments m_arguments;
     QString m_argumentText;
+    QString m_profileName;
+    int m_chunkLength = 0;
+    int m_joinsFailed = 0;
     int m_skipped = 0;
     int m_interruption = 0;
     bool m_finished = false;
@@ -98,6 +109,11 @@ private:
     std::unique_ptr<ConversionBatch> m_batch;
     std::unique_ptr<EncoderProcess> m_check;
     std::unique_ptr<BatchJournal> m_journal;
+    std::unique_ptr<ChunkedRun> m_chunked;
+    // The rows of the batch that are pieces of chunked files.
+    QSet<int> m_pieceRows;
+    // The batch's end, while joins that follow it still run.
+    std::optional<ConversionBatch::BatchEnd> m_heldEnd;
     // Rows whose task may start: filled and trimmed.
     QList<bool> m_ready;
     // Rows whose file is probed, when rows are filled before.

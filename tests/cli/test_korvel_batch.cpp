@@ -28,6 +28,22 @@ QByteArray contents(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
 }
 
+// The frames of the first video stream, counted by decoding them.
+int countFrames(const QString &path)
+{
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
+                   QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+                   QStringLiteral("-show_entries"), QStringLiteral("stream=nb_read_frames"),
+                   QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+    if (!ffprobe.waitForFinished(60000) || ffprobe.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const int frames = ffprobe.readAllStandardOutput().trimmed().toInt(&ok);
+    return ok ? frames : -1;
+}
+
 struct Run
 {
     int exitCode = -1;
@@ -87,6 +103,28 @@ private:
         profile.write("[Main]\nType=avi\nPara=1\n0=Pace\n\n[Pace]\nSort=3\nReadOnly=1\ncmd=-vf\n"
                       "List=0\nCaption=realtime\nValue=realtime\n");
     }
+    // Twelve seconds with a keyframe every second: four chunks of three.
+    QString longClip()
+    {
+        const QString file = clip(QStringLiteral("long.mp4"));
+        QString log;
+        if (!QFile::exists(file) &&
+            !TestClips::Make(file, 12, QStringLiteral("160x120"),
+                             {QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                              QStringLiteral("-g"), QStringLiteral("25"), QStringLiteral("-c:a"),
+                              QStringLiteral("aac")},
+                             &log))
+            qWarning("%s", qPrintable(log));
+        return file;
+    }
+    // The JSON events of a run's output.
+    static QList<QJsonObject> events(const QString &out)
+    {
+        QList<QJsonObject> found;
+        for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts))
+            found << QJsonDocument::fromJson(line.toUtf8()).object();
+        return found;
+    }
     void emptyOutput()
     {
         QDir(m_out).removeRecursively();
@@ -120,6 +158,9 @@ private Q_SLOTS:
     void shardsExitAsTheWholeRunWould();
     void linkInTheOutputFolder_data();
     void linkInTheOutputFolder();
+    void longFileConvertsInChunks_data();
+    void longFileConvertsInChunks();
+    void interruptedChunksAreNotRedone();
 };
 
 void TestKorvelBatch::initTestCase()
@@ -748,6 +789,122 @@ void TestKorvelBatch::linkInTheOutputFolder()
     QCOMPARE(QFileInfo(link).isSymLink(), !overwrite);
     QCOMPARE(entries(outputDir),
              overwrite ? QStringList{"clip.avi"} : QStringList({"clip.avi", "clip_1.avi"}));
+}
+
+void TestKorvelBatch::longFileConvertsInChunks_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("ext");
+    QTest::addColumn<int>("shards");
+    QTest::newRow("MP4, two jobs") << "MP4 - H.264 Video and AAC Audio"
+                                   << "mp4" << 1;
+    QTest::newRow("AVI, two jobs") << "AVI - MPEG-4 Video and MP3 Audio"
+                                   << "avi" << 1;
+    // Two machines sharing the output folder, as two processes on one.
+    QTest::newRow("MP4, two shards") << "MP4 - H.264 Video and AAC Audio"
+                                     << "mp4" << 2;
+}
+
+void TestKorvelBatch::longFileConvertsInChunks()
+{
+    QFETCH(QString, profile);
+    QFETCH(QString, ext);
+    QFETCH(int, shards);
+    const QString input = longClip();
+    QVERIFY(QFile::exists(input));
+    const QString reference = path(QStringLiteral("whole ") + ext);
+    if (!QFileInfo::exists(reference)) {
+        QVERIFY(QDir().mkpath(reference));
+        const Run whole =
+            run({QStringLiteral("--profile"), profile, QStringLiteral("--output"), reference,
+                 QStringLiteral("--chunk-length"), QStringLiteral("0"), input});
+        QCOMPARE(whole.exitCode, 0);
+    }
+    const QString name = QStringLiteral("long.") + ext;
+
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (int k = 1; k <= shards; ++k) {
+        auto process = std::make_unique<QProcess>();
+        process->start(m_programDir + QStringLiteral("/korvel-batch"),
+                       {QStringLiteral("--profile"), profile, QStringLiteral("--output"), m_out,
+                        QStringLiteral("--chunk-length"), QStringLiteral("3"),
+                        QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("--shard"),
+                        QStringLiteral("%1/%2").arg(k).arg(shards), QStringLiteral("--json"),
+                        input});
+        processes.push_back(std::move(process));
+    }
+    int pieces = 0;
+    int joined = 0;
+    for (auto &process : processes) {
+        QVERIFY(process->waitForFinished(120000));
+        const QString out = QString::fromUtf8(process->readAllStandardOutput());
+        QVERIFY2(process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0,
+                 qPrintable(out + QString::fromUtf8(process->readAllStandardError())));
+        for (const QJsonObject &event : events(out)) {
+            const QString kind = event.value(QStringLiteral("event")).toString();
+            if (kind == QLatin1String("task-ended") && event.contains(QStringLiteral("piece")))
+                ++pieces;
+            if (kind == QLatin1String("joined") &&
+                event.value(QStringLiteral("status")).toString() == QLatin1String("Complete")) {
+                ++joined;
+                QCOMPARE(event.value(QStringLiteral("output")).toString(), m_out + u'/' + name);
+            }
+        }
+    }
+    // The audio and four chunks, each made once by one of the processes,
+    // and one join by whichever made the last.
+    QCOMPARE(pieces, 5);
+    QCOMPARE(joined, 1);
+    // The pieces' folder goes with the join; the run's journal with its end.
+    QCOMPARE(entries(m_out), QStringList{name});
+
+    const QString output = m_out + u'/' + name;
+    QCOMPARE(countFrames(output), countFrames(reference + u'/' + name));
+    QCOMPARE(countFrames(output), 300);
+    const QJsonObject probe = TestClips::Probe(output);
+    QCOMPARE(
+        TestClips::CodecNames(probe, QStringLiteral("audio")),
+        TestClips::CodecNames(TestClips::Probe(reference + u'/' + name), QStringLiteral("audio")));
+    QVERIFY2(qAbs(TestClips::Duration(probe) - 12.0) <= 1.5 / 25,
+             qPrintable(QString::number(TestClips::Duration(probe))));
+}
+
+void TestKorvelBatch::interruptedChunksAreNotRedone()
+{
+    const QString input = longClip();
+    const QStringList arguments{
+        QStringLiteral("--profile"),      QStringLiteral("MP4 - H.264 Video and AAC Audio"),
+        QStringLiteral("--output"),       m_out,
+        QStringLiteral("--chunk-length"), QStringLiteral("3"),
+        QStringLiteral("--json"),         input};
+    // One shard of two: half the pieces, no join.
+    const Run half = run(arguments + QStringList{QStringLiteral("--shard"), QStringLiteral("1/2")});
+    QCOMPARE(half.exitCode, 0);
+    const QStringList left = entries(m_out);
+    QCOMPARE(left.size(), 1);
+    QVERIFY2(left[0].startsWith(QLatin1String(".korvel-chunks-")), qPrintable(left[0]));
+    QCOMPARE(entries(m_out + u'/' + left[0]),
+             (QStringList{"audio.mp4", "chunk-0002.mp4", "chunk-0004.mp4"}));
+
+    // The whole run converts only what is missing, then joins.
+    const Run rest = run(arguments);
+    QCOMPARE(rest.exitCode, 0);
+    QStringList seen;
+    for (const QJsonObject &event : events(rest.out)) {
+        const QString kind = event.value(QStringLiteral("event")).toString();
+        const QString piece = event.value(QStringLiteral("piece")).toString();
+        if (kind == QLatin1String("task-ended"))
+            seen << (event.value(QStringLiteral("resumed")).toBool()
+                         ? QStringLiteral("made ")
+                         : QStringLiteral("converted ")) +
+                        piece;
+        if (kind == QLatin1String("joined"))
+            seen << QStringLiteral("joined ") + event.value(QStringLiteral("status")).toString();
+    }
+    QCOMPARE(seen, (QStringList{"made audio", "converted chunk 1 of 4", "made chunk 2 of 4",
+                                "converted chunk 3 of 4", "made chunk 4 of 4", "joined Complete"}));
+    QCOMPARE(entries(m_out), QStringList{QStringLiteral("long.mp4")});
+    QCOMPARE(countFrames(m_out + QStringLiteral("/long.mp4")), 300);
 }
 
 QTEST_GUILESS_MAIN(TestKorvelBatch)
