@@ -158,6 +158,8 @@ private Q_SLOTS:
     void shardsExitAsTheWholeRunWould();
     void linkInTheOutputFolder_data();
     void linkInTheOutputFolder();
+    void chunkedDryRun_data();
+    void chunkedDryRun();
     void longFileConvertsInChunks_data();
     void longFileConvertsInChunks();
     void interruptedChunksAreNotRedone();
@@ -789,6 +791,44 @@ void TestKorvelBatch::linkInTheOutputFolder()
     QCOMPARE(QFileInfo(link).isSymLink(), !overwrite);
     QCOMPARE(entries(outputDir),
              overwrite ? QStringList{"clip.avi"} : QStringList({"clip.avi", "clip_1.avi"}));
+}
+
+void TestKorvelBatch::chunkedDryRun_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QStringList>("lines"); // what each line begins with, after the encoder
+    QTest::addColumn<QString>("said");
+    QTest::newRow("joinable") << "MP4 - H.264 Video and AAC Audio"
+                              << QStringList{"-i",
+                                             "-t 2.990000 -i",
+                                             "-ss 2.990000 -t 3.000000 -i",
+                                             "-ss 5.990000 -t 3.000000 -i",
+                                             "-ss 8.990000 -i",
+                                             "--join"}
+                              << "";
+    QTest::newRow("no video to join")
+        << "MP3 - Audio Only" << QStringList{"-y -i"}
+        << "korvel-batch: every file is converted whole: the profile's output cannot be joined "
+           "from chunks, as it writes no video\n";
+}
+
+void TestKorvelBatch::chunkedDryRun()
+{
+    QFETCH(QString, profile);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, said);
+    const Run result = run({QStringLiteral("--profile"), profile, QStringLiteral("--output"), m_out,
+                            QStringLiteral("--chunk-length"), QStringLiteral("3"),
+                            QStringLiteral("--dry-run"), longClip()});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.err, said);
+    const QString encoder = m_programDir + QStringLiteral("/wmaspi.dll ");
+    const QStringList printed = result.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(printed.size(), lines.size());
+    for (int i = 0; i < lines.size(); ++i)
+        QVERIFY2(printed[i].startsWith(encoder + lines[i] + u' '), qPrintable(printed[i]));
+    // A dry run makes no folder for pieces.
+    QCOMPARE(entries(m_out), QStringList());
 }
 
 void TestKorvelBatch::longFileConvertsInChunks_data()
