@@ -926,6 +926,17 @@ void TestKorvelBatch::interruptedChunksAreNotRedone()
     QCOMPARE(entries(m_out + u'/' + left[0]),
              (QStringList{"audio.mp4", "chunk-0002.mp4", "chunk-0004.mp4"}));
 
+    // A process of this machine that took the join's lock and died while it
+    // joined: its lock holds no one back.
+    QProcess gone;
+    gone.start(QStringLiteral("sleep"), {QStringLiteral("0.1")});
+    QVERIFY(gone.waitForStarted());
+    const qint64 deadPid = gone.processId();
+    QVERIFY(gone.waitForFinished());
+    QVERIFY(TestFiles::Write(m_out + u'/' + left[0] + QStringLiteral("/join.lock"),
+                             QSysInfo::machineHostName().toUtf8() + ' ' +
+                                 QByteArray::number(deadPid) + '\n'));
+
     // The whole run converts only what is missing, then joins.
     const Run rest = run(arguments);
     QCOMPARE(rest.exitCode, 0);
