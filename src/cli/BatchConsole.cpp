@@ -86,14 +86,7 @@ void BatchConsole::ReportJoin(const ChunkedRun::JoinEnd &end)
                      .arg(StatusText(end.joined ? TaskStatus::Complete : TaskStatus::Failed),
                           end.inputFile, end.joined ? end.outputPath : QStringLiteral("-"),
                           QString::number(end.chunks)));
-    QStringList detail;
-    if (!end.reason.isEmpty())
-        detail << end.reason;
-    detail << end.lines;
-    for (QString &line : detail)
-        line = QStringLiteral("  ") + line;
-    if (!detail.isEmpty())
-        Print(m_err, detail.join(u'\n'));
+    PrintDetail(end.reason, end.lines);
 }
 
 void BatchConsole::BatchStarted()
@@ -174,14 +167,7 @@ void BatchConsole::TaskEnded(const ConversionBatch::TaskEnd &end)
                    piece != m_pieces.cend() ? QStringLiteral(" (%1)").arg(piece->label) : QString(),
                    end.outputPath,
                    end.earlier ? QStringLiteral(" (by the interrupted run)") : QString()));
-    QStringList detail;
-    if (!end.reason.isEmpty())
-        detail << end.reason;
-    detail << end.lines;
-    for (QString &line : detail)
-        line = QStringLiteral("  ") + line;
-    if (!detail.isEmpty())
-        Print(m_err, detail.join(u'\n'));
+    PrintDetail(end.reason, end.lines);
 }
 
 void BatchConsole::BatchEnded(const ConversionBatch::BatchEnd &end)
@@ -299,6 +285,18 @@ void BatchConsole::EndProgressLine()
         return;
     std::fputc('\n', m_err);
     m_progressLineOpen = false;
+}
+
+void BatchConsole::PrintDetail(const QString &reason, const QStringList &lines)
+{
+    QStringList detail;
+    if (!reason.isEmpty())
+        detail << reason;
+    detail << lines;
+    for (QString &line : detail)
+        line = QStringLiteral("  ") + line;
+    if (!detail.isEmpty())
+        Print(m_err, detail.join(u'\n'));
 }
 
 void BatchConsole::Print(std::FILE *stream, const QString &text)

@@ -88,6 +88,9 @@ private:
     void PrintProgressLine();
     void EndProgressLine();
     void Print(std::FILE *stream, const QString &text);
+    // Why a task or join went as it did, and the encoder's last lines,
+    // indented under its line on standard error.
+    void PrintDetail(const QString &reason, const QStringList &lines);
     qint64 Now() const;
 
     TaskTable &m_tasks;

@@ -28,22 +28,6 @@ QByteArray contents(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
 }
 
-// The frames of the first video stream, counted by decoding them.
-int countFrames(const QString &path)
-{
-    QProcess ffprobe;
-    ffprobe.start(QStringLiteral("ffprobe"),
-                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
-                   QStringLiteral("-select_streams"), QStringLiteral("v:0"),
-                   QStringLiteral("-show_entries"), QStringLiteral("stream=nb_read_frames"),
-                   QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
-    if (!ffprobe.waitForFinished(60000) || ffprobe.exitCode() != 0)
-        return -1;
-    bool ok = false;
-    const int frames = ffprobe.readAllStandardOutput().trimmed().toInt(&ok);
-    return ok ? frames : -1;
-}
-
 struct Run
 {
     int exitCode = -1;
@@ -899,8 +883,8 @@ void TestKorvelBatch::longFileConvertsInChunks()
     QCOMPARE(entries(m_out), QStringList{name});
 
     const QString output = m_out + u'/' + name;
-    QCOMPARE(countFrames(output), countFrames(reference + u'/' + name));
-    QCOMPARE(countFrames(output), 300);
+    QCOMPARE(TestClips::DecodedFrames(output), TestClips::DecodedFrames(reference + u'/' + name));
+    QCOMPARE(TestClips::DecodedFrames(output), 300);
     const QJsonObject probe = TestClips::Probe(output);
     QCOMPARE(
         TestClips::CodecNames(probe, QStringLiteral("audio")),
@@ -955,7 +939,7 @@ void TestKorvelBatch::interruptedChunksAreNotRedone()
     QCOMPARE(seen, (QStringList{"made audio", "converted chunk 1 of 4", "made chunk 2 of 4",
                                 "converted chunk 3 of 4", "made chunk 4 of 4", "joined Complete"}));
     QCOMPARE(entries(m_out), QStringList{QStringLiteral("long.mp4")});
-    QCOMPARE(countFrames(m_out + QStringLiteral("/long.mp4")), 300);
+    QCOMPARE(TestClips::DecodedFrames(m_out + QStringLiteral("/long.mp4")), 300);
 }
 
 QTEST_GUILESS_MAIN(TestKorvelBatch)

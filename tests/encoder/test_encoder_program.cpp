@@ -171,32 +171,6 @@ QProcessEnvironment commaLocale(const QString &dir)
     return decimalPoint() == "1,5" ? environment : QProcessEnvironment();
 }
 
-// The ffprobe beside the tests' ffmpeg, as the encoder program finds it.
-QString ffprobe()
-{
-    const QString ffmpeg = TestClips::Ffmpeg();
-    const qsizetype slash = ffmpeg.lastIndexOf(u'/');
-    return qEnvironmentVariable("KORVEL_FFPROBE",
-                                slash < 0 ? QStringLiteral("ffprobe")
-                                          : ffmpeg.left(slash + 1) + QStringLiteral("ffprobe"));
-}
-
-// The video frames ffprobe decodes from a file; -1 when it cannot.
-int decodedFrames(const QString &path)
-{
-    QProcess probe;
-    probe.start(ffprobe(),
-                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
-                 QStringLiteral("-select_streams"), QStringLiteral("v:0"),
-                 QStringLiteral("-show_entries"), QStringLiteral("stream=nb_read_frames"),
-                 QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
-    if (!probe.waitForFinished(60000) || probe.exitCode() != 0)
-        return -1;
-    bool ok = false;
-    const int frames = QString::fromUtf8(probe.readAllStandardOutput()).trimmed().toInt(&ok);
-    return ok ? frames : -1;
-}
-
 } // namespace
 
 // The encoder program run as the converter runs it, over the real ffmpeg.
@@ -1097,7 +1071,7 @@ void TestEncoderProgram::chunkEncodeSeeksBeforeTheInput()
 
     QVERIFY(encodeChunk(QStringLiteral("1"), QStringLiteral("2.000"), output));
 
-    QCOMPARE(decodedFrames(output), 50);
+    QCOMPARE(TestClips::DecodedFrames(output), 50);
 }
 
 void TestEncoderProgram::keyframesOfAClip()
@@ -1202,7 +1176,7 @@ void TestEncoderProgram::joinedChunksMakeTheWholeClip()
     QVERIFY2(second.exitCode == 0, qPrintable(second.output));
     const QString numbered = folder + QStringLiteral("/whole_2.mp4");
     QVERIFY2(second.output.endsWith(savedAs(numbered)), qPrintable(second.output));
-    QCOMPARE(decodedFrames(output), 100);
+    QCOMPARE(TestClips::DecodedFrames(output), 100);
     QCOMPARE(TestClips::CodecNames(TestClips::Probe(output), QStringLiteral("audio")),
              QStringList{"aac"});
     QVERIFY(qAbs(TestClips::Duration(TestClips::Probe(output)) - 4) < 0.1);

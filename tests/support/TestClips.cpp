@@ -129,4 +129,28 @@ double Duration(const QJsonObject &probe)
     return ok ? seconds : -1;
 }
 
+QString Ffprobe()
+{
+    const QString ffmpeg = Ffmpeg();
+    const qsizetype slash = ffmpeg.lastIndexOf(u'/');
+    return qEnvironmentVariable("KORVEL_FFPROBE",
+                                slash < 0 ? QStringLiteral("ffprobe")
+                                          : ffmpeg.left(slash + 1) + QStringLiteral("ffprobe"));
+}
+
+int DecodedFrames(const QString &path)
+{
+    QProcess probe;
+    probe.start(Ffprobe(),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
+                 QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+                 QStringLiteral("-show_entries"), QStringLiteral("stream=nb_read_frames"),
+                 QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+    if (!probe.waitForFinished(60000) || probe.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const int frames = QString::fromUtf8(probe.readAllStandardOutput()).trimmed().toInt(&ok);
+    return ok ? frames : -1;
+}
+
 } // namespace TestClips

@@ -28,4 +28,10 @@ QStringList CodecNames(const QJsonObject &probe, const QString &codecType);
 // The container's duration in seconds, or -1.
 double Duration(const QJsonObject &probe);
 
+// The ffprobe beside Ffmpeg(), or $KORVEL_FFPROBE.
+QString Ffprobe();
+// The frames of the file's first video stream, counted by decoding them
+// (ffprobe -count_frames); -1 when the file cannot be read.
+int DecodedFrames(const QString &path);
+
 } // namespace TestClips
