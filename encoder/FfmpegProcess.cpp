@@ -91,6 +91,20 @@ int createMemoryFile()
 #endif
 }
 
+// Two descriptors of one memory file: [0] read here, [1] written by the
+// child. False, with neither open, when it cannot be made.
+bool createMemoryFilePair(int fds[2])
+{
+    fds[0] = createMemoryFile();
+    fds[1] = fds[0] >= 0 ? fcntl(fds[0], F_DUPFD_CLOEXEC, 0) : -1;
+    if (fds[1] >= 0)
+        return true;
+    if (fds[0] >= 0)
+        close(fds[0]);
+    fds[0] = -1;
+    return false;
+}
+
 std::string systemError(const char *what)
 {
     return std::string(what) + ": " + std::strerror(errno);
@@ -138,15 +152,10 @@ bool FfmpegProcess::Start(const std::string &program, const std::vector<std::str
     // [0] read here, [1] the program's standard error; -1 when it shares
     // the output.
     int errors[2] = {-1, -1};
-    if (output == Output::CollectedApart) {
-        errors[0] = createMemoryFile();
-        errors[1] = errors[0] >= 0 ? fcntl(errors[0], F_DUPFD_CLOEXEC, 0) : -1;
-        if (errors[1] < 0) {
-            m_error = systemError(("cannot create a file for " + m_tool + "'s output").c_str());
-            if (errors[0] >= 0)
-                close(errors[0]);
-            return false;
-        }
+    const std::string noFile = "cannot create a file for " + m_tool + "'s output";
+    if (output == Output::CollectedApart && !createMemoryFilePair(errors)) {
+        m_error = systemError(noFile.c_str());
+        return false;
     }
     const auto closeErrors = [&errors] {
         for (const int fd : errors) {
@@ -155,12 +164,8 @@ bool FfmpegProcess::Start(const std::string &program, const std::vector<std::str
         }
     };
     if (output != Output::Streamed) {
-        ends[0] = createMemoryFile();
-        ends[1] = ends[0] >= 0 ? fcntl(ends[0], F_DUPFD_CLOEXEC, 0) : -1;
-        if (ends[1] < 0) {
-            m_error = systemError(("cannot create a file for " + m_tool + "'s output").c_str());
-            if (ends[0] >= 0)
-                close(ends[0]);
+        if (!createMemoryFilePair(ends)) {
+            m_error = systemError(noFile.c_str());
             closeErrors();
             return false;
         }

@@ -73,9 +73,8 @@ void ChunkedRun::Scan(const TaskTable &list)
     } else {
         for (int row = 0; row < list.Count(); ++row) {
             const ConversionTask task = list.ConversionTaskAt(row);
-            const double end = trimmedEnd(task);
-            const double span = (end >= 0 ? end : task.lengthSec) - task.startSec;
-            if (task.lengthSec > 0 && span > 2.0 * m_settings.chunkLength)
+            if (task.lengthSec > 0 && ChunkPlan::LongEnough(task.startSec, trimmedEnd(task),
+                                                            task.lengthSec, m_settings.chunkLength))
                 m_scanQueue.emplace_back(row, task.inputFile);
         }
     }
@@ -138,13 +137,12 @@ ChunkedRun::Tasks ChunkedRun::Build(const TaskTable &list, TaskTable &tasks,
 {
     Tasks built;
     int counted = 0;
-    const auto take = [&](int listRow, ltvItemData data, const Piece *piece) {
+    const auto take = [&](ltvItemData data, const Piece *piece) {
         const bool mine = m_settings.inShard(counted++);
         if (!mine)
             return -1;
         const int row = tasks.Append(data.InputFile);
         tasks.SetItemData(row, TaskRecord::WholeRow, data);
-        built.listRows << listRow;
         if (piece) {
             built.pieces.insert(row, *piece);
             if (QFileInfo(piece->outputPath).isFile())
@@ -169,7 +167,7 @@ ChunkedRun::Tasks ChunkedRun::Build(const TaskTable &list, TaskTable &tasks,
                                .arg(NameBytes::Quoted(task.inputFile));
         }
         if (chunks.isEmpty()) {
-            take(listRow, data, nullptr);
+            take(data, nullptr);
             continue;
         }
 
@@ -194,7 +192,7 @@ ChunkedRun::Tasks ChunkedRun::Build(const TaskTable &list, TaskTable &tasks,
             source.audioPath = source.folder + ChunkPlan::AudioFileName(m_settings.outputExt);
         const int sourceIndex = int(m_sources.size());
         const auto pieceRow = [&](ltvItemData pieceData, const Piece &piece) {
-            const int row = take(listRow, std::move(pieceData), &piece);
+            const int row = take(std::move(pieceData), &piece);
             if (row >= 0) {
                 source.pending.insert(row);
                 source.mine = true;

@@ -55,8 +55,6 @@ public:
 
     struct Tasks
     {
-        // The rows the batch converts.
-        QList<int> listRows;
         // By row of the batch's list: the pieces among them.
         QHash<int, Piece> pieces;
         // Pieces already made, by a process of the run or an interrupted
@@ -146,7 +144,6 @@ private:
     std::map<int, std::unique_ptr<EncoderProcess>> m_scans;
     // What each scanned file's keyframes give, by list row.
     QHash<int, ChunkPlan::Keyframes> m_keyframes;
-    QHash<int, QList<ChunkPlan::Chunk>> m_chunks;
 
     QList<Source> m_sources;
     // Row of the batch's list -> its source.

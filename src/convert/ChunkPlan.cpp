@@ -105,12 +105,18 @@ std::optional<ChunkPlan::Keyframes> ChunkPlan::ReadKeyframes(const QByteArray &e
     return found;
 }
 
+bool ChunkPlan::LongEnough(double start, double end, double fileLength, double chunkLength)
+{
+    const double spanEnd = end >= 0 ? end : fileLength;
+    return chunkLength > 0 && spanEnd - start > 2 * chunkLength;
+}
+
 QList<ChunkPlan::Chunk> ChunkPlan::Chunks(const Keyframes &keyframes, double start, double end,
                                           double fileLength, double chunkLength)
 {
-    const double spanEnd = end >= 0 ? end : fileLength;
-    if (!(chunkLength > 0) || !(spanEnd - start > 2 * chunkLength))
+    if (!LongEnough(start, end, fileLength, chunkLength))
         return {};
+    const double spanEnd = end >= 0 ? end : fileLength;
     QList<Keyframe> cuts;
     double last = start;
     for (const Keyframe &keyframe : keyframes.keyframes) {

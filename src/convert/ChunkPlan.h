@@ -44,6 +44,10 @@ public:
         // Its length in the joined video; -1 for the last chunk.
         double length = -1;
     };
+    // Whether the span [start, end) of a file fileLength seconds long (end
+    // -1: to the file's end) is long enough to be cut: longer than twice
+    // chunkLength.
+    static bool LongEnough(double start, double end, double fileLength, double chunkLength);
     // The chunks of the span [start, end) of a file fileLength seconds long
     // (end -1: to the file's end): each at least chunkLength long but the
     // last, which is at least half of it. Empty when the span is not longer
