@@ -280,4 +280,11 @@ void FitVideoTag(std::vector<std::string> &arguments)
     }
 }
 
+void FitConversion(std::vector<std::string> &arguments,
+                   const std::function<std::optional<AudioFormat>()> &inputAudio)
+{
+    FitVideoTag(arguments);
+    FitAudioBitrate(arguments, inputAudio);
+}
+
 } // namespace EncoderLimits

@@ -42,4 +42,8 @@ void FitAudioBitrate(std::vector<std::string> &arguments,
 // it. It is left out, so the encoder's own FourCC is written.
 void FitVideoTag(std::vector<std::string> &arguments);
 
+// Every fit above, as a conversion's arguments get them before ffmpeg runs.
+void FitConversion(std::vector<std::string> &arguments,
+                   const std::function<std::optional<AudioFormat>()> &inputAudio);
+
 } // namespace EncoderLimits

@@ -422,8 +422,7 @@ int main(int argc, char **argv)
     return writeOutput(command->arguments, command->outputIndex, command->outputPath,
                        command->replace, dryRun,
                        [](std::vector<std::string> &arguments, const TemporaryOutput &) {
-                           EncoderLimits::FitVideoTag(arguments);
-                           EncoderLimits::FitAudioBitrate(arguments, [&arguments] {
+                           EncoderLimits::FitConversion(arguments, [&arguments] {
                                return ProbeInputAudio(FfmpegProgram(), arguments);
                            });
                            return std::optional<std::string>();

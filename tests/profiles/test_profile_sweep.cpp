@@ -1,3 +1,6 @@
+#include "ArgumentPolicy.h"
+#include "EncoderLimits.h"
+#include "FfmpegCommand.h"
 #include "ProfileOutputs.h"
 #include "TestClips.h"
 #include "process/EncoderProcess.h"
@@ -39,10 +42,21 @@
 // rate or channels, which gives the encoder the same sound (every pair
 // keeps "Original" in it).
 // Each output is read back with ffprobe against what its arguments asked.
+// The conversions of the audio product differ only in their audio options,
+// and starting ffmpeg costs far more than encoding a fraction of a second of
+// sound:
+// they run many to one ffmpeg, each an output of its own with the arguments
+// the encoder program would give ffmpeg for it (its argument policy and its
+// fits applied); a run that fails is redone one conversion at a time through
+// the encoder program, which names the one at fault.
 
 namespace {
 
 const QString ProgramDir = QStringLiteral(KORVEL_PROGRAM_DIR) + u'/';
+
+// Long enough for a few frames at the lowest frame rate offered; each frame
+// more costs seconds over the sweep at 1080p with the slowest settings.
+constexpr double ClipSeconds = 0.3;
 
 QString encoderPath()
 {
@@ -67,6 +81,7 @@ struct Conversion
     QString description; // the choices that differ from the profile's defaults
     QString args;
     bool defaults = false;
+    bool shareFfmpeg = false; // may run as one output of a shared ffmpeg
 };
 
 // Indexes of choices, one per pick list, such that every pair of choices of
@@ -191,7 +206,7 @@ QString checkOutput(const QString &type, const Conversion &conversion, const QSt
                                .toString();
     if (format != container.formatName)
         return QStringLiteral("container %1, not %2").arg(format, container.formatName);
-    if (TestClips::Duration(probe) < 0.3)
+    if (TestClips::Duration(probe) < 0.6 * ClipSeconds)
         return QStringLiteral("lasts %1 s").arg(TestClips::Duration(probe));
 
     const QHash<QString, QString> options = optionsOf(conversion.args);
@@ -273,7 +288,7 @@ QString convert(const QString &type, const Conversion &conversion, const QString
     QProcess encoder;
     encoder.setProcessChannelMode(QProcess::MergedChannels);
     encoder.start(encoderPath(), command.arguments);
-    // A half-second clip takes seconds even at 1080p with the slowest
+    // The clip takes seconds even at 1080p with the slowest
     // settings; a minute means the encoder hangs.
     if (!encoder.waitForFinished(60000)) {
         encoder.kill();
@@ -299,21 +314,131 @@ QString convert(const QString &type, const Conversion &conversion, const QString
     return problem;
 }
 
-// Runs the conversions side by side, as many as the machine has cores;
-// the problems of those that failed, described.
+std::vector<std::string> standardStrings(const QStringList &list)
+{
+    std::vector<std::string> strings;
+    for (const QString &item : list)
+        strings.push_back(item.toStdString());
+    return strings;
+}
+
+// Runs the conversions (of one source) as outputs of one ffmpeg, each with
+// the arguments the encoder program would run it with; their problems, in
+// their order. When ffmpeg fails, each is redone through the encoder program.
+QList<QString> convertTogether(const QString &type, const QList<const Conversion *> &conversions,
+                               const QStringList &outputs)
+{
+    const Source &source = *conversions.front()->source;
+    const EncoderLimits::AudioFormat sourceAudio{source.channels.toInt(),
+                                                 source.sampleRate.toInt()};
+    QList<QString> problems(conversions.size());
+    std::vector<std::string> shared;
+    for (qsizetype i = 0; i < conversions.size(); ++i) {
+        const std::vector<std::string> encoderArguments = standardStrings(
+            EncoderCommand::Conversion(source.path, conversions[i]->args, QString(), outputs[i])
+                .arguments);
+        if (const std::optional<std::string> refusal = ArgumentPolicy::Refusal(encoderArguments)) {
+            problems[i] = QStringLiteral("the encoder program refuses it: ") +
+                          QString::fromStdString(*refusal);
+            continue;
+        }
+        std::optional<FfmpegCommand> command =
+            FfmpegCommand::FromEncoderArguments(encoderArguments);
+        if (!command || command->mode != FfmpegCommand::Mode::Conversion) {
+            problems[i] = QStringLiteral("not a conversion");
+            continue;
+        }
+        EncoderLimits::FitConversion(command->arguments, [&] { return sourceAudio; });
+        // The options after the input, and the output last.
+        const auto first = command->arguments.begin() + qsizetype(command->inputIndex) + 1;
+        if (shared.empty())
+            shared.assign(command->arguments.begin(), first);
+        shared.insert(shared.end(), first, command->arguments.end());
+    }
+    if (shared.empty())
+        return problems;
+
+    QStringList arguments;
+    for (const std::string &argument : shared)
+        arguments << QString::fromStdString(argument);
+    QProcess ffmpeg;
+    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
+    ffmpeg.start(QString::fromStdString(FfmpegProgram()), arguments);
+    const bool finished = ffmpeg.waitForFinished(60000);
+    if (!finished) {
+        ffmpeg.kill();
+        ffmpeg.waitForFinished();
+    }
+    const bool succeeded =
+        finished && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+    for (qsizetype i = 0; i < conversions.size(); ++i) {
+        if (!problems[i].isEmpty())
+            continue;
+        if (succeeded) {
+            problems[i] = checkOutput(type, *conversions[i], outputs[i]);
+            QFile::remove(outputs[i]);
+        } else {
+            QFile::remove(outputs[i]);
+            problems[i] = convert(type, *conversions[i], outputs[i]);
+        }
+    }
+    // Each alone converts, yet not together: the sharing is at fault, and
+    // the sweep must not pass without having converted them.
+    if (!succeeded && std::all_of(problems.begin(), problems.end(),
+                                  [](const QString &problem) { return problem.isEmpty(); })) {
+        problems.front() = QStringLiteral("each converts alone, but ffmpeg fails with them as "
+                                          "outputs of one run: ") +
+                           QString::fromUtf8(ffmpeg.readAll()).right(2000);
+    }
+    return problems;
+}
+
+// Runs the conversions side by side, as many as the machine has cores,
+// those that may share an ffmpeg in groups; the problems of those that
+// failed, described.
 QStringList convertAll(const QString &type, const QList<Conversion> &conversions,
                        const QString &outputDir)
 {
+    const int workerCount = std::max(1, QThread::idealThreadCount());
+    // Small enough groups that every core gets some.
+    constexpr qsizetype GroupSize = 16;
+    QList<QList<qsizetype>> jobs;
+    QList<qsizetype> group;
+    for (qsizetype i = 0; i < conversions.size(); ++i) {
+        if (!conversions[i].shareFfmpeg) {
+            jobs.append(QList<qsizetype>{i});
+            continue;
+        }
+        if (!group.isEmpty() && (group.size() == GroupSize ||
+                                 conversions[group.front()].source != conversions[i].source)) {
+            jobs.append(group);
+            group.clear();
+        }
+        group.append(i);
+    }
+    if (!group.isEmpty())
+        jobs.append(group);
+
     QList<QString> problems(conversions.size());
     std::atomic<qsizetype> next{0};
     const auto work = [&] {
-        for (qsizetype i; (i = next++) < conversions.size();) {
-            const QString output = QStringLiteral("%1/out %2.%3").arg(outputDir).arg(i).arg(type);
-            problems[i] = convert(type, conversions[i], output);
+        for (qsizetype j; (j = next++) < jobs.size();) {
+            QList<const Conversion *> members;
+            QStringList outputs;
+            for (const qsizetype i : jobs[j]) {
+                members.append(&conversions[i]);
+                outputs.append(QStringLiteral("%1/out %2.%3").arg(outputDir).arg(i).arg(type));
+            }
+            const QList<QString> found =
+                members.size() == 1 && !members.front()->shareFfmpeg
+                    ? QList<QString>{convert(type, *members.front(), outputs.front())}
+                    : convertTogether(type, members, outputs);
+            for (qsizetype k = 0; k < found.size(); ++k)
+                problems[jobs[j][k]] = found[k];
         }
     };
     std::vector<std::thread> workers;
-    for (int t = 0; t < std::max(1, QThread::idealThreadCount()); ++t)
+    for (int t = 0; t < workerCount; ++t)
         workers.emplace_back(work);
     for (std::thread &worker : workers)
         worker.join();
@@ -353,7 +478,7 @@ void TestProfileSweep::initTestCase()
              qPrintable(QStringLiteral("no encoder program at ") + encoderPath()));
     QString log;
     m_clip.path = m_dir.filePath(QStringLiteral("clip.mp4"));
-    QVERIFY2(TestClips::Make(m_clip.path, 0.5, QStringLiteral("320x240"),
+    QVERIFY2(TestClips::Make(m_clip.path, ClipSeconds, QStringLiteral("320x240"),
                              {QStringLiteral("-ac"), QStringLiteral("2"),
                               QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")},
                              &log),
@@ -365,7 +490,7 @@ void TestProfileSweep::initTestCase()
     // A phone's HEVC Main 10 clip.
     m_tenBitClip.path = m_dir.filePath(QStringLiteral("phone 10-bit.mp4"));
     m_tenBitClip.tenBit = true;
-    QVERIFY2(TestClips::Make(m_tenBitClip.path, 0.5, QStringLiteral("320x240"),
+    QVERIFY2(TestClips::Make(m_tenBitClip.path, ClipSeconds, QStringLiteral("320x240"),
                              {QStringLiteral("-c:v"), QStringLiteral("libx265"),
                               QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p10le"),
                               QStringLiteral("-tag:v"), QStringLiteral("hvc1"),
@@ -444,7 +569,8 @@ void TestProfileSweep::sweep()
 
     QList<Conversion> conversions;
     QSet<QString> seen;
-    const auto add = [&](const Source *source, const QList<int> &choices, bool isDefault) {
+    const auto add = [&](const Source *source, const QList<int> &choices, bool isDefault,
+                         bool shareFfmpeg = false) {
         EditorValues shown = EditorValues::ShownAfterLoad(profile);
         QStringList changed;
         for (qsizetype k = 0; k < picks.size(); ++k) {
@@ -461,7 +587,7 @@ void TestProfileSweep::sweep()
         seen.insert(source->path + args.value());
         conversions.append({source,
                             changed.isEmpty() ? QStringLiteral("defaults") : changed.join(u", "),
-                            args.value(), isDefault});
+                            args.value(), isDefault, shareFfmpeg});
     };
 
     add(&m_clip, defaults, true);
@@ -532,7 +658,7 @@ void TestProfileSweep::sweep()
         audioRows = grown;
     }
     for (const QList<int> &row : audioRows)
-        add(&m_clip, row, false);
+        add(&m_clip, row, false, true);
 
     double fullProduct = 1;
     for (const int size : sizes)
