@@ -42,13 +42,13 @@
 // rate or channels, which gives the encoder the same sound (every pair
 // keeps "Original" in it).
 // Each output is read back with ffprobe against what its arguments asked.
-// The conversions of the audio product differ only in their audio options,
-// and starting ffmpeg costs far more than encoding a fraction of a second of
-// sound:
-// they run many to one ffmpeg, each an output of its own with the arguments
-// the encoder program would give ffmpeg for it (its argument policy and its
-// fits applied); a run that fails is redone one conversion at a time through
-// the encoder program, which names the one at fault.
+// The defaults convert through the encoder program, as a batch runs them.
+// Starting ffmpeg costs more than converting a fraction of a second, so the
+// other conversions run several to one ffmpeg, each an output of its own
+// with the arguments the encoder program would give ffmpeg for it (its
+// argument policy and its fits applied); a run that fails is redone one
+// conversion at a time through the encoder program, which names the one at
+// fault.
 
 namespace {
 
@@ -80,8 +80,8 @@ struct Conversion
     const Source *source = nullptr;
     QString description; // the choices that differ from the profile's defaults
     QString args;
-    bool defaults = false;
-    bool shareFfmpeg = false; // may run as one output of a shared ffmpeg
+    bool defaults = false; // these convert through the encoder program itself
+    bool hasVideo = true;
 };
 
 // Indexes of choices, one per pick list, such that every pair of choices of
@@ -288,8 +288,8 @@ QString convert(const QString &type, const Conversion &conversion, const QString
     QProcess encoder;
     encoder.setProcessChannelMode(QProcess::MergedChannels);
     encoder.start(encoderPath(), command.arguments);
-    // The clip takes seconds even at 1080p with the slowest
-    // settings; a minute means the encoder hangs.
+    // The clip takes seconds even at 1080p with the slowest settings; a
+    // minute means the encoder hangs.
     if (!encoder.waitForFinished(60000)) {
         encoder.kill();
         encoder.waitForFinished();
@@ -364,7 +364,7 @@ QList<QString> convertTogether(const QString &type, const QList<const Conversion
     QProcess ffmpeg;
     ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
     ffmpeg.start(QString::fromStdString(FfmpegProgram()), arguments);
-    const bool finished = ffmpeg.waitForFinished(60000);
+    const bool finished = ffmpeg.waitForFinished(60000 * int(conversions.size()));
     if (!finished) {
         ffmpeg.kill();
         ffmpeg.waitForFinished();
@@ -399,20 +399,25 @@ QList<QString> convertTogether(const QString &type, const QList<const Conversion
 QStringList convertAll(const QString &type, const QList<Conversion> &conversions,
                        const QString &outputDir)
 {
-    const int workerCount = std::max(1, QThread::idealThreadCount());
-    // Small enough groups that every core gets some.
-    constexpr qsizetype GroupSize = 16;
+    // Groups small enough that every core gets some, and that the encoders
+    // of a group, up to 1080p, fit in memory together.
+    const auto groupSize = [](const Conversion &conversion) -> qsizetype {
+        return conversion.hasVideo ? 4 : 16;
+    };
     QList<QList<qsizetype>> jobs;
     QList<qsizetype> group;
     for (qsizetype i = 0; i < conversions.size(); ++i) {
-        if (!conversions[i].shareFfmpeg) {
+        if (conversions[i].defaults) {
             jobs.append(QList<qsizetype>{i});
             continue;
         }
-        if (!group.isEmpty() && (group.size() == GroupSize ||
-                                 conversions[group.front()].source != conversions[i].source)) {
-            jobs.append(group);
-            group.clear();
+        if (!group.isEmpty()) {
+            const Conversion &first = conversions[group.front()];
+            if (group.size() == groupSize(first) || first.source != conversions[i].source ||
+                first.hasVideo != conversions[i].hasVideo) {
+                jobs.append(group);
+                group.clear();
+            }
         }
         group.append(i);
     }
@@ -430,7 +435,7 @@ QStringList convertAll(const QString &type, const QList<Conversion> &conversions
                 outputs.append(QStringLiteral("%1/out %2.%3").arg(outputDir).arg(i).arg(type));
             }
             const QList<QString> found =
-                members.size() == 1 && !members.front()->shareFfmpeg
+                members.size() == 1 && members.front()->defaults
                     ? QList<QString>{convert(type, *members.front(), outputs.front())}
                     : convertTogether(type, members, outputs);
             for (qsizetype k = 0; k < found.size(); ++k)
@@ -438,7 +443,7 @@ QStringList convertAll(const QString &type, const QList<Conversion> &conversions
         }
     };
     std::vector<std::thread> workers;
-    for (int t = 0; t < workerCount; ++t)
+    for (int t = 0; t < std::max(1, QThread::idealThreadCount()); ++t)
         workers.emplace_back(work);
     for (std::thread &worker : workers)
         worker.join();
@@ -569,8 +574,7 @@ void TestProfileSweep::sweep()
 
     QList<Conversion> conversions;
     QSet<QString> seen;
-    const auto add = [&](const Source *source, const QList<int> &choices, bool isDefault,
-                         bool shareFfmpeg = false) {
+    const auto add = [&](const Source *source, const QList<int> &choices, bool isDefault) {
         EditorValues shown = EditorValues::ShownAfterLoad(profile);
         QStringList changed;
         for (qsizetype k = 0; k < picks.size(); ++k) {
@@ -585,9 +589,9 @@ void TestProfileSweep::sweep()
         if (seen.contains(source->path + args.value()))
             return;
         seen.insert(source->path + args.value());
-        conversions.append({source,
-                            changed.isEmpty() ? QStringLiteral("defaults") : changed.join(u", "),
-                            args.value(), isDefault, shareFfmpeg});
+        conversions.append(
+            {source, changed.isEmpty() ? QStringLiteral("defaults") : changed.join(u", "),
+             args.value(), isDefault, !optionsOf(args.value()).contains(QStringLiteral("-vn"))});
     };
 
     add(&m_clip, defaults, true);
@@ -658,7 +662,7 @@ void TestProfileSweep::sweep()
         audioRows = grown;
     }
     for (const QList<int> &row : audioRows)
-        add(&m_clip, row, false, true);
+        add(&m_clip, row, false);
 
     double fullProduct = 1;
     for (const int size : sizes)

@@ -117,9 +117,12 @@ void TestMainPreview::initTestCase()
              qPrintable(log));
     QFile random(clip("random.avi"));
     QVERIFY(random.open(QIODevice::WriteOnly));
+    // The same bytes on every run: a file the framework reads differently
+    // from run to run would make a failure impossible to repeat.
+    QRandomGenerator generator(20261213);
     QByteArray bytes(64 * 1024, Qt::Uninitialized);
     for (char &byte : bytes)
-        byte = char(QRandomGenerator::global()->bounded(256));
+        byte = char(generator.bounded(256));
     random.write(bytes);
     random.close();
     QFile empty(clip("empty.mp4"));
