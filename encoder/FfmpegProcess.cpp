@@ -152,9 +152,11 @@ bool FfmpegProcess::Start(const std::string &program, const std::vector<std::str
     // [0] read here, [1] the program's standard error; -1 when it shares
     // the output.
     int errors[2] = {-1, -1};
-    const std::string noFile = "cannot create a file for " + m_tool + "'s output";
+    const auto noFile = [this] {
+        m_error = systemError(("cannot create a file for " + m_tool + "'s output").c_str());
+    };
     if (output == Output::CollectedApart && !createMemoryFilePair(errors)) {
-        m_error = systemError(noFile.c_str());
+        noFile();
         return false;
     }
     const auto closeErrors = [&errors] {
@@ -165,7 +167,7 @@ bool FfmpegProcess::Start(const std::string &program, const std::vector<std::str
     };
     if (output != Output::Streamed) {
         if (!createMemoryFilePair(ends)) {
-            m_error = systemError(noFile.c_str());
+            noFile();
             closeErrors();
             return false;
         }

@@ -12,6 +12,12 @@
 
 namespace {
 
+// Where the span [start, end) ends: end -1 stands for the file's end.
+double spanEndOf(double end, double fileLength)
+{
+    return end >= 0 ? end : fileLength;
+}
+
 // Where a chunk's reading starts and ends: a quarter of a frame before its
 // keyframe, so the keyframe is the chunk's first frame and the frame before
 // it the previous chunk's last, whatever the rounding of the times on the
@@ -107,8 +113,7 @@ std::optional<ChunkPlan::Keyframes> ChunkPlan::ReadKeyframes(const QByteArray &e
 
 bool ChunkPlan::LongEnough(double start, double end, double fileLength, double chunkLength)
 {
-    const double spanEnd = end >= 0 ? end : fileLength;
-    return chunkLength > 0 && spanEnd - start > 2 * chunkLength;
+    return chunkLength > 0 && spanEndOf(end, fileLength) - start > 2 * chunkLength;
 }
 
 QList<ChunkPlan::Chunk> ChunkPlan::Chunks(const Keyframes &keyframes, double start, double end,
@@ -116,7 +121,7 @@ QList<ChunkPlan::Chunk> ChunkPlan::Chunks(const Keyframes &keyframes, double sta
 {
     if (!LongEnough(start, end, fileLength, chunkLength))
         return {};
-    const double spanEnd = end >= 0 ? end : fileLength;
+    const double spanEnd = spanEndOf(end, fileLength);
     QList<Keyframe> cuts;
     double last = start;
     for (const Keyframe &keyframe : keyframes.keyframes) {

@@ -1,4 +1,5 @@
 #include "ArgumentPolicy.h"
+#include "support/StringLists.h"
 
 #include <QtTest>
 
@@ -6,14 +7,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string> S(const QStringList &list)
-{
-    std::vector<std::string> result;
-    for (const QString &item : list)
-        result.push_back(item.toStdString());
-    return result;
-}
 
 // A conversion's command line with options between the input and output.
 QStringList conversion(const QString &options)
@@ -264,7 +257,7 @@ void TestArgumentPolicy::refusal()
     QFETCH(QStringList, arguments);
     QFETCH(QString, refusal);
 
-    const std::optional<std::string> found = ArgumentPolicy::Refusal(S(arguments));
+    const std::optional<std::string> found = ArgumentPolicy::Refusal(StringLists::ToStd(arguments));
 
     QCOMPARE(QString::fromStdString(found.value_or("")), refusal);
 }

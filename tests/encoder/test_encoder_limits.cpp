@@ -1,5 +1,6 @@
 #include "EncoderLimits.h"
 #include "TestClips.h"
+#include "support/StringLists.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -15,22 +16,6 @@ Q_DECLARE_METATYPE(std::optional<AudioFormat>)
 namespace {
 
 const QString EncoderPath = QStringLiteral(KORVEL_PROGRAM_DIR "/wmaspi.dll");
-
-std::vector<std::string> toStd(const QStringList &list)
-{
-    std::vector<std::string> result;
-    for (const QString &item : list)
-        result.push_back(item.toStdString());
-    return result;
-}
-
-QStringList fromStd(const std::vector<std::string> &list)
-{
-    QStringList result;
-    for (const std::string &item : list)
-        result << QString::fromStdString(item);
-    return result;
-}
 
 QJsonObject firstStream(const QJsonObject &probe, const QString &type)
 {
@@ -187,7 +172,7 @@ void TestEncoderLimits::audioBitrate()
     // An output whose name looks like an option is still the output.
     const QStringList tail{QStringLiteral("-ac")};
     std::vector<std::string> arguments =
-        toStd(head + options.split(u' ', Qt::SkipEmptyParts) + tail);
+        StringLists::ToStd(head + options.split(u' ', Qt::SkipEmptyParts) + tail);
     bool asked = false;
     EncoderLimits::FitAudioBitrate(arguments, [&]() -> std::optional<AudioFormat> {
         asked = true;
@@ -195,7 +180,7 @@ void TestEncoderLimits::audioBitrate()
             return std::nullopt;
         return AudioFormat{inputChannels, inputRate};
     });
-    QCOMPARE(fromStd(arguments), head + fitted.split(u' ', Qt::SkipEmptyParts) + tail);
+    QCOMPARE(StringLists::FromStd(arguments), head + fitted.split(u' ', Qt::SkipEmptyParts) + tail);
     QCOMPARE(asked, inputAsked);
 }
 
@@ -224,9 +209,9 @@ void TestEncoderLimits::videoTag()
     const QStringList head{QStringLiteral("-y"), QStringLiteral("-i"), QStringLiteral("in.mp4")};
     const QStringList tail{QStringLiteral("out.avi")};
     std::vector<std::string> arguments =
-        toStd(head + options.split(u' ', Qt::SkipEmptyParts) + tail);
+        StringLists::ToStd(head + options.split(u' ', Qt::SkipEmptyParts) + tail);
     EncoderLimits::FitVideoTag(arguments);
-    QCOMPARE(fromStd(arguments), head + fitted.split(u' ', Qt::SkipEmptyParts) + tail);
+    QCOMPARE(StringLists::FromStd(arguments), head + fitted.split(u' ', Qt::SkipEmptyParts) + tail);
 }
 
 void TestEncoderLimits::refusedChoicesConvert_data()

@@ -1,6 +1,7 @@
 #include "FfmpegCommand.h"
 #include "ProbeSummary.h"
 #include "ProgressRewriter.h"
+#include "support/StringLists.h"
 
 #include <QtTest>
 
@@ -12,22 +13,6 @@ namespace {
 QString Q(const std::string &text)
 {
     return QString::fromStdString(text);
-}
-
-QStringList Q(const std::vector<std::string> &list)
-{
-    QStringList result;
-    for (const std::string &item : list)
-        result << Q(item);
-    return result;
-}
-
-std::vector<std::string> S(const QStringList &list)
-{
-    std::vector<std::string> result;
-    for (const QString &item : list)
-        result.push_back(item.toStdString());
-    return result;
 }
 
 } // namespace
@@ -109,10 +94,10 @@ void TestEncoderOutput::ffmpegArguments()
     QFETCH(QStringList, encoderArguments);
     QFETCH(QString, outputPath);
 
-    const auto command = FfmpegCommand::FromEncoderArguments(S(encoderArguments));
+    const auto command = FfmpegCommand::FromEncoderArguments(StringLists::ToStd(encoderArguments));
 
     QVERIFY(command.has_value());
-    QTEST(Q(command->arguments), "ffmpegArguments");
+    QTEST(StringLists::FromStd(command->arguments), "ffmpegArguments");
     QCOMPARE(command->mode, encoderArguments.size() == 2 ? FfmpegCommand::Mode::Probe
                                                          : FfmpegCommand::Mode::Conversion);
     QCOMPARE(Q(command->outputPath), outputPath);
@@ -145,7 +130,7 @@ void TestEncoderOutput::shellCommandLine_data()
 void TestEncoderOutput::shellCommandLine()
 {
     QFETCH(QStringList, words);
-    QTEST(Q(ShellCommandLine(S(words))), "line");
+    QTEST(Q(ShellCommandLine(StringLists::ToStd(words))), "line");
 }
 
 void TestEncoderOutput::videoStream_data()
@@ -300,7 +285,7 @@ void TestEncoderOutput::progressLinesSplitAcrossPieces()
     }
     lines.push_back(rewriter.Finish());
 
-    QCOMPARE(Q(lines),
+    QCOMPARE(StringLists::FromStd(lines),
              (QStringList{"Output #0, avi, to 'o.avi':\n", "frame=1 time=1.00 bitrate=1\r",
                           "frame=2 time=2.00 bitrate=1\r", "video:5kB"}));
 }

@@ -6,6 +6,7 @@
 #include "process/EncoderProcess.h"
 #include "process/WindowsCommandLine.h"
 #include "profiles/EncoderArgs.h"
+#include "support/StringLists.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -314,14 +315,6 @@ QString convert(const QString &type, const Conversion &conversion, const QString
     return problem;
 }
 
-std::vector<std::string> standardStrings(const QStringList &list)
-{
-    std::vector<std::string> strings;
-    for (const QString &item : list)
-        strings.push_back(item.toStdString());
-    return strings;
-}
-
 // Runs the conversions (of one source) as outputs of one ffmpeg, each with
 // the arguments the encoder program would run it with; their problems, in
 // their order. When ffmpeg fails, each is redone through the encoder program.
@@ -334,7 +327,7 @@ QList<QString> convertTogether(const QString &type, const QList<const Conversion
     QList<QString> problems(conversions.size());
     std::vector<std::string> shared;
     for (qsizetype i = 0; i < conversions.size(); ++i) {
-        const std::vector<std::string> encoderArguments = standardStrings(
+        const std::vector<std::string> encoderArguments = StringLists::ToStd(
             EncoderCommand::Conversion(source.path, conversions[i]->args, QString(), outputs[i])
                 .arguments);
         if (const std::optional<std::string> refusal = ArgumentPolicy::Refusal(encoderArguments)) {
@@ -358,12 +351,9 @@ QList<QString> convertTogether(const QString &type, const QList<const Conversion
     if (shared.empty())
         return problems;
 
-    QStringList arguments;
-    for (const std::string &argument : shared)
-        arguments << QString::fromStdString(argument);
     QProcess ffmpeg;
     ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
-    ffmpeg.start(QString::fromStdString(FfmpegProgram()), arguments);
+    ffmpeg.start(QString::fromStdString(FfmpegProgram()), StringLists::FromStd(shared));
     const bool finished = ffmpeg.waitForFinished(60000 * int(conversions.size()));
     if (!finished) {
         ffmpeg.kill();

@@ -1,4 +1,5 @@
 #include "FakeEncoderProcess.h"
+#include "StringLists.h"
 
 #include "EncoderContract.h"
 #include "FfmpegCommand.h"
@@ -34,9 +35,7 @@ FakeEncoderProcess::~FakeEncoderProcess()
 QString FakeEncoderProcess::ReadCommandLine(const QStringList &arguments,
                                             FakeEncoder::Run &run) const
 {
-    std::vector<std::string> args;
-    for (const QString &argument : arguments)
-        args.push_back(argument.toStdString());
+    const std::vector<std::string> args = StringLists::ToStd(arguments);
     // The encoder program's own reading decides the form and the output.
     const std::optional<FfmpegCommand> read = FfmpegCommand::FromEncoderArguments(args);
     if (!read)
