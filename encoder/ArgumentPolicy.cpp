@@ -9,9 +9,13 @@ namespace {
 // What follows an option on ffmpeg's command line.
 enum class Takes {
     Nothing,
-    Value,       // one value, used as it is
-    FilterGraph, // one value, a filter graph
-    Muxer,       // one value, the name of a muxer
+    Value,             // one value, used as it is
+    FilterGraph,       // one value, a filter graph
+    Muxer,             // one value, the name of a muxer
+    Codec,             // one value, the name of an encoder
+    Flags,             // one value, codec flags ("+bitexact")
+    Bitstream,         // one value, a list of bitstream filters
+    EncoderParameters, // one value, an encoder library's "key=value:..." list
 };
 
 struct Option
@@ -32,7 +36,7 @@ constexpr std::array Options = std::to_array<Option>({
     {"ab", Takes::Value},
     {"abr", Takes::Value},
     {"ac", Takes::Value},
-    {"acodec", Takes::Value},
+    {"acodec", Takes::Codec},
     {"af", Takes::FilterGraph},
     {"aframes", Takes::Value},
     {"alternate_scan", Takes::Value},
@@ -55,15 +59,16 @@ constexpr std::array Options = std::to_array<Option>({
     {"bitexact", Takes::Nothing},
     {"bits_per_mb", Takes::Value},
     {"brand", Takes::Value},
+    {"bsf", Takes::Bitstream},
     {"bt", Takes::Value},
     {"bufsize", Takes::Value},
-    {"c", Takes::Value},
+    {"c", Takes::Codec},
     {"ch_layout", Takes::Value},
     {"channel_layout", Takes::Value},
     {"cluster_size_limit", Takes::Value},
     {"cluster_time_limit", Takes::Value},
     {"cmp", Takes::Value},
-    {"codec", Takes::Value},
+    {"codec", Takes::Codec},
     {"coder", Takes::Value},
     {"color_primaries", Takes::Value},
     {"color_range", Takes::Value},
@@ -86,7 +91,7 @@ constexpr std::array Options = std::to_array<Option>({
     {"field_order", Takes::Value},
     {"filter", Takes::FilterGraph},
     {"filter_threads", Takes::Value},
-    {"flags", Takes::Value},
+    {"flags", Takes::Flags},
     {"force_key_frames", Takes::Value},
     {"forced-idr", Takes::Value},
     {"fps_mode", Takes::Value},
@@ -112,6 +117,7 @@ constexpr std::array Options = std::to_array<Option>({
     {"map_metadata", Takes::Value},
     {"max_muxing_queue_size", Takes::Value},
     {"maxrate", Takes::Value},
+    {"max_interleave_delta", Takes::Value},
     {"mbd", Takes::Value},
     {"mbtree", Takes::Value},
     {"me_method", Takes::Value},
@@ -154,6 +160,7 @@ constexpr std::array Options = std::to_array<Option>({
     {"s", Takes::Value},
     {"sample_fmt", Takes::Value},
     {"sc_threshold", Takes::Value},
+    {"scodec", Takes::Codec},
     {"shortest", Takes::Nothing},
     {"slices", Takes::Value},
     {"sn", Takes::Nothing},
@@ -181,7 +188,7 @@ constexpr std::array Options = std::to_array<Option>({
     {"v", Takes::Value},
     {"vb", Takes::Value},
     {"vbr", Takes::Value},
-    {"vcodec", Takes::Value},
+    {"vcodec", Takes::Codec},
     {"vendor", Takes::Value},
     {"vf", Takes::FilterGraph},
     {"vframes", Takes::Value},
@@ -192,6 +199,8 @@ constexpr std::array Options = std::to_array<Option>({
     {"weightp", Takes::Value},
     {"write_crc32", Takes::Value},
     {"write_tmcd", Takes::Value},
+    {"x264-params", Takes::EncoderParameters},
+    {"x265-params", Takes::EncoderParameters},
     {"y", Takes::Nothing},
 });
 
@@ -236,6 +245,7 @@ constexpr std::array FileMuxers = std::to_array<std::string_view>({
 constexpr std::array Filters = std::to_array<std::string_view>({
     // video
     "atadenoise",
+    "blackdetect",
     "boxblur",
     "bwdif",
     "cas",
@@ -254,6 +264,7 @@ constexpr std::array Filters = std::to_array<std::string_view>({
     "dejudder",
     "delogo",
     "doubleweave",
+    "drawbox",
     "edgedetect",
     "eq",
     "fade",
@@ -265,6 +276,7 @@ constexpr std::array Filters = std::to_array<std::string_view>({
     "framerate",
     "framestep",
     "gblur",
+    "gradfun",
     "hflip",
     "histeq",
     "hqdn3d",
@@ -307,8 +319,10 @@ constexpr std::array Filters = std::to_array<std::string_view>({
     "spp",
     "fspp",
     "swapuv",
+    "tblend",
     "telecine",
     "thumbnail",
+    "tonemap",
     "tinterlace",
     "tmix",
     "tpad",
@@ -336,6 +350,7 @@ constexpr std::array Filters = std::to_array<std::string_view>({
     "aformat",
     "agate",
     "alimiter",
+    "amerge",
     "anlmdn",
     "anull",
     "apad",
@@ -356,6 +371,7 @@ constexpr std::array Filters = std::to_array<std::string_view>({
     "bandreject",
     "bass",
     "channelmap",
+    "channelsplit",
     "compand",
     "crystalizer",
     "dcshift",
@@ -375,6 +391,181 @@ constexpr std::array Filters = std::to_array<std::string_view>({
     "treble",
     "volume",
     "volumedetect",
+});
+
+// Bitstream filters rewrite the packets they are given and open nothing.
+constexpr std::array BitstreamFilters = std::to_array<std::string_view>({
+    "aac_adtstoasc",
+    "av1_frame_merge",
+    "av1_frame_split",
+    "av1_metadata",
+    "chomp",
+    "dca_core",
+    "dump_extra",
+    "dv_error_marker",
+    "eac3_core",
+    "extract_extradata",
+    "filter_units",
+    "h264_metadata",
+    "h264_mp4toannexb",
+    "h264_redundant_pps",
+    "hapqa_extract",
+    "hevc_metadata",
+    "hevc_mp4toannexb",
+    "imxdump",
+    "mjpeg2jpeg",
+    "mjpegadump",
+    "mp3decomp",
+    "mpeg2_metadata",
+    "mpeg4_unpack_bframes",
+    "noise",
+    "null",
+    "opus_metadata",
+    "pcm_rechunk",
+    "pgs_frame_merge",
+    "prores_metadata",
+    "remove_extra",
+    "setts",
+    "trace_headers",
+    "truehd_core",
+    "vp9_metadata",
+    "vp9_raw_reorder",
+    "vp9_superframe",
+    "vp9_superframe_split",
+});
+
+// Keys of x264's and x265's parameter lists that set how they encode and
+// open nothing. Left out are those that name a file (stats, qpfile, cqmfile,
+// tcfile-in/-out, dump-yuv, csv, analysis-save/-load, zonefile, lambda-file,
+// scaling-list, recon, dhdr10-info, dolby-vision-rpu, opencl-clbin, ...)
+// and zones, which x265 can also take from a file.
+constexpr std::array EncoderParameterKeys = std::to_array<std::string_view>({
+    "8x8dct",
+    "amp",
+    "aq-mode",
+    "aq-strength",
+    "aud",
+    "b-adapt",
+    "b-bias",
+    "b-intra",
+    "b-pyramid",
+    "bframes",
+    "bitrate",
+    "bluray-compat",
+    "cabac",
+    "cbqpoffs",
+    "chromaloc",
+    "colormatrix",
+    "colorprim",
+    "constrained-intra",
+    "cplxblur",
+    "crf",
+    "crf-max",
+    "crqpoffs",
+    "ctu",
+    "cutree",
+    "deadzone-inter",
+    "deadzone-intra",
+    "deblock",
+    "direct",
+    "early-skip",
+    "fast-pskip",
+    "fast-intra",
+    "force-cfr",
+    "frame-threads",
+    "fullrange",
+    "hdr10",
+    "hdr10-opt",
+    "high-tier",
+    "hrd",
+    "info",
+    "ipratio",
+    "keyint",
+    "level",
+    "level-idc",
+    "limit-modes",
+    "limit-refs",
+    "log-level",
+    "lookahead-slices",
+    "lookahead-threads",
+    "lossless",
+    "master-display",
+    "max-cll",
+    "max-merge",
+    "max-tu-size",
+    "mbtree",
+    "me",
+    "merange",
+    "min-cu-size",
+    "min-keyint",
+    "mixed-refs",
+    "nal-hrd",
+    "no-deblock",
+    "nr",
+    "open-gop",
+    "overscan",
+    "partitions",
+    "pbratio",
+    "pme",
+    "pmode",
+    "pools",
+    "psnr",
+    "psy",
+    "psy-rd",
+    "psy-rdoq",
+    "qcomp",
+    "qg-size",
+    "qp",
+    "qpmax",
+    "qpmin",
+    "qpstep",
+    "range",
+    "rc-lookahead",
+    "rd",
+    "rdoq-level",
+    "rect",
+    "ref",
+    "repeat-headers",
+    "rskip",
+    "sao",
+    "sar",
+    "scenecut",
+    "slice-max-mbs",
+    "slice-max-size",
+    "slices",
+    "sliced-threads",
+    "ssim",
+    "strong-intra-smoothing",
+    "subme",
+    "sync-lookahead",
+    "threads",
+    "transfer",
+    "trellis",
+    "tu-inter-depth",
+    "tu-intra-depth",
+    "vbv-bufsize",
+    "vbv-init",
+    "vbv-maxrate",
+    "videoformat",
+    "weightb",
+    "weightp",
+    "wpp",
+});
+
+// Parts of encoder names that mark an encoder driving a device (a GPU, a
+// hardware codec under /dev), which ffmpeg then opens.
+constexpr std::array DeviceEncoderMarks = std::to_array<std::string_view>({
+    "_amf",
+    "_mediacodec",
+    "_mf",
+    "_omx",
+    "_qsv",
+    "_rkmpp",
+    "_v4l2m2m",
+    "_vaapi",
+    "_videotoolbox",
+    "_vulkan",
+    "nvenc",
 });
 
 template <typename List> bool contains(const List &list, std::string_view name)
@@ -414,73 +605,39 @@ std::string refusedOption(std::string_view option)
     return "the profile's arguments may not use the option " + shown(option);
 }
 
-// ffmpeg's blanks around the tokens of a filter graph.
-bool isBlank(char c)
+// The characters that give ffmpeg's graph syntax a second reading: labels,
+// quotes, escapes, a second chain, and control characters (which ffmpeg
+// skips as blanks in some places and keeps in others). A graph without them
+// is a plain chain, which every reader splits the same way: at each comma
+// into filters, at a filter's first '=' into its name and options.
+bool hasGraphSyntax(std::string_view graph)
 {
-    return c == ' ' || c == '\n' || c == '\t' || c == '\r';
+    return std::any_of(graph.begin(), graph.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f || c == '[' || c == ']' || c == '\'' || c == '\\' ||
+               c == ';';
+    });
 }
 
-void skipBlanks(std::string_view text, std::size_t &at)
+// A token of a plain chain as ffmpeg's av_get_token gives it: the blanks
+// around it dropped.
+std::string_view trimBlanks(std::string_view text)
 {
-    while (at < text.size() && isBlank(text[at]))
-        ++at;
-}
-
-// A token as ffmpeg's av_get_token reads it: leading blanks skipped, a
-// backslash takes the next character as it is, single quotes take
-// everything up to the next one as it is, and the token ends before any of
-// the terminators outside quotes; trailing blanks that were neither quoted
-// nor escaped are dropped.
-std::string readToken(std::string_view text, std::size_t &at, std::string_view terminators)
-{
-    skipBlanks(text, at);
-    std::string token;
-    std::size_t kept = 0; // the length no trailing blank may cut into
-    while (at < text.size() && terminators.find(text[at]) == std::string_view::npos) {
-        const char c = text[at++];
-        if (c == '\\' && at < text.size()) {
-            token += text[at++];
-            kept = token.size();
-        } else if (c == '\'') {
-            while (at < text.size() && text[at] != '\'')
-                token += text[at++];
-            if (at < text.size()) {
-                ++at;
-                kept = token.size();
-            }
-        } else {
-            token += c;
-        }
-    }
-    while (token.size() > kept && isBlank(token.back()))
-        token.pop_back();
-    return token;
-}
-
-// Labels ("[in]") before or after a filter; false for an unclosed one.
-bool skipLabels(std::string_view text, std::size_t &at)
-{
-    skipBlanks(text, at);
-    while (at < text.size() && text[at] == '[') {
-        const std::size_t close = text.find(']', at);
-        if (close == std::string_view::npos)
-            return false;
-        at = close + 1;
-        skipBlanks(text, at);
-    }
-    return true;
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return text;
 }
 
 // Newer ffmpeg loads an option's value from a file when its name begins
-// with "/". Every piece between colons is looked at, escaped colons too: a
-// refusal more than ffmpeg would need, never one less.
+// with "/". Every piece between colons is looked at.
 bool loadsOptionFromFile(std::string_view options)
 {
     std::size_t start = 0;
     while (start <= options.size()) {
-        std::size_t at = start;
-        skipBlanks(options, at);
-        if (at < options.size() && options[at] == '/')
+        const std::string_view piece = trimBlanks(options.substr(start));
+        if (!piece.empty() && piece.front() == '/')
             return true;
         const std::size_t colon = options.find(':', start);
         if (colon == std::string_view::npos)
@@ -495,29 +652,23 @@ bool loadsOptionFromFile(std::string_view options)
 std::optional<std::vector<ArgumentPolicy::Filter>>
 ArgumentPolicy::ReadFilterGraph(std::string_view graph)
 {
+    if (hasGraphSyntax(graph))
+        return std::nullopt;
     std::vector<Filter> read;
-    std::size_t at = 0;
-    for (;;) {
-        if (!skipLabels(graph, at))
-            return std::nullopt;
-        const std::size_t begin = at;
+    for (std::size_t at = 0; at <= graph.size();) {
+        const std::size_t comma = std::min(graph.find(',', at), graph.size());
+        const std::string_view written = graph.substr(at, comma - at);
+        const std::size_t equals = written.find('=');
         Filter filter;
-        filter.name = readToken(graph, at, "=,;[");
-        if (at < graph.size() && graph[at] == '=') {
-            ++at;
-            filter.options = readToken(graph, at, "[],;");
-        }
-        filter.written = std::string(graph.substr(begin, at - begin));
+        filter.name = trimBlanks(written.substr(0, equals));
+        if (equals != std::string_view::npos)
+            filter.options = trimBlanks(written.substr(equals + 1));
         filter.name = filter.name.substr(0, filter.name.find('@'));
+        filter.written = written;
         read.push_back(std::move(filter));
-        if (!skipLabels(graph, at))
-            return std::nullopt;
-        if (at == graph.size())
-            return read;
-        if (graph[at] != ',' && graph[at] != ';')
-            return std::nullopt;
-        ++at;
+        at = comma + 1;
     }
+    return read;
 }
 
 std::optional<std::string> ArgumentPolicy::FilterGraphRefusal(std::string_view option,
@@ -527,7 +678,11 @@ std::optional<std::string> ArgumentPolicy::FilterGraphRefusal(std::string_view o
     const auto unnamed = [](const Filter &filter) {
         return filter.name.empty();
     };
-    if (!read || std::any_of(read->begin(), read->end(), unnamed))
+    if (!read)
+        return "the profile's arguments may hold only a plain chain of filters (no labels, quotes, "
+               "escapes or ';'): " +
+               shown(option) + " " + shown(graph);
+    if (std::any_of(read->begin(), read->end(), unnamed))
         return "the profile's arguments hold a filter graph that cannot be read: " + shown(option) +
                " " + shown(graph);
     for (const Filter &filter : *read) {
@@ -564,7 +719,95 @@ bool ArgumentPolicy::IsFileMuxer(std::string_view name)
     return contains(FileMuxers, name);
 }
 
-std::optional<std::string> ArgumentPolicy::Refusal(const std::vector<std::string> &arguments)
+namespace {
+
+// Why a list of bitstream filters ("name[=options],...") may not run. Its
+// options are read with ffmpeg's quotes and escapes, so those are refused
+// as in a filter graph.
+std::optional<std::string> bitstreamRefusal(const std::string &word, const std::string &value)
+{
+    if (hasGraphSyntax(value))
+        return "the profile's arguments may hold only a plain list of bitstream filters (no "
+               "labels, quotes, escapes or ';'): " +
+               shown(word) + " " + shown(value);
+    for (std::size_t at = 0; at <= value.size();) {
+        const std::size_t comma = std::min(value.find(',', at), value.size());
+        const std::string_view written = std::string_view(value).substr(at, comma - at);
+        const std::string_view name = written.substr(0, written.find('='));
+        if (!contains(BitstreamFilters, name))
+            return "the profile's arguments may not use the bitstream filter \"" + shown(name) +
+                   "\": " + shown(word) + " " + shown(value);
+        at = comma + 1;
+    }
+    return std::nullopt;
+}
+
+// Why an encoder library's "key=value:key=value" list may not run: each key
+// must be one that opens nothing ("no-" before it turns it off).
+std::optional<std::string> encoderParametersRefusal(const std::string &word,
+                                                    const std::string &value)
+{
+    if (hasGraphSyntax(value))
+        return "the profile's arguments may hold only plain key=value pairs (no quotes, escapes, "
+               "brackets or ';'): " +
+               shown(word) + " " + shown(value);
+    for (std::size_t at = 0; at <= value.size();) {
+        const std::size_t colon = std::min(value.find(':', at), value.size());
+        const std::string_view pair = std::string_view(value).substr(at, colon - at);
+        std::string_view key = trimBlanks(pair.substr(0, pair.find('=')));
+        if (key.substr(0, 3) == "no-")
+            key.remove_prefix(3);
+        if (!contains(EncoderParameterKeys, key))
+            return "the profile's arguments may not set the encoder parameter \"" +
+                   shown(trimBlanks(pair.substr(0, pair.find('=')))) + "\": " + shown(word) + " " +
+                   shown(value);
+        at = colon + 1;
+    }
+    return std::nullopt;
+}
+
+// Why an option's value may not run; nothing when it may.
+std::optional<std::string> valueRefusal(const std::string &word, Takes takes,
+                                        const std::string &value)
+{
+    switch (takes) {
+    case Takes::Nothing:
+    case Takes::Value:
+        return std::nullopt;
+    case Takes::Muxer:
+        if (contains(FileMuxers, value))
+            return std::nullopt;
+        return "the profile's arguments may not use the output format \"" + shown(value) +
+               "\": " + shown(word) + " " + shown(value);
+    case Takes::FilterGraph:
+        return ArgumentPolicy::FilterGraphRefusal(word, value);
+    case Takes::Codec:
+        for (const std::string_view mark : DeviceEncoderMarks) {
+            if (value.find(mark) != std::string::npos)
+                return "the profile's arguments may not use an encoder that drives a device: " +
+                       shown(word) + " " + shown(value);
+        }
+        return std::nullopt;
+    case Takes::Flags:
+        // A pass of a two-pass encode keeps its statistics in a file of the
+        // encoder's choosing (libxvid: always under /tmp).
+        if (value.find("pass1") != std::string::npos || value.find("pass2") != std::string::npos)
+            return "the profile's arguments may not ask for a pass of a two-pass encode: " +
+                   shown(word) + " " + shown(value);
+        return std::nullopt;
+    case Takes::Bitstream:
+        return bitstreamRefusal(word, value);
+    case Takes::EncoderParameters:
+        return encoderParametersRefusal(word, value);
+    }
+    return std::nullopt;
+}
+
+// Reads a conversion's command line as ffmpeg will: why it may not run,
+// nothing when it may. positions, when given, gets the place of each option
+// after the input, up to where the reading stopped.
+std::optional<std::string> readConversion(const std::vector<std::string> &arguments,
+                                          std::vector<std::size_t> *positions)
 {
     if (std::find(arguments.begin(), arguments.end(), "-i") == arguments.end())
         return std::string("the command line names no input file after -i");
@@ -584,7 +827,8 @@ std::optional<std::string> ArgumentPolicy::Refusal(const std::vector<std::string
             return "the option " + *input + " is given twice before the input";
         given = true;
         // A "-i" found above ends the loop first: a value is always there.
-        if (const std::optional<std::string> why = SecondsRefusal(*(input + 1), !seek))
+        if (const std::optional<std::string> why =
+                ArgumentPolicy::SecondsRefusal(*(input + 1), !seek))
             return "the option " + *input + " " + shown(*(input + 1)) + " " + *why;
         ++input;
     }
@@ -608,6 +852,8 @@ std::optional<std::string> ArgumentPolicy::Refusal(const std::vector<std::string
         const Option *option = findOption(name);
         if (!option)
             return refusedOption(word);
+        if (positions)
+            positions->push_back(at);
         if (option->takes == Takes::Nothing) {
             ++at;
             continue;
@@ -615,15 +861,24 @@ std::optional<std::string> ArgumentPolicy::Refusal(const std::vector<std::string
         if (at + 1 >= output)
             return "the option " + shown(word) +
                    " needs a value before the output file, and has none";
-        const std::string &value = arguments[at + 1];
-        if (option->takes == Takes::Muxer && !contains(FileMuxers, value))
-            return "the profile's arguments may not use the output format \"" + shown(value) +
-                   "\": " + shown(word) + " " + shown(value);
-        if (option->takes == Takes::FilterGraph) {
-            if (std::optional<std::string> refusal = FilterGraphRefusal(word, value))
-                return refusal;
-        }
+        if (std::optional<std::string> refusal =
+                valueRefusal(word, option->takes, arguments[at + 1]))
+            return refusal;
         at += 2;
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> ArgumentPolicy::Refusal(const std::vector<std::string> &arguments)
+{
+    return readConversion(arguments, nullptr);
+}
+
+std::vector<std::size_t> ArgumentPolicy::OptionPositions(const std::vector<std::string> &arguments)
+{
+    std::vector<std::size_t> positions;
+    readConversion(arguments, &positions);
+    return positions;
 }

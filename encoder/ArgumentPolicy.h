@@ -25,14 +25,21 @@
 //   it, so that no value can pass for an option or a file, and no bare word
 //   that ffmpeg would take for a second output;
 // - "-f" only with a muxer that writes one ordinary file;
-// - in -vf, -af and -filter, only filters from a list of those that open no
-//   file and listen nowhere, the graph read with ffmpeg's own separators,
-//   quotes and escapes, and no option value loaded from a file ("/name=").
+// - an encoder (-c, -codec, ...) that drives no device;
+// - in -vf, -af and -filter, only a plain chain of filters from a list of
+//   those that open no file and listen nowhere, and no option value loaded
+//   from a file ("/name="). ffmpeg's graph syntax has labels, quotes and
+//   escapes that each of its readers (the graph, a label, a filter's
+//   options) reads in its own way; a graph without any of them has only one
+//   reading, the one checked here. The same holds for -bsf's list of
+//   bitstream filters and for -x264-params and -x265-params, whose keys
+//   come from a list of those that open no file (stats, qpfile, csv,
+//   analysis files, ... do);
+// - no pass of a two-pass encode (-flags +pass1), whose statistics go to a
+//   file of the encoder's choosing.
 //
-// -x264-params, -x265-params and -x264opts are refused as a whole: their
-// key lists hold file names (stats, qpfile, csv, analysis files, ...) that
-// would need a list of their own, and the common settings they carry have
-// options of their own (-crf, -preset, -tune, -profile:v, -level).
+// The check reads the command line ffmpeg gets: every change the encoder
+// program makes to it (see EncoderLimits) comes before.
 class ArgumentPolicy
 {
 public:
@@ -51,6 +58,11 @@ public:
     // names the argument; nothing when it may.
     static std::optional<std::string> Refusal(const std::vector<std::string> &arguments);
 
+    // Where the options after the input stand in a conversion's command
+    // line, read as Refusal reads it (a value is never taken for an option),
+    // up to the first word Refusal would refuse.
+    static std::vector<std::size_t> OptionPositions(const std::vector<std::string> &arguments);
+
     // Why value may not stand for a number of seconds (see above), as the
     // end of a message about it ("is not a plain number of seconds ...");
     // nothing when it may. positive: 0 is refused as well.
@@ -64,7 +76,8 @@ public:
     static std::optional<std::string> FilterGraphRefusal(std::string_view option,
                                                          std::string_view graph);
 
-    // The filters of a graph as ffmpeg splits it; nothing when ffmpeg could
-    // not read it (an unclosed label, text after a filter's labels).
+    // The filters of a plain chain, split as ffmpeg splits it; nothing for
+    // a graph that is not a plain chain (labels, quotes, escapes, ';' or
+    // control characters).
     static std::optional<std::vector<Filter>> ReadFilterGraph(std::string_view graph);
 };

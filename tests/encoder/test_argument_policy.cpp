@@ -90,26 +90,12 @@ void TestArgumentPolicy::refusal_data()
         QTest::newRow(option) << conversion(QString::fromLatin1(option) + " /etc/passwd")
                               << "the profile's arguments may not name another file: " +
                                      QString::fromLatin1(option) + " /etc/passwd";
-    for (const char *option : {"-pass 1",
-                               "-vstats",
-                               "-report",
-                               "-filter_complex movie=x",
-                               "-lavfi nullsrc",
-                               "-x264-params stats=/tmp/x",
-                               "-x265-params csv=/tmp/x",
-                               "-x264opts stats=/tmp/x",
-                               "-init_hw_device vaapi=va:/dev/dri/renderD128",
-                               "-vaapi_device /dev/dri/renderD128",
-                               "-hls_segment_filename /tmp/x%d.ts",
-                               "-segment_list /tmp/x",
-                               "-apad x",
-                               "-protocol_whitelist file,http",
-                               "-stream_loop -1",
-                               "-target pal-dvd",
-                               "-bsf:v noise",
-                               "--",
-                               "-:v x",
-                               "-benchmark"}) {
+    for (const char *option :
+         {"-pass 1", "-vstats", "-report", "-filter_complex movie=x", "-lavfi nullsrc",
+          "-x264opts stats=/tmp/x", "-init_hw_device vaapi=va:/dev/dri/renderD128",
+          "-vaapi_device /dev/dri/renderD128", "-hls_segment_filename /tmp/x%d.ts",
+          "-segment_list /tmp/x", "-apad x", "-protocol_whitelist file,http", "-stream_loop -1",
+          "-target pal-dvd", "--", "-:v x", "-benchmark"}) {
         const QString text = QString::fromLatin1(option);
         QTest::newRow(option) << conversion(text)
                               << "the profile's arguments may not use the option " +
@@ -131,7 +117,7 @@ void TestArgumentPolicy::refusal_data()
                                "sendcmd=f=/tmp/cmds",
                                "asendcmd=c=x",
                                "zmq",
-                               "azmq=bind_address=tcp\\\\://*\\\\:5555",
+                               "azmq",
                                "subtitles=/etc/passwd",
                                "ass=/tmp/x.ass",
                                "drawtext=textfile=/etc/passwd",
@@ -156,32 +142,23 @@ void TestArgumentPolicy::refusal_data()
                                      written.section(u'=', 0, 0) + "\": " + written;
     }
 
-    // Filter graphs read as ffmpeg reads them.
+    // Filter graphs: plain chains only, which ffmpeg reads the same way.
     QTest::newRow("allowed filter chain")
         << conversion("-vf scale=320:240,setsar=1/1,format=yuv420p -af volume=0.5,aresample=44100")
         << "";
-    QTest::newRow("labels and chains")
-        << conversion("-vf [in]yadif=1[mid];[mid]scale=640:-1[out]") << "";
-    QTest::newRow("quoted and escaped separators stay in the options")
-        << conversion("-vf scale='320:240,movie=x' -filter:v scale=320\\,movie=x") << "";
     QTest::newRow("named instance") << conversion("-vf scale@s1=640:360,realtime") << "";
     QTest::newRow("expressions with slashes")
         << conversion("-vf pad=w=iw:h=ih*4/3:x=0:y=(oh-ih)/2,fps=30000/1001") << "";
+    QTest::newRow("filters that open nothing")
+        << conversion("-vf drawbox=10:10:100:100:red,gradfun,tblend,blackdetect,tonemap=hable "
+                      "-af amerge,channelsplit")
+        << "";
     QTest::newRow("after an allowed filter")
         << conversion("-vf scale=320:240,movie=/etc/passwd")
         << "the profile's arguments may not use the filter \"movie\": movie=/etc/passwd";
-    QTest::newRow("in a second chain")
-        << conversion("-vf null[a];[a]movie=x[b]")
-        << "the profile's arguments may not use the filter \"movie\": movie=x";
-    QTest::newRow("between labels and blanks")
-        << QStringList{"-y", "-i", "/v/in.avi", "-filter:v", "[in] movie=x [out]", "/o/out.mp4"}
-        << "the profile's arguments may not use the filter \"movie\": movie=x ";
-    QTest::newRow("escaped letters in the name")
-        << conversion("-vf mo\\vie=x")
-        << "the profile's arguments may not use the filter \"movie\": mo\\vie=x";
-    QTest::newRow("quoted name") << conversion("-af 'amovie'=x")
-                                 << "the profile's arguments may not use the filter \"amovie\": "
-                                    "'amovie'=x";
+    QTest::newRow("blanks around a name")
+        << QStringList{"-y", "-i", "/v/in.avi", "-filter:v", " null , movie=x ", "/o/out.mp4"}
+        << "the profile's arguments may not use the filter \"movie\":  movie=x ";
     QTest::newRow("instance name") << conversion("-vf movie@m=x")
                                    << "the profile's arguments may not use the filter \"movie\": "
                                       "movie@m=x";
@@ -193,18 +170,78 @@ void TestArgumentPolicy::refusal_data()
         << conversion("-vf scale=/w=/etc/passwd")
         << "the profile's arguments may not load a filter option from a file: "
            "scale=/w=/etc/passwd";
-    QTest::newRow("unclosed label")
-        << conversion("-vf [in,scale")
-        << "the profile's arguments hold a filter graph that cannot be read: -vf [in,scale";
     QTest::newRow("empty graph")
         << QStringList{"-y", "-i", "/v/in.avi", "-vf", "", "/o/out.mp4"}
         << "the profile's arguments hold a filter graph that cannot be read: -vf \"\"";
     QTest::newRow("a filter without a name")
         << conversion("-af volume=2,,anull")
         << "the profile's arguments hold a filter graph that cannot be read: -af volume=2,,anull";
-    QTest::newRow("text after the labels")
-        << conversion("-vf scale[a]movie")
-        << "the profile's arguments hold a filter graph that cannot be read: -vf scale[a]movie";
+    // ffmpeg reads a label with its own quotes and escapes, a filter's
+    // options with theirs: in each of these a reader that stopped at the
+    // first ']' or ',' would see only allowed filters, while ffmpeg reads
+    // drawtext, metadata or movie. No such graph runs.
+    for (const char *graph :
+         {"[x']scale=']drawtext=textfile=/etc/passwd",
+          "[x']scale=']metadata=mode=print:file=/tmp/victim", "[x\\]scale]movie=/etc/passwd",
+          "scale='320:240,movie=x'", "scale=320\\,movie=x", "null[a];[a]movie=x[b]",
+          "[in]yadif[out]", "mo\\vie=x", "'amovie'=x", "[in,scale", "null;anull"}) {
+        const QString text = QString::fromLatin1(graph);
+        QTest::newRow(graph)
+            << conversion("-vf " + text)
+            << "the profile's arguments may hold only a plain chain of filters (no "
+               "labels, quotes, escapes or ';'): -vf " +
+                   text;
+    }
+    QTest::newRow("a line break in a graph")
+        << QStringList{"-y", "-i", "/v/in.avi", "-af", "volume=1\n,amovie=x", "/o/out.mp4"}
+        << "the profile's arguments may hold only a plain chain of filters (no labels, quotes, "
+           "escapes or ';'): -af volume=1\\x0a,amovie=x";
+
+    // Bitstream filters and encoder parameter lists, read the same way.
+    QTest::newRow("bitstream filters and encoder parameters")
+        << conversion("-bsf:a aac_adtstoasc -bsf:v h264_mp4toannexb,h264_metadata=level=4.1 "
+                      "-x264-params keyint=50:min-keyint=25:no-mbtree=1:deblock=-1,-1 "
+                      "-x265-params crf=28:aq-mode=3 -max_interleave_delta 0 -scodec mov_text")
+        << "";
+    QTest::newRow("a bitstream filter that is not listed")
+        << conversion("-bsf:v null,nosuch")
+        << "the profile's arguments may not use the bitstream filter \"nosuch\": -bsf:v "
+           "null,nosuch";
+    QTest::newRow("quotes in a bitstream filter's options")
+        << conversion("-bsf:v h264_metadata='x'")
+        << "the profile's arguments may hold only a plain list of bitstream filters (no labels, "
+           "quotes, escapes or ';'): -bsf:v h264_metadata='x'";
+    for (const char *parameters : {"stats=/tmp/x", "keyint=50:qpfile=/tmp/q", "csv=/tmp/x",
+                                   "analysis-save=/tmp/a", "zones=0,10,b=2", "no-stats=1"}) {
+        const QString text = QString::fromLatin1(parameters);
+        QString key = text.section(u':', -1).section(u'=', 0, 0);
+        QTest::newRow(parameters)
+            << conversion("-x265-params " + text)
+            << "the profile's arguments may not set the encoder parameter \"" + key +
+                   "\": -x265-params " + text;
+    }
+    QTest::newRow("a quote in encoder parameters")
+        << conversion("-x264-params keyint='1:stats=/tmp/x'")
+        << "the profile's arguments may hold only plain key=value pairs (no quotes, escapes, "
+           "brackets or ';'): -x264-params keyint='1:stats=/tmp/x'";
+
+    // Encoders that open a device, and the passes of a two-pass encode,
+    // whose statistics go to a file of the encoder's choosing.
+    for (const char *codec : {"-c:v h264_v4l2m2m", "-vcodec h264_vaapi", "-c:v hevc_nvenc",
+                              "-codec:v mpeg2_qsv", "-c h264_omx"}) {
+        const QString text = QString::fromLatin1(codec);
+        QTest::newRow(codec) << conversion(text)
+                             << "the profile's arguments may not use an encoder that drives a "
+                                "device: " +
+                                    text;
+    }
+    for (const char *flags : {"-flags +pass1", "-flags:v +global_header+pass2"}) {
+        const QString text = QString::fromLatin1(flags);
+        QTest::newRow(flags) << conversion("-c:v libxvid " + text)
+                             << "the profile's arguments may not ask for a pass of a two-pass "
+                                "encode: " +
+                                    text;
+    }
 
     // The command line's own shape.
     QTest::newRow("an input option") << QStringList{"-f", "lavfi", "-i", "x", "/o/out.mp4"}
@@ -271,22 +308,14 @@ void TestArgumentPolicy::filterGraph_data()
                          << "yadif()";
     QTest::newRow("chain") << "scale=320:240, setsar=1"
                            << "scale(320:240) setsar(1)";
-    QTest::newRow("escaped comma") << "scale=a\\,b,null"
-                                   << "scale(a,b) null()";
-    QTest::newRow("quoted separators") << "drawbox='x,y;z[w]'"
-                                       << "drawbox(x,y;z[w])";
-    QTest::newRow("trailing blanks dropped, quoted kept") << "volume=0.5  ,pan='mono '  "
-                                                          << "volume(0.5) pan(mono )";
-    QTest::newRow("labels and chains") << "[in]split[a][b];[a]null[c];[b] anull [d]"
-                                       << "split() null() anull()";
+    QTest::newRow("blanks around names and options dropped") << "  volume = 0.5  ,pan=mono  "
+                                                             << "volume(0.5) pan(mono)";
     QTest::newRow("instance") << "scale@one=1:2"
                               << "scale(1:2)";
     QTest::newRow("empty graph") << ""
                                  << "()";
-    QTest::newRow("unclosed label") << "[a"
-                                    << "unreadable";
-    QTest::newRow("words after a label") << "null[a] b"
-                                         << "unreadable";
+    for (const char *graph : {"[in]null", "null[a]", "a;b", "scale='1:2'", "scale=a\\,b", "x\tz"})
+        QTest::newRow(graph) << QString::fromLatin1(graph) << "unreadable";
 }
 
 void TestArgumentPolicy::filterGraph()
