@@ -19,12 +19,13 @@ inline constexpr int UsageErrorExit = 2;
 // output was saved under, a double quote and a line feed.
 inline constexpr char SavedAsLine[] = "wmaspi: saved as \"";
 
-// A group probe ("-i a -i b ...") prints, for each file in order, this
+// A group probe (this flag, then "-i a -i b ...") prints, for each file in order, this
 // text, the number of bytes of that file's summary in decimal and a line
 // feed, then the summary, which is what a probe of that file alone prints.
 // A file name may hold any text, so nothing but the count tells where a
 // summary ends.
 inline constexpr char GroupSummaryLine[] = "wmaspi: summary bytes: ";
+inline constexpr char ProbeGroupFlag[] = "--probe-group";
 
 // "wmaspi.dll --keyframes FILE" prints this text and the number of the
 // first video stream's frames (packets with a time) on a line, then, for

@@ -1,5 +1,7 @@
 #include "EncoderLimits.h"
 
+#include "ArgumentPolicy.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -26,25 +28,25 @@ std::string Lower(std::string_view text)
     return lower;
 }
 
-// Position of the value of the last of the options, or npos. The last
-// argument is the output path, never a value.
+// Position of the value of the last of the options, or npos. Only words
+// that ffmpeg reads as options count: a value that looks like one ("-metadata
+// -tag:v") is a value.
 std::size_t LastValue(const Arguments &arguments, std::initializer_list<std::string_view> names)
 {
     std::size_t found = std::string::npos;
-    for (std::size_t i = 0; i + 2 < arguments.size(); ++i) {
-        if (std::find(names.begin(), names.end(), arguments[i]) != names.end())
-            found = i + 1;
+    for (const std::size_t at : ArgumentPolicy::OptionPositions(arguments)) {
+        if (std::find(names.begin(), names.end(), arguments[at]) != names.end() &&
+            at + 2 < arguments.size())
+            found = at + 1;
     }
     return found;
 }
 
 bool HasOption(const Arguments &arguments, std::string_view name)
 {
-    for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
-        if (arguments[i] == name)
-            return true;
-    }
-    return false;
+    const std::vector<std::size_t> positions = ArgumentPolicy::OptionPositions(arguments);
+    return std::any_of(positions.begin(), positions.end(),
+                       [&](std::size_t at) { return arguments[at] == name; });
 }
 
 // A number as ffmpeg reads an option's value: decimal, with an optional
@@ -198,28 +200,29 @@ std::optional<AudioFormat> InputAudioFromFfmpegOutput(std::string_view output)
     return chosen;
 }
 
-void FitAudioBitrate(std::vector<std::string> &arguments,
-                     const std::function<std::optional<AudioFormat>()> &inputAudio)
+std::optional<std::string>
+FitAudioBitrate(std::vector<std::string> &arguments,
+                const std::function<std::optional<AudioFormat>()> &inputAudio)
 {
     if (HasOption(arguments, "-an"))
-        return;
+        return std::nullopt;
     const std::size_t encoderAt = LastValue(arguments, {"-c:a", "-codec:a", "-acodec"});
     if (encoderAt == std::string::npos)
-        return;
+        return std::nullopt;
     const std::string &encoder = arguments[encoderAt];
     const bool opus = encoder == "libopus";
     const bool vorbis = encoder == "libvorbis";
     if (!opus && !vorbis)
-        return;
+        return std::nullopt;
     // A quality chosen puts libvorbis in quality mode, where no bit rate counts.
     if (vorbis && LastValue(arguments, {"-q:a", "-aq", "-qscale:a"}) != std::string::npos)
-        return;
+        return std::nullopt;
     const std::size_t bitrateAt = LastValue(arguments, {"-b:a", "-ab"});
     if (bitrateAt == std::string::npos)
-        return;
+        return std::nullopt;
     const std::optional<std::int64_t> bitrate = ParseNumber(arguments[bitrateAt]);
     if (!bitrate)
-        return;
+        return std::nullopt;
 
     AudioFormat format;
     if (const std::optional<std::int64_t> channels = NumberOption(arguments, {"-ac"}))
@@ -229,14 +232,14 @@ void FitAudioBitrate(std::vector<std::string> &arguments,
     if (format.channels <= 0 || (vorbis && format.sampleRate <= 0)) {
         const std::optional<AudioFormat> input = inputAudio ? inputAudio() : std::nullopt;
         if (!input)
-            return;
+            return std::nullopt;
         if (format.channels <= 0)
             format.channels = input->channels;
         if (format.sampleRate <= 0)
             format.sampleRate = input->sampleRate;
     }
     if (format.channels <= 0)
-        return;
+        return std::nullopt;
 
     std::int64_t fitted = *bitrate;
     if (opus) {
@@ -246,45 +249,61 @@ void FitAudioBitrate(std::vector<std::string> &arguments,
         fitted =
             std::clamp(*bitrate, bounds->low * format.channels, bounds->high * format.channels);
     } else {
+        const std::string was = arguments[bitrateAt - 1] + " " + arguments[bitrateAt];
         arguments[bitrateAt - 1] = "-q:a";
         arguments[bitrateAt] = std::to_string(VorbisQualityFor(*bitrate, format.channels));
-        return;
+        return "libvorbis takes no bit rate at " + std::to_string(format.sampleRate) +
+               " Hz: " + was + " becomes -q:a " + arguments[bitrateAt];
     }
-    if (fitted != *bitrate)
-        arguments[bitrateAt] = std::to_string(fitted);
+    if (fitted == *bitrate)
+        return std::nullopt;
+    const std::string was = arguments[bitrateAt];
+    arguments[bitrateAt] = std::to_string(fitted);
+    return encoder + " takes " + std::to_string(fitted) + " bit/s nearest to " + was + " for " +
+           std::to_string(format.channels) + " channel" + (format.channels == 1 ? "" : "s") + ": " +
+           arguments[bitrateAt - 1] + " " + was + " becomes " + arguments[bitrateAt];
 }
 
-void FitVideoTag(std::vector<std::string> &arguments)
+std::optional<std::string> FitVideoTag(std::vector<std::string> &arguments)
 {
     const std::size_t tagAt = LastValue(arguments, {"-tag:v", "-vtag"});
     if (tagAt == std::string::npos)
-        return;
+        return std::nullopt;
     static const std::array<std::string_view, 8> Mpeg4Part2Tags{"xvid", "dx50", "divx", "dx40",
                                                                 "fmp4", "mp4v", "3iv2", "xvix"};
-    const std::string tag = Lower(arguments[tagAt]);
-    if (std::find(Mpeg4Part2Tags.begin(), Mpeg4Part2Tags.end(), tag) == Mpeg4Part2Tags.end())
-        return;
+    const std::string tag = arguments[tagAt];
+    if (std::find(Mpeg4Part2Tags.begin(), Mpeg4Part2Tags.end(), Lower(tag)) == Mpeg4Part2Tags.end())
+        return std::nullopt;
     const std::size_t encoderAt = LastValue(arguments, {"-c:v", "-codec:v", "-vcodec"});
     // Without an encoder named, the container's default one is used: in AVI
     // that is MPEG-4 Part 2.
     if (encoderAt == std::string::npos || arguments[encoderAt] == "mpeg4" ||
         arguments[encoderAt] == "libxvid")
-        return;
-    // Every "-tag:v" goes, so no earlier one takes the place of the last.
-    for (std::size_t i = 0; i + 2 < arguments.size();) {
-        if (arguments[i] == "-tag:v" || arguments[i] == "-vtag")
-            arguments.erase(arguments.begin() + std::ptrdiff_t(i),
-                            arguments.begin() + std::ptrdiff_t(i) + 2);
-        else
-            ++i;
+        return std::nullopt;
+    const std::string encoder = arguments[encoderAt];
+    // Every "-tag:v" goes, so no earlier one takes the place of the last;
+    // from the end, so that the places still to come stay where they were.
+    const std::vector<std::size_t> positions = ArgumentPolicy::OptionPositions(arguments);
+    for (auto at = positions.rbegin(); at != positions.rend(); ++at) {
+        if ((arguments[*at] == "-tag:v" || arguments[*at] == "-vtag") && *at + 2 < arguments.size())
+            arguments.erase(arguments.begin() + std::ptrdiff_t(*at),
+                            arguments.begin() + std::ptrdiff_t(*at) + 2);
     }
+    return "the FourCC " + tag + " names MPEG-4 Part 2 video, which " + encoder +
+           " does not write: it is left out";
 }
 
-void FitConversion(std::vector<std::string> &arguments,
-                   const std::function<std::optional<AudioFormat>()> &inputAudio)
+std::vector<std::string>
+FitConversion(std::vector<std::string> &arguments,
+              const std::function<std::optional<AudioFormat>()> &inputAudio)
 {
-    FitVideoTag(arguments);
-    FitAudioBitrate(arguments, inputAudio);
+    std::vector<std::string> fits;
+    for (std::optional<std::string> fit :
+         {FitVideoTag(arguments), FitAudioBitrate(arguments, inputAudio)}) {
+        if (fit)
+            fits.push_back(std::move(*fit));
+    }
+    return fits;
 }
 
 } // namespace EncoderLimits

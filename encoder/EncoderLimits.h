@@ -9,8 +9,12 @@
 // A profile offers one bit rate list for all the audio encoders of its
 // container and one FourCC list for all its video encoders, while some
 // encoders refuse some of those choices: ffmpeg then writes nothing at all.
-// These rewrite ffmpeg's arguments so that such a choice becomes the nearest
-// one the encoder takes. Arguments are ffmpeg's, the output path last.
+// These rewrite a conversion's command line (the encoder program's: "-y -i
+// INPUT ... OUTPUT") so that such a choice becomes the nearest one the
+// encoder takes. They touch only the words ffmpeg reads as options and their
+// values (see ArgumentPolicy::OptionPositions), and each says what it
+// changed in one line, or nothing when it changed nothing. They run before
+// the command line is checked: the check reads what ffmpeg will get.
 namespace EncoderLimits {
 
 // The sound an audio encoder is given; 0 where unknown.
@@ -34,16 +38,19 @@ int ChannelsOfLayout(std::string_view layout);
 // nearest that bit rate instead. A bit rate outside the bounds becomes the
 // nearest bound. inputAudio is asked only when the arguments leave the
 // channels or the sample rate to the input.
-void FitAudioBitrate(std::vector<std::string> &arguments,
-                     const std::function<std::optional<AudioFormat>()> &inputAudio);
+std::optional<std::string>
+FitAudioBitrate(std::vector<std::string> &arguments,
+                const std::function<std::optional<AudioFormat>()> &inputAudio);
 
 // A FourCC names the format of the video: one of MPEG-4 Part 2 given with a
 // video encoder of another format would misname the video, and AVI refuses
 // it. It is left out, so the encoder's own FourCC is written.
-void FitVideoTag(std::vector<std::string> &arguments);
+std::optional<std::string> FitVideoTag(std::vector<std::string> &arguments);
 
-// Every fit above, as a conversion's arguments get them before ffmpeg runs.
-void FitConversion(std::vector<std::string> &arguments,
-                   const std::function<std::optional<AudioFormat>()> &inputAudio);
+// Every fit above, as a conversion's arguments get them before ffmpeg runs;
+// what they changed, a line each.
+std::vector<std::string>
+FitConversion(std::vector<std::string> &arguments,
+              const std::function<std::optional<AudioFormat>()> &inputAudio);
 
 } // namespace EncoderLimits

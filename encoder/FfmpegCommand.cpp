@@ -1,5 +1,7 @@
 #include "FfmpegCommand.h"
 
+#include "EncoderContract.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
@@ -86,23 +88,36 @@ FfmpegCommand::FromEncoderArguments(const std::vector<std::string> &args)
 {
     if (args.empty())
         return std::nullopt;
+    // A probe is told by its form alone, never by words a profile could
+    // give a conversion: a conversion always names an output after its
+    // input, so it is never "-i FILE" alone, and it never begins with the
+    // group probe's flag.
+    const bool single = args.size() == 2 && args.front() == "-i";
+    const bool group = args.front() == EncoderContract::ProbeGroupFlag;
+    if (!single && !group)
+        return Conversion(args);
 
     FfmpegCommand command;
+    command.mode = Mode::Probe;
     command.arguments = CommonOptions;
-    bool onlyInputs = args.size() % 2 == 0;
-    for (std::size_t i = 0; onlyInputs && i < args.size(); i += 2)
-        onlyInputs = args[i] == "-i";
-    if (onlyInputs) {
-        command.mode = Mode::Probe;
-        command.inputPath = args[1];
-        command.inputIndex = command.arguments.size() + 1;
-        for (std::size_t i = 1; i < args.size(); i += 2) {
-            command.probedPaths.push_back(args[i]);
-            command.arguments.insert(command.arguments.end(), {"-i", FfmpegFileArgument(args[i])});
-        }
-        return command;
+    const std::size_t first = group ? 1 : 0;
+    if ((args.size() - first) % 2 != 0 || args.size() == first)
+        return std::nullopt;
+    for (std::size_t i = first; i < args.size(); i += 2) {
+        if (args[i] != "-i")
+            return std::nullopt;
+        if (command.probedPaths.empty())
+            command.inputIndex = command.arguments.size() + 1;
+        command.probedPaths.push_back(args[i + 1]);
+        command.arguments.insert(command.arguments.end(), {"-i", FfmpegFileArgument(args[i + 1])});
     }
+    command.inputPath = command.probedPaths.front();
+    return command;
+}
 
+FfmpegCommand FfmpegCommand::Conversion(const std::vector<std::string> &args)
+{
+    FfmpegCommand command;
     command.mode = Mode::Conversion;
     command.arguments = ConversionOptions();
     std::vector<std::string> passed = args;

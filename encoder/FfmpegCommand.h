@@ -28,11 +28,13 @@ struct FfmpegCommand
     // arguments go, does not allow that.
     bool replace = false;
 
-    // The probe is "-i file" and nothing else, or a group of them ("-i a -i
-    // b ..."); every other command line is a conversion whose first "-i"
-    // names the input and whose last argument is the output file. Empty when
-    // there is nothing to run.
+    // The probe is "-i file" and nothing else, or the group probe's flag
+    // followed by "-i a -i b ..."; every other command line is a conversion
+    // (see Conversion). Empty when there is nothing to run.
     static std::optional<FfmpegCommand> FromEncoderArguments(const std::vector<std::string> &args);
+    // A conversion whose first "-i" names the input and whose last argument
+    // is the output file.
+    static FfmpegCommand Conversion(const std::vector<std::string> &args);
 
     // The options a conversion's ffmpeg gets before the caller's.
     static std::vector<std::string> ConversionOptions();

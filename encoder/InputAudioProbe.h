@@ -4,10 +4,9 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
-// The audio of the input of a conversion (the file after the first "-i" of
-// ffmpeg's arguments), as ffmpeg describes it; empty when ffmpeg cannot be
-// run or finds no audio.
-std::optional<EncoderLimits::AudioFormat>
-ProbeInputAudio(const std::string &ffmpegProgram, const std::vector<std::string> &arguments);
+// The audio of a conversion's input as ffmpeg describes it; empty when
+// ffmpeg cannot be run or finds no audio. input: the file as ffmpeg is to be
+// given it (see FfmpegFileArgument).
+std::optional<EncoderLimits::AudioFormat> ProbeInputAudio(const std::string &ffmpegProgram,
+                                                          const std::string &input);

@@ -1,8 +1,9 @@
 // wmaspi.dll: the converter's encoder program. It takes the converter's two
 // command lines (probe: -i "file"; conversion: [-y] [-ss S] [-t S] -i "in"
-// ... "out"), and probes of several files at once (-i "a" -i "b" ...; see
-// ProbeGroup), runs ffmpeg on them without a shell and prints ffmpeg's
-// output in the form the converter reads.
+// ... "out"), and probes of several files at once (--probe-group -i "a" -i
+// "b" ...; see ProbeGroup), runs ffmpeg on them without a shell and prints
+// ffmpeg's output in the form the converter reads. Every input is opened
+// first without blocking and must be a regular file.
 //
 // A long input is converted in chunks that start at its keyframes, each
 // chunk's video by a conversion with "-ss START -t LENGTH" before the input
@@ -19,9 +20,10 @@
 // and writes that output as a conversion writes its own.
 //
 // A conversion's arguments are checked before ffmpeg starts (see
-// ArgumentPolicy): ffmpeg may open the input and its own output and nothing
-// else. A refused argument ends the run with exit status 2 and one line on
-// standard error that names it, for example
+// ArgumentPolicy), after the fits to the encoders' limits (see
+// EncoderLimits; each fit is said on standard error as "wmaspi: fitted:
+// ..."): ffmpeg may open the input and its own output and nothing else. A refused argument ends the
+// run with exit status 2 and one line on standard error that names it, for example
 //     wmaspi: the profile's arguments may not name another file: -i /etc/passwd
 //
 // The output is written under a temporary name and takes its own name only
@@ -57,8 +59,10 @@
 #include "FfmpegCommand.h"
 #include "FfmpegProcess.h"
 #include "InputAudioProbe.h"
+#include "InputFile.h"
 #include "JoinCommand.h"
 #include "KeyframeList.h"
+#include "PreparedConversion.h"
 #include "ProbeGroup.h"
 #include "ProbeSummary.h"
 #include "ProgressRewriter.h"
@@ -123,21 +127,37 @@ int fail(const std::string &why, int exitCode)
 
 // Each file's summary as its own probe would print it, framed, in order;
 // ffmpeg is started again after a file it could not open, for the files
-// after it. Printed at once at the end, as a single probe is.
+// after it. A file that is not a regular one is described as unreadable
+// without being given to ffmpeg. Printed at once at the end, as a single
+// probe is.
 int probeGroup(const FfmpegCommand &command)
 {
     const std::vector<std::string> &paths = command.probedPaths;
     // ffmpeg's options, then "-i" and a file for each path.
     const auto options = command.arguments.end() - std::ptrdiff_t(2 * paths.size());
+    std::vector<std::optional<std::string>> refusals;
+    for (const std::string &path : paths)
+        refusals.push_back(InputFile::Refusal(path));
     std::string printed;
     for (std::size_t next = 0; next < paths.size();) {
         if (const int stop = FfmpegProcess::StopSignal())
             return 128 + stop;
+        if (refusals[next]) {
+            printed +=
+                ProbeGroup::Framed(ProbeSummary::FromFfmpegOutput(
+                                       paths[next] + ": " + *refusals[next] + "\n", paths[next])
+                                       .text);
+            ++next;
+            continue;
+        }
+        std::size_t end = next + 1;
+        while (end < paths.size() && !refusals[end])
+            ++end;
         std::vector<std::string> arguments(command.arguments.begin(), options);
         arguments.insert(arguments.end(), options + std::ptrdiff_t(2 * next),
-                         command.arguments.end());
+                         options + std::ptrdiff_t(2 * end));
         std::vector<std::string> inputs;
-        for (std::size_t i = next; i < paths.size(); ++i)
+        for (std::size_t i = next; i < end; ++i)
             inputs.push_back(FfmpegFileArgument(paths[i]));
         FfmpegProcess ffmpeg;
         if (!ffmpeg.Start(FfmpegProgram(), arguments, FfmpegProcess::Output::Collected)) {
@@ -151,7 +171,7 @@ int probeGroup(const FfmpegCommand &command)
                 ProbeGroup::Framed(ProbeSummary::FromFfmpegOutput(described, paths[next]).text);
             ++next;
         }
-        if (next < paths.size()) {
+        if (next < end) {
             printed +=
                 ProbeGroup::Framed(ProbeSummary::FromFfmpegOutput(split.rest, paths[next]).text);
             ++next;
@@ -302,6 +322,8 @@ int writeOutput(std::vector<std::string> arguments, std::size_t outputIndex,
 // standard error is kept apart from the list it prints.
 int keyframes(const std::string &input)
 {
+    if (const std::optional<std::string> why = InputFile::Refusal(input))
+        return fail("the input \"" + input + "\" " + *why, UsageError);
     FfmpegProcess ffprobe("ffprobe", "KORVEL_FFPROBE");
     if (!ffprobe.Start(FfprobeProgram(), KeyframeList::FfprobeArguments(FfmpegFileArgument(input)),
                        FfmpegProcess::Output::CollectedApart))
@@ -386,7 +408,8 @@ int main(int argc, char **argv)
     std::optional<FfmpegCommand> command = FfmpegCommand::FromEncoderArguments(arguments);
     if (!command || (!arguments.empty() && arguments.front() == "--keyframes")) {
         writeAll(STDERR_FILENO,
-                 "usage: wmaspi.dll [--dry-run] -i INPUT [-i INPUT ...]\n"
+                 "usage: wmaspi.dll [--dry-run] -i INPUT\n"
+                 "       wmaspi.dll [--dry-run] --probe-group -i INPUT [-i INPUT ...]\n"
                  "       wmaspi.dll [--dry-run] [-y] [-ss SECONDS] [-t SECONDS] -i INPUT "
                  "[ffmpeg options] OUTPUT\n"
                  "       wmaspi.dll --keyframes INPUT\n"
@@ -398,15 +421,18 @@ int main(int argc, char **argv)
     if (command->mode == FfmpegCommand::Mode::Probe) {
         if (dryRun)
             return showCommandLine(command->arguments);
-        if (command->probedPaths.size() > 1)
+        if (arguments.front() == EncoderContract::ProbeGroupFlag)
             return probeGroup(*command);
+        if (const std::optional<std::string> why = InputFile::Refusal(command->inputPath))
+            return fail("the input \"" + command->inputPath + "\" " + *why, UsageError);
         FfmpegProcess ffmpeg;
         if (!ffmpeg.Start(FfmpegProgram(), command->arguments, FfmpegProcess::Output::Collected))
             return fail(ffmpeg.Error(), FfmpegNotRun);
-        // The probe's command line is "-i" and the input.
-        return probe(ffmpeg, arguments.back());
+        return probe(ffmpeg, command->inputPath);
     }
 
+    // Nothing is opened for a command line that may not run, not even the
+    // input.
     if (const std::optional<std::string> refusal = ArgumentPolicy::Refusal(arguments))
         return fail(*refusal, UsageError);
     std::string input = command->inputPath;
@@ -414,17 +440,23 @@ int main(int argc, char **argv)
         return fail("cannot tell the working folder, against which \"" + input +
                         "\" is to be found: " + std::strerror(errno),
                     OutputError);
-    command->arguments[command->inputIndex] = FfmpegFileArgument(input);
+    if (const std::optional<std::string> why = InputFile::Refusal(input))
+        return fail("the input \"" + command->inputPath + "\" " + *why, UsageError);
 
-    // Choices an encoder refuses become the nearest it takes. The fits may
-    // drop arguments, so they come after the output's place was used; the
-    // output, named for its format, stays the last argument.
-    return writeOutput(command->arguments, command->outputIndex, command->outputPath,
-                       command->replace, dryRun,
-                       [](std::vector<std::string> &arguments, const TemporaryOutput &) {
-                           EncoderLimits::FitConversion(arguments, [&arguments] {
-                               return ProbeInputAudio(FfmpegProgram(), arguments);
-                           });
+    // Choices an encoder refuses become the nearest it takes, and the
+    // command line is checked again as ffmpeg will get it.
+    PreparedConversion prepared = PreparedConversion::From(arguments, [&input] {
+        return ProbeInputAudio(FfmpegProgram(), FfmpegFileArgument(input));
+    });
+    if (!prepared.command)
+        return fail(prepared.refusal, UsageError);
+    for (const std::string &fit : prepared.fits)
+        writeAll(STDERR_FILENO, "wmaspi: fitted: " + fit + "\n");
+    FfmpegCommand &conversion = *prepared.command;
+    conversion.arguments[conversion.inputIndex] = FfmpegFileArgument(input);
+    return writeOutput(conversion.arguments, conversion.outputIndex, conversion.outputPath,
+                       conversion.replace, dryRun,
+                       [](std::vector<std::string> &, const TemporaryOutput &) {
                            return std::optional<std::string>();
                        });
 }

@@ -2,6 +2,8 @@
 
 #include "WindowsCommandLine.h"
 
+#include "EncoderContract.h"
+
 namespace {
 
 // The command text shows each path between double quotes, as a Windows
@@ -20,7 +22,8 @@ EncoderCommand EncoderCommand::Probe(const QString &inputPath)
 
 EncoderCommand EncoderCommand::ProbeGroup(const QStringList &inputPaths)
 {
-    EncoderCommand command;
+    EncoderCommand command{QLatin1Char(' ') + QLatin1String(EncoderContract::ProbeGroupFlag),
+                           {QLatin1String(EncoderContract::ProbeGroupFlag)}};
     for (const QString &path : inputPaths) {
         const EncoderCommand one = Probe(path);
         command.text += one.text;

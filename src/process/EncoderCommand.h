@@ -14,7 +14,8 @@ struct EncoderCommand
 
     // " -i " Q input Q
     static EncoderCommand Probe(const QString &inputPath);
-    // " -i " Q input Q for each input: one encoder run probes them all.
+    // " --probe-group", then " -i " Q input Q for each input: one encoder
+    // run probes them all.
     static EncoderCommand ProbeGroup(const QStringList &inputPaths);
     // " -y -i " Q input Q argumentText trimText " " Q output Q; the argument
     // and trim texts are split at blanks as a Windows command line is.

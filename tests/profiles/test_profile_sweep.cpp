@@ -1,6 +1,6 @@
-#include "ArgumentPolicy.h"
 #include "EncoderLimits.h"
 #include "FfmpegCommand.h"
+#include "PreparedConversion.h"
 #include "ProfileOutputs.h"
 #include "TestClips.h"
 #include "process/EncoderProcess.h"
@@ -330,18 +330,14 @@ QList<QString> convertTogether(const QString &type, const QList<const Conversion
         const std::vector<std::string> encoderArguments = StringLists::ToStd(
             EncoderCommand::Conversion(source.path, conversions[i]->args, QString(), outputs[i])
                 .arguments);
-        if (const std::optional<std::string> refusal = ArgumentPolicy::Refusal(encoderArguments)) {
+        const PreparedConversion prepared =
+            PreparedConversion::From(encoderArguments, [&] { return sourceAudio; });
+        if (!prepared.command) {
             problems[i] = QStringLiteral("the encoder program refuses it: ") +
-                          QString::fromStdString(*refusal);
+                          QString::fromStdString(prepared.refusal);
             continue;
         }
-        std::optional<FfmpegCommand> command =
-            FfmpegCommand::FromEncoderArguments(encoderArguments);
-        if (!command || command->mode != FfmpegCommand::Mode::Conversion) {
-            problems[i] = QStringLiteral("not a conversion");
-            continue;
-        }
-        EncoderLimits::FitConversion(command->arguments, [&] { return sourceAudio; });
+        const FfmpegCommand *command = &*prepared.command;
         // The options after the input, and the output last.
         const auto first = command->arguments.begin() + qsizetype(command->inputIndex) + 1;
         if (shared.empty())

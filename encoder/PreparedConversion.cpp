@@ -1,0 +1,21 @@
+#include "PreparedConversion.h"
+
+#include "ArgumentPolicy.h"
+
+PreparedConversion PreparedConversion::From(
+    std::vector<std::string> arguments,
+    const std::function<std::optional<EncoderLimits::AudioFormat>()> &inputAudio)
+{
+    PreparedConversion prepared;
+    if (std::optional<std::string> refusal = ArgumentPolicy::Refusal(arguments)) {
+        prepared.refusal = std::move(*refusal);
+        return prepared;
+    }
+    prepared.fits = EncoderLimits::FitConversion(arguments, inputAudio);
+    if (std::optional<std::string> refusal = ArgumentPolicy::Refusal(arguments)) {
+        prepared.refusal = std::move(*refusal);
+        return prepared;
+    }
+    prepared.command = FfmpegCommand::Conversion(arguments);
+    return prepared;
+}
