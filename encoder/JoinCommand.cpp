@@ -8,7 +8,9 @@
 #include <cstring>
 #include <string_view>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -63,6 +65,124 @@ std::optional<std::string> nameInChunkFolder(const std::string &path, const std:
         return std::nullopt;
     }
     return name;
+}
+
+// The reader (demuxer) ffmpeg uses for a file written by a muxer, or with
+// an extension, among those a profile can chunk, and what the file's first
+// bytes must be for it; the concat input is held to that reader alone, so
+// a chunk whose bytes look like another format (a playlist naming other
+// files) is never read as one.
+struct Reader
+{
+    std::string_view demuxer;
+    bool (*looksRight)(std::string_view head);
+};
+
+bool startsWith(std::string_view text, std::string_view start)
+{
+    return text.substr(0, start.size()) == start;
+}
+
+bool quickTimeHead(std::string_view head)
+{
+    const std::string_view box = head.substr(4, 4);
+    return box == "ftyp" || box == "moov" || box == "mdat" || box == "free" || box == "wide" ||
+           box == "skip";
+}
+
+bool matroskaHead(std::string_view head)
+{
+    return startsWith(head, "\x1a\x45\xdf\xa3");
+}
+
+bool aviHead(std::string_view head)
+{
+    return startsWith(head, "RIFF") && head.substr(8, 4) == "AVI ";
+}
+
+bool asfHead(std::string_view head)
+{
+    return startsWith(head, "\x30\x26\xb2\x75\x8e\x66\xcf\x11");
+}
+
+bool mpegProgramHead(std::string_view head)
+{
+    return startsWith(head, std::string_view("\x00\x00\x01\xba", 4));
+}
+
+bool mpegTransportHead(std::string_view head)
+{
+    return startsWith(head, "\x47");
+}
+
+bool flvHead(std::string_view head)
+{
+    return startsWith(head, "FLV");
+}
+
+bool oggHead(std::string_view head)
+{
+    return startsWith(head, "OggS");
+}
+
+std::optional<Reader> readerFor(std::string_view format)
+{
+    static const std::pair<std::string_view, Reader> readers[] = {
+        {"mp4", {"mov", quickTimeHead}},
+        {"m4v", {"mov", quickTimeHead}},
+        {"mov", {"mov", quickTimeHead}},
+        {"3gp", {"mov", quickTimeHead}},
+        {"3g2", {"mov", quickTimeHead}},
+        {"ipod", {"mov", quickTimeHead}},
+        {"psp", {"mov", quickTimeHead}},
+        {"f4v", {"mov", quickTimeHead}},
+        {"ismv", {"mov", quickTimeHead}},
+        {"mkv", {"matroska", matroskaHead}},
+        {"matroska", {"matroska", matroskaHead}},
+        {"webm", {"matroska", matroskaHead}},
+        {"avi", {"avi", aviHead}},
+        {"wmv", {"asf", asfHead}},
+        {"asf", {"asf", asfHead}},
+        {"mpg", {"mpeg", mpegProgramHead}},
+        {"mpeg", {"mpeg", mpegProgramHead}},
+        {"vob", {"mpeg", mpegProgramHead}},
+        {"dvd", {"mpeg", mpegProgramHead}},
+        {"svcd", {"mpeg", mpegProgramHead}},
+        {"vcd", {"mpeg", mpegProgramHead}},
+        {"ts", {"mpegts", mpegTransportHead}},
+        {"mts", {"mpegts", mpegTransportHead}},
+        {"m2ts", {"mpegts", mpegTransportHead}},
+        {"mpegts", {"mpegts", mpegTransportHead}},
+        {"flv", {"flv", flvHead}},
+        {"ogv", {"ogg", oggHead}},
+        {"ogg", {"ogg", oggHead}},
+    };
+    for (const auto &[name, reader] : readers) {
+        if (name == format)
+            return reader;
+    }
+    return std::nullopt;
+}
+
+// The first bytes of a file, as many as there are up to size.
+std::string headOf(const std::string &path, std::size_t size)
+{
+    std::string head(size, '\0');
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t read = ::read(fd, head.data() + got, size - got);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0)
+            break;
+        got += std::size_t(read);
+    }
+    close(fd);
+    head.resize(got);
+    return head;
 }
 
 } // namespace
@@ -154,6 +274,24 @@ std::optional<JoinCommand> JoinCommand::FromArguments(const std::vector<std::str
         return std::nullopt;
     }
 
+    // The chunks were written as the output is: by its muxer, or the one
+    // its extension names.
+    std::string format = command.muxer;
+    if (format.empty()) {
+        const std::size_t dot = command.outputPath.rfind('.');
+        if (dot != std::string::npos && command.outputPath.find('/', dot) == std::string::npos)
+            format = command.outputPath.substr(dot + 1);
+        std::transform(format.begin(), format.end(), format.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+    }
+    const std::optional<Reader> reader = readerFor(format);
+    if (!reader) {
+        refusal = "--join's output " + quoted(command.outputPath) + ": chunks of the format " +
+                  quoted(format) + " are not joined";
+        return std::nullopt;
+    }
+    command.demuxer = reader->demuxer;
+
     const std::size_t slash = command.outputPath.rfind('/');
     const std::string prefix =
         slash == std::string::npos ? std::string() : command.outputPath.substr(0, slash + 1);
@@ -192,6 +330,14 @@ std::optional<std::string> JoinCommand::FileRefusal() const
         return "the chunk folder " + quoted(folder) + " cannot be read: " + std::strerror(errno);
     if (!S_ISDIR(entry.st_mode))
         return "the chunk folder " + quoted(folder) + " is not a folder (a link is not taken)";
+    // In a folder others may write in, another user could have made the
+    // chunk folder, or put chunks in it, for this run to join.
+    if (entry.st_uid != geteuid())
+        return "the chunk folder " + quoted(folder) + " belongs to another user";
+    if ((entry.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return "the chunk folder " + quoted(folder) + " may be written by other users";
+    // Every reader's name is also one of the formats it reads.
+    const std::optional<Reader> reader = readerFor(demuxer);
     std::vector<std::pair<std::string, std::string>> files;
     for (const Chunk &chunk : chunks)
         files.emplace_back("--chunk", chunk.path);
@@ -203,6 +349,11 @@ std::optional<std::string> JoinCommand::FileRefusal() const
         if (!S_ISREG(entry.st_mode))
             return option + " " + quoted(path) + ": " +
                    (S_ISLNK(entry.st_mode) ? "is a symbolic link" : "is not a regular file");
+        if (entry.st_uid != geteuid())
+            return option + " " + quoted(path) + ": belongs to another user";
+        if (reader && !reader->looksRight(headOf(path, 16)))
+            return option + " " + quoted(path) + ": is not a file of the format " +
+                   std::string(reader->demuxer) + " (its first bytes say otherwise)";
     }
     return std::nullopt;
 }
@@ -223,10 +374,22 @@ std::vector<std::string> JoinCommand::FfmpegArguments(const std::string &listNam
 {
     // The list names files in another folder, so the concat demuxer's safe
     // mode is off; the chunks may then only be plain files.
-    std::vector<std::string> arguments{"-f",   "concat", "-safe", "0", "-protocol_whitelist",
-                                       "file", "-i",     listName};
+    // The readers are held to the one the chunks were written for, which
+    // the concat reader passes on to every chunk it opens: ffmpeg would
+    // otherwise pick a reader by each chunk's contents.
+    std::vector<std::string> arguments{"-f",
+                                       "concat",
+                                       "-safe",
+                                       "0",
+                                       "-protocol_whitelist",
+                                       "file",
+                                       "-format_whitelist",
+                                       "concat," + demuxer,
+                                       "-i",
+                                       listName};
     if (!audioName.empty())
-        arguments.insert(arguments.end(), {"-i", "../" + folderName + "/" + audioName});
+        arguments.insert(arguments.end(), {"-format_whitelist", demuxer, "-i",
+                                           "../" + folderName + "/" + audioName});
     arguments.insert(arguments.end(), {"-map", "0:v:0"});
     if (!audioName.empty())
         arguments.insert(arguments.end(), {"-map", "1:a:0"});

@@ -40,6 +40,9 @@ public:
     std::string folderName;
     std::vector<std::string> chunkNames;
     std::string audioName;
+    // The reader (ffmpeg's demuxer) for the chunks and the audio, which were
+    // written in the output's format.
+    std::string demuxer;
 
     // The command line after "--join"; either the command or, in refusal,
     // one line that names the argument and why.
@@ -47,7 +50,9 @@ public:
                                                     std::string &refusal);
 
     // Why the files themselves may not be read (a link, not a regular
-    // file, missing); nothing when they may.
+    // file, missing, another user's, a chunk folder others may write in, a
+    // file whose first bytes are not of the chunks' format); nothing when
+    // they may.
     std::optional<std::string> FileRefusal() const;
 
     // The concat list for ffmpeg working in a folder beside the chunk
