@@ -377,7 +377,10 @@ std::vector<std::string> JoinCommand::FfmpegArguments(const std::string &listNam
     // The readers are held to the one the chunks were written for, which
     // the concat reader passes on to every chunk it opens: ffmpeg would
     // otherwise pick a reader by each chunk's contents.
-    std::vector<std::string> arguments{"-f",
+    // -xerror: a chunk that cannot be read ends the join as a failure;
+    // otherwise ffmpeg ends the output there and reports success.
+    std::vector<std::string> arguments{"-xerror",
+                                       "-f",
                                        "concat",
                                        "-safe",
                                        "0",

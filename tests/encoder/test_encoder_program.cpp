@@ -203,6 +203,8 @@ private Q_SLOTS:
     void probeComesInOneRead_data();
     void probeComesInOneRead();
     void probeOfUnreadableFile();
+    void inputsAreOpenedByKind_data();
+    void inputsAreOpenedByKind();
     void conversionReportsSecondsWhateverTheLocale();
     void conversionToAPathFfmpegWouldMisread();
     void exitStatusIsFfmpegs();
@@ -224,6 +226,8 @@ private Q_SLOTS:
     void fileTheUserMayNotWriteIsNotReplaced();
     void refusedArgumentsTouchNothing_data();
     void refusedArgumentsTouchNothing();
+    void harmlessArgumentsConvert_data();
+    void harmlessArgumentsConvert();
     void dryRunShowsTheCommandAndWritesNothing_data();
     void dryRunShowsTheCommandAndWritesNothing();
     void stopDuringTheAudioProbeLeavesNoFolder_data();
@@ -319,6 +323,64 @@ void TestEncoderProgram::probeOfUnreadableFile()
     QVERIFY(run.exitCode != 0);
     QVERIFY2(run.output.contains(path + QStringLiteral(": Invalid data found")),
              qPrintable(run.output));
+}
+
+void TestEncoderProgram::inputsAreOpenedByKind_data()
+{
+    // {fifo}: a FIFO nobody writes to, which would hold ffmpeg (and the
+    // encoder program) for good; {secret}: a file no task names.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said"); // a line of the output
+
+    QTest::newRow("conversion of a FIFO")
+        << QStringList{"-y", "-i", "{fifo}", "{out}"} << 2
+        << "wmaspi: the input \"{fifo}\" is not a regular file (a FIFO)";
+    QTest::newRow("probe of a FIFO") << QStringList{"-i", "{fifo}"} << 2
+                                     << "wmaspi: the input \"{fifo}\" is not a regular file (a "
+                                        "FIFO)";
+    QTest::newRow("group probe with a FIFO among the files")
+        << QStringList{"--probe-group", "-i", "{avi}", "-i", "{fifo}", "-i", "{avi}"} << 0
+        << "{fifo}: is not a regular file (a FIFO)";
+    QTest::newRow("keyframes of a FIFO")
+        << QStringList{"--keyframes", "{fifo}"} << 2
+        << "wmaspi: the input \"{fifo}\" is not a regular file (a FIFO)";
+    // Without -y a conversion with these profile words was all "-i" pairs,
+    // and was taken for a probe of three files, the secret among them.
+    QTest::newRow("a conversion shaped like a group probe")
+        << QStringList{"-i", "{avi}", "-i", "{secret}", "-i", "{out}"} << 2
+        << "wmaspi: the profile's arguments may not name another file: -i {secret}";
+}
+
+void TestEncoderProgram::inputsAreOpenedByKind()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    const QString folder =
+        m_dir.filePath(QStringLiteral("by kind ") + QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(folder));
+    const QString fifo = folder + QStringLiteral("/fifo.avi");
+    QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    const QString secret = folder + QStringLiteral("/secret.mp4");
+    QVERIFY(QFile::copy(m_mp4, secret));
+    const auto fill = [&](QString text) {
+        return text.replace(QStringLiteral("{fifo}"), fifo)
+            .replace(QStringLiteral("{secret}"), secret)
+            .replace(QStringLiteral("{avi}"), m_avi)
+            .replace(QStringLiteral("{out}"), folder + QStringLiteral("/out.avi"));
+    };
+    QStringList filled;
+    for (const QString &argument : arguments)
+        filled << fill(argument);
+
+    const Run run = runEncoder(filled);
+
+    QVERIFY(!run.crashed);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.output.split(u'\n').contains(fill(said)), qPrintable(run.output));
+    QVERIFY2(!run.output.contains(QStringLiteral("640x360")), qPrintable(run.output));
+    QCOMPARE(entries(folder), (QStringList{"fifo.avi", "secret.mp4"}));
 }
 
 void TestEncoderProgram::conversionReportsSecondsWhateverTheLocale()
@@ -790,6 +852,28 @@ void TestEncoderProgram::refusedArgumentsTouchNothing_data()
                                   "\"tee\": -f tee";
     QTest::newRow("report") << QStringList{"-report"}
                             << "the profile's arguments may not use the option -report";
+    // A label ends at a quoted ']' only for a reader that ignores ffmpeg's
+    // quotes; ffmpeg then reads drawtext, which would burn the secret into
+    // the video, or metadata, which would truncate the outside file.
+    QTest::newRow("filter behind a quoted label")
+        << QStringList{"-vf", "[x']scale=']drawtext=textfile={secret}"}
+        << "the profile's arguments may hold only a plain chain of filters (no labels, quotes, "
+           "escapes or ';'): -vf [x']scale=']drawtext=textfile={secret}";
+    QTest::newRow("file-writing filter behind a quoted label")
+        << QStringList{"-vf", "[x']scale=']metadata=mode=print:file={outside}"}
+        << "the profile's arguments may hold only a plain chain of filters (no labels, quotes, "
+           "escapes or ';'): -vf [x']scale=']metadata=mode=print:file={outside}";
+    // Words that once turned a conversion into a probe of three files.
+    QTest::newRow("a probe's shape") << QStringList{"-i", "{secret}", "-i"}
+                                     << "the profile's arguments may not name another file: -i "
+                                        "{secret}";
+    QTest::newRow("an encoder that opens a device")
+        << QStringList{"-c:v", "h264_v4l2m2m"}
+        << "the profile's arguments may not use an encoder that drives a device: -c:v "
+           "h264_v4l2m2m";
+    QTest::newRow("a pass of a two-pass encode")
+        << QStringList{"-c:v", "libxvid", "-flags", "+pass2"}
+        << "the profile's arguments may not ask for a pass of a two-pass encode: -flags +pass2";
 }
 
 void TestEncoderProgram::refusedArgumentsTouchNothing()
@@ -822,19 +906,79 @@ void TestEncoderProgram::refusedArgumentsTouchNothing()
     QCOMPARE(contents(QDir(folder).filePath(QStringLiteral("out.mp4"))), QByteArray("older"));
 }
 
+void TestEncoderProgram::harmlessArgumentsConvert_data()
+{
+    // Options, filters and parameters that open nothing: the check lets
+    // them through, and ffmpeg takes them.
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("output");
+
+    QTest::newRow("x264 parameters and a bitstream filter")
+        << QStringList{"-c:v",
+                       "libx264",
+                       "-x264-params",
+                       "keyint=25:min-keyint=5:no-mbtree=1:deblock=-1,-1",
+                       "-bsf:v",
+                       "h264_metadata=level=3.1",
+                       "-c:a",
+                       "aac",
+                       "-bsf:a",
+                       "aac_adtstoasc",
+                       "-max_interleave_delta",
+                       "0"}
+        << "x264.mp4";
+    QTest::newRow("x265 parameters")
+        << QStringList{"-c:v", "libx265", "-x265-params", "crf=30:aq-mode=1:log-level=error", "-an"}
+        << "x265.mkv";
+    QTest::newRow("filters that open nothing")
+        << QStringList{"-vf",
+                       "drawbox=x=10:y=10:w=50:h=50:color=red,gradfun,tblend,blackdetect,"
+                       "tonemap=hable",
+                       "-af", "amerge=inputs=1"}
+        << "filters.mkv";
+}
+
+void TestEncoderProgram::harmlessArgumentsConvert()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, output);
+    const QString path = m_dir.filePath(QStringLiteral("harmless ") + output);
+
+    const Run run = runEncoder(QStringList{QStringLiteral("-y"), QStringLiteral("-i"), m_mp4} +
+                               options + QStringList{path});
+
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    QVERIFY(hasVideo(path));
+}
+
 void TestEncoderProgram::dryRunShowsTheCommandAndWritesNothing_data()
 {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<bool>("replace");
     QTest::addColumn<QByteArray>("shownOptions"); // empty: refused
+    QTest::addColumn<QByteArray>("said");         // on standard error
 
     QTest::newRow("fitted bit rate, no -y")
         << QStringList{"-c:a", "libopus", "-b:a", "600k", "-ac", "1", "-metadata", "title=it's"}
-        << false << QByteArray("-c:a libopus -b:a 256000 -ac 1 -metadata 'title=it'\\''s'");
+        << false << QByteArray("-c:a libopus -b:a 256000 -ac 1 -metadata 'title=it'\\''s'")
+        << QByteArray("wmaspi: fitted: libopus takes 500 to 256000 bit/s for 1 channel: -b:a "
+                      "600k becomes -b:a 256000\n");
     QTest::newRow("-y and a dropped FourCC")
         << QStringList{"-c:v", "msmpeg4v2", "-tag:v", "XVID", "-ss", "00:00:01", "-t", "1"} << true
-        << QByteArray("-c:v msmpeg4v2 -ss 00:00:01 -t 1");
-    QTest::newRow("refused") << QStringList{"-vf", "movie=/etc/passwd"} << true << QByteArray();
+        << QByteArray("-c:v msmpeg4v2 -ss 00:00:01 -t 1")
+        << QByteArray("wmaspi: fitted: the FourCC XVID names MPEG-4 Part 2 video, which msmpeg4v2 "
+                      "does not write: it is left out\n");
+    // The FourCC fit once took this "-tag:v" and the word after it away,
+    // which left "/any/file.avi" a second output; now the value stays a
+    // value and what runs is what was checked.
+    QTest::newRow("a FourCC option as a value")
+        << QStringList{"-c:v",          "msmpeg4v2",     "-metadata", "-tag:v", "-an",
+                       "-metadata:x=y", "/any/file.avi", "-tag:v",    "XVID"}
+        << true << QByteArray("-c:v msmpeg4v2 -metadata -tag:v -an -metadata:x=y /any/file.avi")
+        << QByteArray("wmaspi: fitted: the FourCC XVID names MPEG-4 Part 2 video, which msmpeg4v2 "
+                      "does not write: it is left out\n");
+    QTest::newRow("refused") << QStringList{"-vf", "movie=/etc/passwd"} << true << QByteArray()
+                             << QByteArray();
 }
 
 void TestEncoderProgram::dryRunShowsTheCommandAndWritesNothing()
@@ -842,6 +986,7 @@ void TestEncoderProgram::dryRunShowsTheCommandAndWritesNothing()
     QFETCH(QStringList, options);
     QFETCH(bool, replace);
     QFETCH(QByteArray, shownOptions);
+    QFETCH(QByteArray, said);
     // A folder that does not exist yet: the dry run makes none.
     const QString folder =
         m_dir.filePath(QStringLiteral("dry run ") + QString::fromLatin1(QTest::currentDataTag()));
@@ -864,7 +1009,7 @@ void TestEncoderProgram::dryRunShowsTheCommandAndWritesNothing()
     const bool plain =
         QRegularExpression(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$")).match(ffmpeg).hasMatch();
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.error, QByteArray());
+    QCOMPARE(run.error, said);
     QCOMPARE(run.output, (plain ? ffmpeg.toUtf8() : shellQuoted(ffmpeg)) +
                              " -nostdin -hide_banner -stats -stats_period 0.05 " +
                              (replace ? "-y " : "") + "-i " + shellQuoted(m_avi) + " " +
@@ -881,9 +1026,10 @@ void TestEncoderProgram::stopDuringTheAudioProbeLeavesNoFolder_data()
 
 void TestEncoderProgram::stopDuringTheAudioProbeLeavesNoFolder()
 {
-    // The WebM task probes its input for the audio before ffmpeg converts;
-    // a stand-in for ffmpeg holds the probe until the test has seen the
-    // temporary folder, and the encoder program is stopped there.
+    // The WebM task probes its input for the audio before ffmpeg converts,
+    // and before its temporary folder is made: the command line is fitted
+    // and checked before anything is written. A stand-in for ffmpeg holds
+    // the probe, and the encoder program is stopped there.
     QFETCH(bool, polite);
     const QString tag = QString::fromLatin1(QTest::currentDataTag());
     const QString folder =
@@ -906,7 +1052,7 @@ void TestEncoderProgram::stopDuringTheAudioProbeLeavesNoFolder()
                    QStringLiteral("libvorbis"), QStringLiteral("-b:a"), QStringLiteral("128k"),
                    QDir(folder).filePath(QStringLiteral("out.webm"))});
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(probing), 30000);
-    QCOMPARE(temporaryFolders(folder).size(), 1);
+    QCOMPARE(temporaryFolders(folder), QStringList());
 
     if (polite)
         encoder.terminate();
@@ -1260,6 +1406,29 @@ void TestEncoderProgram::refusedJoinTouchesNothing_data()
     QTest::newRow("a conversion's option")
         << QStringList{"--chunk", a, "1", "--chunk", b, "-", "-c:v", "copy"}
         << "--join does not take \"-c:v\" among or after its chunks here";
+    // ffmpeg would pick a reader by a chunk's contents: a playlist that
+    // names another file would have the join read that file.
+    QTest::newRow("a chunk that is a playlist")
+        << QStringList{"--chunk", a, "1", "--chunk", "{out}/.korvel-chunks-R/list.mp4", "-"}
+        << "--chunk \"{out}/.korvel-chunks-R/list.mp4\": is not a file of the format mov (its "
+           "first bytes say otherwise)";
+    QTest::newRow("chunks of another format than the output's")
+        << QStringList{"-f", "matroska", "--chunk", a, "1", "--chunk", b, "-"}
+        << "--chunk \"" + a +
+               "\": is not a file of the format matroska (its first bytes say "
+               "otherwise)";
+    QTest::newRow("a format whose chunks are not joined")
+        << QStringList{"-f", "wav", "--chunk", a, "1", "--chunk", b, "-"}
+        << "--join's output \"{out}/whole.mp4\": chunks of the format \"wav\" are not joined";
+    // In a folder others may write in, another user could have made it.
+    QTest::newRow("a chunk folder others may write in")
+        << QStringList{"--chunk", "{out}/.korvel-chunks-W/a.mp4", "1",
+                       "--chunk", "{out}/.korvel-chunks-W/b.mp4", "-"}
+        << "the chunk folder \"{out}/.korvel-chunks-W\" may be written by other users";
+    QTest::newRow("another user's chunk folder")
+        << QStringList{"--chunk", "{out}/.korvel-chunks-O/a.mp4", "1",
+                       "--chunk", "{out}/.korvel-chunks-O/b.mp4", "-"}
+        << "the chunk folder \"{out}/.korvel-chunks-O\" belongs to another user";
 }
 
 void TestEncoderProgram::refusedJoinTouchesNothing()
@@ -1276,6 +1445,23 @@ void TestEncoderProgram::refusedJoinTouchesNothing()
           QStringLiteral("/.korvel-chunks-S/other.mp4"), QStringLiteral("/outside.mp4")})
         QVERIFY(QFile::copy(m_keyed, folder + name));
     QVERIFY(QFile::link(QStringLiteral("a.mp4"), chunks + QStringLiteral("/link.mp4")));
+    QVERIFY(writeFile(chunks + QStringLiteral("/list.mp4"),
+                      "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n../outside.mp4\n"
+                      "#EXT-X-ENDLIST\n"));
+    for (const char *name : {"/.korvel-chunks-W", "/.korvel-chunks-O"}) {
+        const QString shared = folder + QLatin1String(name);
+        QVERIFY(QDir().mkpath(shared));
+        QVERIFY(QFile::copy(m_keyed, shared + QStringLiteral("/a.mp4")));
+        QVERIFY(QFile::copy(m_keyed, shared + QStringLiteral("/b.mp4")));
+    }
+    QVERIFY(chmod(QFile::encodeName(folder + QStringLiteral("/.korvel-chunks-W")).constData(),
+                  0777) == 0);
+    if (QByteArray(QTest::currentDataTag()) == "another user's chunk folder") {
+        if (geteuid() != 0)
+            QSKIP("only root can give a folder to another user here");
+        QVERIFY(chown(QFile::encodeName(folder + QStringLiteral("/.korvel-chunks-O")).constData(),
+                      65534, 65534) == 0);
+    }
     QVERIFY(QFile::link(QStringLiteral(".korvel-chunks-R"),
                         folder + QStringLiteral("/.korvel-chunks-L")));
     QVERIFY(QDir().mkpath(folder + QStringLiteral("/deeper")));
@@ -1310,23 +1496,25 @@ void TestEncoderProgram::joinDryRunShowsTheCommand()
 
     const SeparateRun run =
         runSeparately({QStringLiteral("--join"), QStringLiteral("--dry-run"), QStringLiteral("-y"),
-                       QStringLiteral("-f"), QStringLiteral("matroska"), QStringLiteral("--audio"),
+                       QStringLiteral("-f"), QStringLiteral("mov"), QStringLiteral("--audio"),
                        chunks + QStringLiteral("/chunks.ffconcat"), QStringLiteral("--chunk"),
                        chunks + QStringLiteral("/a.mp4"), QStringLiteral("1.5"),
                        QStringLiteral("--chunk"), chunks + QStringLiteral("/b.mp4"),
-                       QStringLiteral("-"), folder + QStringLiteral("/it's.mkv")});
+                       QStringLiteral("-"), folder + QStringLiteral("/it's.mov")});
 
     const QString ffmpeg = TestClips::Ffmpeg();
     const bool plain =
         QRegularExpression(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$")).match(ffmpeg).hasMatch();
     QCOMPARE(run.error, QByteArray());
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.output, (plain ? ffmpeg.toUtf8() : shellQuoted(ffmpeg)) +
-                             " -nostdin -hide_banner -stats -stats_period 0.05 -y -f concat "
-                             "-safe 0 -protocol_whitelist file -i chunks.ffconcat -i "
-                             "../.korvel-chunks-D/chunks.ffconcat -map 0:v:0 -map 1:a:0 -c copy "
-                             "-f matroska " +
-                             shellQuoted(folder + QStringLiteral("/it's.mkv")) + "\n");
+    QCOMPARE(run.output,
+             (plain ? ffmpeg.toUtf8() : shellQuoted(ffmpeg)) +
+                 " -nostdin -hide_banner -stats -stats_period 0.05 -y -xerror -f concat "
+                 "-safe 0 -protocol_whitelist file -format_whitelist concat,mov -i "
+                 "chunks.ffconcat -format_whitelist mov -i "
+                 "../.korvel-chunks-D/chunks.ffconcat -map 0:v:0 -map 1:a:0 -c copy "
+                 "-f mov " +
+                 shellQuoted(folder + QStringLiteral("/it's.mov")) + "\n");
     QCOMPARE(entries(folder), QStringList{".korvel-chunks-D"});
 }
 
