@@ -27,6 +27,11 @@ inline constexpr char SavedAsLine[] = "wmaspi: saved as \"";
 inline constexpr char GroupSummaryLine[] = "wmaspi: summary bytes: ";
 inline constexpr char ProbeGroupFlag[] = "--probe-group";
 
+// A conversion's command line is fitted to what the encoders take before it
+// runs (a dry run's too); each change is said on a line of its own that
+// begins with this.
+inline constexpr char FittedLine[] = "wmaspi: fitted: ";
+
 // "wmaspi.dll --keyframes FILE" prints this text and the number of the
 // first video stream's frames (packets with a time) on a line, then, for
 // each keyframe in order of time, KeyframeLine, its time from the file's

@@ -20,10 +20,11 @@
 // and writes that output as a conversion writes its own.
 //
 // A conversion's arguments are checked before ffmpeg starts (see
-// ArgumentPolicy), after the fits to the encoders' limits (see
-// EncoderLimits; each fit is said on standard error as "wmaspi: fitted:
-// ..."): ffmpeg may open the input and its own output and nothing else. A refused argument ends the
-// run with exit status 2 and one line on standard error that names it, for example
+// ArgumentPolicy), as ffmpeg gets them: after the fits to the encoders'
+// limits (see EncoderLimits), each of which is said on standard error as a
+// "wmaspi: fitted: ..." line. ffmpeg may open the input and its own output
+// and nothing else. A refused argument ends the run with exit status 2 and
+// one line on standard error that names it, for example
 //     wmaspi: the profile's arguments may not name another file: -i /etc/passwd
 //
 // The output is written under a temporary name and takes its own name only
@@ -451,7 +452,7 @@ int main(int argc, char **argv)
     if (!prepared.command)
         return fail(prepared.refusal, UsageError);
     for (const std::string &fit : prepared.fits)
-        writeAll(STDERR_FILENO, "wmaspi: fitted: " + fit + "\n");
+        writeAll(STDERR_FILENO, EncoderContract::FittedLine + fit + "\n");
     FfmpegCommand &conversion = *prepared.command;
     conversion.arguments[conversion.inputIndex] = FfmpegFileArgument(input);
     return writeOutput(conversion.arguments, conversion.outputIndex, conversion.outputPath,

@@ -2,6 +2,7 @@
 
 #include "BatchConsole.h"
 #include "ChunkedRun.h"
+#include "EncoderContract.h"
 #include "app/CommandLinePaths.h"
 #include "app/InputTypes.h"
 #include "app/NameBytes.h"
@@ -538,6 +539,12 @@ void BatchTool::CheckArguments()
                                          : lines.last());
                     Finish(TasksFailed);
                     return;
+                }
+                // What the encoder program changes in the arguments to fit
+                // the encoders is part of what the dry run shows.
+                for (const QString &line : QString::fromUtf8(*output).split(u'\n')) {
+                    if (line.startsWith(QLatin1String(EncoderContract::FittedLine)))
+                        Warn(line);
                 }
                 Finish(Ending());
             });

@@ -124,6 +124,8 @@ private Q_SLOTS:
     void commandLines();
     void dryRunProbesOnlyToTrim_data();
     void dryRunProbesOnlyToTrim();
+    void dryRunChecksWhatRuns_data();
+    void dryRunChecksWhatRuns();
     void timesThatDoNotFitAreTold_data();
     void timesThatDoNotFitAreTold();
     void convertsEveryFile();
@@ -273,6 +275,40 @@ void TestKorvelBatch::commandLines()
     QVERIFY2(lines[0].contains(expected), qPrintable(lines[0]));
     // Nothing was converted.
     QCOMPARE(QDir(m_out).entryList(QDir::Files).size(), outputExists ? 1 : 0);
+}
+
+void TestKorvelBatch::dryRunChecksWhatRuns_data()
+{
+    QTest::addColumn<QStringList>("settings"); // --set values for the AVI profile
+    QTest::addColumn<bool>("runs");
+    QTest::addColumn<QString>("said"); // a line on standard error
+
+    QTest::newRow("a fit is said")
+        << QStringList{"Video Codec=MS MPEG-4 Version 2", "FourCC=XVID"} << true
+        << "korvel-batch: wmaspi: fitted: the FourCC XVID names MPEG-4 Part 2 video, which "
+           "msmpeg4v2 does not write: it is left out";
+    QTest::newRow("a label that hides a filter")
+        << QStringList{"Bit Rate=300k -vf [x']scale=']drawtext=textfile=/etc/hostname"} << false
+        << "korvel-batch: wmaspi: the profile's arguments may hold only a plain chain of filters "
+           "(no labels, quotes, escapes or ';'): -vf [x']scale=']drawtext=textfile=/etc/hostname";
+}
+
+void TestKorvelBatch::dryRunChecksWhatRuns()
+{
+    QFETCH(QStringList, settings);
+    QFETCH(bool, runs);
+    QFETCH(QString, said);
+    QStringList options{QStringLiteral("--profile"),
+                        QStringLiteral("AVI - MPEG-4 Video and MP3 Audio")};
+    for (const QString &setting : settings)
+        options << QStringLiteral("--set") << setting;
+
+    const Run result = run(options << QStringLiteral("--output") << m_out
+                                   << QStringLiteral("--dry-run") << clip(QStringLiteral("a.mp4")));
+
+    QCOMPARE(result.exitCode == 0, runs);
+    QVERIFY2(result.err.split(u'\n').contains(said), qPrintable(result.err));
+    QCOMPARE(QDir(m_out).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void TestKorvelBatch::dryRunProbesOnlyToTrim_data()
