@@ -241,27 +241,29 @@ FitAudioBitrate(std::vector<std::string> &arguments,
     if (format.channels <= 0)
         return std::nullopt;
 
-    std::int64_t fitted = *bitrate;
-    if (opus) {
-        fitted = std::clamp<std::int64_t>(*bitrate, 500, std::int64_t(256000) * format.channels);
-    } else if (const std::optional<VorbisBounds> bounds =
-                   VorbisBoundsPerChannel(format.sampleRate)) {
-        fitted =
-            std::clamp(*bitrate, bounds->low * format.channels, bounds->high * format.channels);
-    } else {
-        const std::string was = arguments[bitrateAt - 1] + " " + arguments[bitrateAt];
-        arguments[bitrateAt - 1] = "-q:a";
-        arguments[bitrateAt] = std::to_string(VorbisQualityFor(*bitrate, format.channels));
-        return "libvorbis takes no bit rate at " + std::to_string(format.sampleRate) +
-               " Hz: " + was + " becomes -q:a " + arguments[bitrateAt];
+    std::int64_t low = 500;
+    std::int64_t high = std::int64_t(256000) * format.channels;
+    if (vorbis) {
+        const std::optional<VorbisBounds> bounds = VorbisBoundsPerChannel(format.sampleRate);
+        if (!bounds) {
+            const std::string was = arguments[bitrateAt - 1] + " " + arguments[bitrateAt];
+            arguments[bitrateAt - 1] = "-q:a";
+            arguments[bitrateAt] = std::to_string(VorbisQualityFor(*bitrate, format.channels));
+            return "libvorbis takes no bit rate at " + std::to_string(format.sampleRate) +
+                   " Hz: " + was + " becomes -q:a " + arguments[bitrateAt];
+        }
+        low = bounds->low * format.channels;
+        high = bounds->high * format.channels;
     }
+    const std::int64_t fitted = std::clamp(*bitrate, low, high);
     if (fitted == *bitrate)
         return std::nullopt;
-    const std::string was = arguments[bitrateAt];
+    const std::string was = arguments[bitrateAt - 1] + " " + arguments[bitrateAt];
     arguments[bitrateAt] = std::to_string(fitted);
-    return encoder + " takes " + std::to_string(fitted) + " bit/s nearest to " + was + " for " +
-           std::to_string(format.channels) + " channel" + (format.channels == 1 ? "" : "s") + ": " +
-           arguments[bitrateAt - 1] + " " + was + " becomes " + arguments[bitrateAt];
+    return encoder + " takes " + std::to_string(low) + " to " + std::to_string(high) +
+           " bit/s for " + std::to_string(format.channels) + " channel" +
+           (format.channels == 1 ? "" : "s") + ": " + was + " becomes " + arguments[bitrateAt - 1] +
+           " " + arguments[bitrateAt];
 }
 
 std::optional<std::string> FitVideoTag(std::vector<std::string> &arguments)
