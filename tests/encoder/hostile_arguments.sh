@@ -44,6 +44,13 @@ for tool in ffmpeg strace timeout; do
     fi
 done
 
+# Where tracing is not permitted (a container without ptrace), every check
+# of what was opened would pass on an empty log.
+if ! strace -f -qq -e trace=openat -o /dev/null true 2>/dev/null; then
+    echo "hostile_arguments: strace cannot trace here (ptrace not permitted?)" >&2
+    exit 1
+fi
+
 # The hostile values travel through korvel-batch's split at blanks and
 # through filter graphs: the folder's path must hold nothing either reads.
 base=${TMPDIR:-/tmp}
