@@ -12,7 +12,7 @@ seconds=${1:-60}
 build_dir=${KORVEL_FUZZ_BUILD_DIR:-$root/build-fuzz}
 
 source "$root/scripts/packages.sh"
-install_missing cmake ninja-build pkg-config qt6-base-dev clang libclang-rt-dev
+install_missing cmake ninja-build pkg-config qt6-base-dev clang libclang-rt-dev libavfilter-dev
 
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DKORVEL_FUZZ=ON -DKORVEL_WERROR=ON >/dev/null

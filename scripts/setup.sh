@@ -26,6 +26,8 @@ packages=(
     # The tests check the desktop entry and the AppStream metadata with these,
     # and read converted files back with ffmpeg's own libraries.
     desktop-file-utils appstream libavformat-dev
+    # The hostile arguments test watches what ffmpeg opens with strace.
+    strace
 )
 
 source "$root/scripts/packages.sh"
