@@ -16,6 +16,7 @@ enum class Takes {
     Flags,             // one value, codec flags ("+bitexact")
     Bitstream,         // one value, a list of bitstream filters
     EncoderParameters, // one value, an encoder library's "key=value:..." list
+    Metadata,          // one value, "key=value"
 };
 
 struct Option
@@ -122,7 +123,7 @@ constexpr std::array Options = std::to_array<Option>({
     {"mbtree", Takes::Value},
     {"me_method", Takes::Value},
     {"me_range", Takes::Value},
-    {"metadata", Takes::Value},
+    {"metadata", Takes::Metadata},
     {"min_frag_duration", Takes::Value},
     {"minrate", Takes::Value},
     {"movflags", Takes::Value},
@@ -799,6 +800,12 @@ std::optional<std::string> valueRefusal(const std::string &word, Takes takes,
         return bitstreamRefusal(word, value);
     case Takes::EncoderParameters:
         return encoderParametersRefusal(word, value);
+    case Takes::Metadata:
+        // ffmpeg stops at a value without '=' too; said here, the refusal
+        // names the word.
+        if (value.find('=') != std::string::npos)
+            return std::nullopt;
+        return "the option " + shown(word) + " takes key=value, not " + shown(value);
     }
     return std::nullopt;
 }

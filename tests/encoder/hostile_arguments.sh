@@ -323,14 +323,14 @@ refused_by_batch label-truncates-profile "${label_words[@]}" -- --profile "Hosti
 # "-tag:v" and the word after it; here that shifts a bare word into a
 # second output, and -y replaces it.
 shifted=(-y -metadata -tag:v -an -metadata:x=y "$victim/victim.avi")
-refused_by_encoder fit-shifts-encoder "$victim/victim.avi" -- \
+refused_by_encoder fit-shifts-encoder -tag:v -- \
     "$encoder" -y -i "$input" -c:v msmpeg4v2 -b:v 1500k "${shifted[@]}" -tag:v XVID \
     "$(out fit-shifts-encoder clip.avi)"
-refused_by_batch fit-shifts-set "$victim/victim.avi" -- \
+refused_by_batch fit-shifts-set -tag:v -- \
     --profile "$avi" --set "Video Codec=MS MPEG-4 Version 2" --set "Bit Rate=1500k ${shifted[*]}"
 profile "Hostile Fit" "$avi" "Video Codec|Index|2" "Bit Rate|Caption|1500k ${shifted[*]}" \
     "Bit Rate|Value|1500k ${shifted[*]}"
-refused_by_batch fit-shifts-profile "$victim/victim.avi" -- --profile "Hostile Fit"
+refused_by_batch fit-shifts-profile -tag:v -- --profile "Hostile Fit"
 
 # -- 3. A conversion shaped like a probe: without -y, profile words
 # "-i SECRET -i" make "-i in -i SECRET -i out", once taken for a probe of

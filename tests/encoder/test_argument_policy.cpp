@@ -58,8 +58,10 @@ void TestArgumentPolicy::refusal_data()
         << "";
     QTest::newRow("no -y") << QStringList{"-i", "/v/in.avi", "-an", "/o/out.mp4"} << "";
     QTest::newRow("no output: ffmpeg complains") << QStringList{"-y", "-i", "/v/in.avi"} << "";
-    QTest::newRow("a value that looks like an option")
-        << conversion("-metadata -i -c:v mpeg4") << "";
+    QTest::newRow("a value that looks like an option") << conversion("-tag:v -i -c:v mpeg4") << "";
+    QTest::newRow("metadata without a key")
+        << conversion("-metadata -tag:v -an -metadata:x=y /any/file.avi")
+        << "the option -metadata takes key=value, not -tag:v";
 
     // The exploit: a second input copied into a second output.
     QTest::newRow("second input through a data muxer")
@@ -77,7 +79,7 @@ void TestArgumentPolicy::refusal_data()
     QTest::newRow("standard output")
         << conversion("-f mp4 -") << "the profile's arguments may not name another file: -";
     QTest::newRow("a value's option missing, the next word bare")
-        << conversion("-metadata -i /etc/passwd")
+        << conversion("-tag:v -i /etc/passwd")
         << "the profile's arguments may not name another file: /etc/passwd";
     QTest::newRow("a line break shown as an escape")
         << QStringList{"-y", "-i", "/v/in.avi", "/tmp/a\nb", "/o/out.mp4"}

@@ -203,9 +203,8 @@ void TestEncoderLimits::videoTag_data()
     // A "-tag:v" that is an option's value is that option's: taking it and
     // the word after it away would make a bare word of what follows, which
     // ffmpeg takes for a second output.
-    QTest::newRow("a tag option as a value")
-        << "-c:v msmpeg4v2 -metadata -tag:v -an -metadata:x=y /any/file.avi -tag:v XVID"
-        << "-c:v msmpeg4v2 -metadata -tag:v -an -metadata:x=y /any/file.avi";
+    QTest::newRow("a tag option as a value") << "-c:v msmpeg4v2 -timecode -tag:v -an -vtag XVID"
+                                             << "-c:v msmpeg4v2 -timecode -tag:v -an";
 }
 
 void TestEncoderLimits::videoTag()

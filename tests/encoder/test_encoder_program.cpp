@@ -968,13 +968,12 @@ void TestEncoderProgram::dryRunShowsTheCommandAndWritesNothing_data()
         << QByteArray("-c:v msmpeg4v2 -ss 00:00:01 -t 1")
         << QByteArray("wmaspi: fitted: the FourCC XVID names MPEG-4 Part 2 video, which msmpeg4v2 "
                       "does not write: it is left out\n");
-    // The FourCC fit once took this "-tag:v" and the word after it away,
-    // which left "/any/file.avi" a second output; now the value stays a
-    // value and what runs is what was checked.
+    // The FourCC fit once took a "-tag:v" that is an option's value away
+    // with the word after it, which could leave a bare word for ffmpeg to
+    // take as a second output; a value stays a value.
     QTest::newRow("a FourCC option as a value")
-        << QStringList{"-c:v",          "msmpeg4v2",     "-metadata", "-tag:v", "-an",
-                       "-metadata:x=y", "/any/file.avi", "-tag:v",    "XVID"}
-        << true << QByteArray("-c:v msmpeg4v2 -metadata -tag:v -an -metadata:x=y /any/file.avi")
+        << QStringList{"-c:v", "msmpeg4v2", "-timecode", "-tag:v", "-an", "-tag:v", "XVID"} << true
+        << QByteArray("-c:v msmpeg4v2 -timecode -tag:v -an")
         << QByteArray("wmaspi: fitted: the FourCC XVID names MPEG-4 Part 2 video, which msmpeg4v2 "
                       "does not write: it is left out\n");
     QTest::newRow("refused") << QStringList{"-vf", "movie=/etc/passwd"} << true << QByteArray()
