@@ -221,6 +221,10 @@ Result<QHash<QString, QString>> BatchTool::BeginJournal(const QString &profileNa
         path = contents.outputDir + BatchJournal::RunFileName(key);
     }
     m_journal = std::make_unique<BatchJournal>(QFileInfo(path).absoluteFilePath());
+    Result<std::unique_ptr<QLockFile>> held = BatchJournal::HoldRun(m_journal->Path());
+    if (!held.ok())
+        return Result<QHash<QString, QString>>::Failure(held.error());
+    m_runLock = std::move(held).value();
 
     const bool recorded = QFileInfo::exists(m_journal->Path());
     if (m_arguments.resume && recorded) {

@@ -6,6 +6,7 @@
 #include "convert/ConversionBatch.h"
 
 #include <QHash>
+#include <QLockFile>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -109,6 +110,8 @@ private:
     std::unique_ptr<ConversionBatch> m_batch;
     std::unique_ptr<EncoderProcess> m_check;
     std::unique_ptr<BatchJournal> m_journal;
+    // Held for the run's life: no second run of the same journal at once.
+    std::unique_ptr<QLockFile> m_runLock;
     std::unique_ptr<ChunkedRun> m_chunked;
     // The rows of the batch that are pieces of chunked files.
     QSet<int> m_pieceRows;

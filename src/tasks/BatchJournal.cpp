@@ -3,6 +3,8 @@
 #include "app/NameBytes.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -34,14 +36,38 @@ QJsonObject convertedObject(const BatchJournal::Converted &converted)
 {
     return {{"input", converted.inputFile},
             {"output", converted.outputPath},
-            {"size", double(converted.outputSize)}};
+            {"size", double(converted.outputSize)},
+            {"inputSize", double(converted.inputSize)},
+            {"inputModified", double(converted.inputModified)},
+            {"outputModified", double(converted.outputModified)}};
+}
+
+qint64 numberOf(const QJsonObject &object, const char *key)
+{
+    return qint64(object.value(QLatin1String(key)).toDouble(-1));
 }
 
 BatchJournal::Converted convertedOf(const QJsonObject &object)
 {
     return {object.value(QLatin1String("input")).toString(),
             object.value(QLatin1String("output")).toString(),
-            qint64(object.value(QLatin1String("size")).toDouble(-1))};
+            numberOf(object, "size"),
+            numberOf(object, "inputSize"),
+            numberOf(object, "inputModified"),
+            numberOf(object, "outputModified")};
+}
+
+qint64 modifiedOf(const QFileInfo &file)
+{
+    return file.exists() ? file.lastModified().toMSecsSinceEpoch() : -1;
+}
+
+// The file as it is now: the same size and time as recorded.
+bool unchanged(const QString &path, qint64 size, qint64 modified)
+{
+    const QFileInfo file(path);
+    return size >= 0 && modified >= 0 && file.isFile() && file.size() == size &&
+           modifiedOf(file) == modified;
 }
 
 } // namespace
@@ -90,9 +116,10 @@ Result<void> BatchJournal::Begin(const Contents &contents) const
             QStringLiteral("the batch journal %1 is a link; no journal is written through it")
                 .arg(NameBytes::Quoted(m_path)));
     // Written beside and renamed over the old journal: a crash leaves one
-    // or the other, whole.
+    // or the other, whole. The user's alone: it names their files.
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
         file.write(QJsonDocument(head).toJson(QJsonDocument::Compact) + '\n') < 0 || !file.commit())
         return Result<void>::Failure(QStringLiteral("cannot write the batch journal %1: %2")
                                          .arg(NameBytes::Quoted(m_path), file.errorString()));
@@ -102,8 +129,11 @@ Result<void> BatchJournal::Begin(const Contents &contents) const
 Result<void> BatchJournal::RecordConverted(const QString &inputFile,
                                            const QString &outputPath) const
 {
+    const QFileInfo input(inputFile);
+    const QFileInfo output(outputPath);
     const QJsonObject line{
-        {"converted", convertedObject({inputFile, outputPath, QFileInfo(outputPath).size()})}};
+        {"converted", convertedObject({inputFile, outputPath, output.size(), input.size(),
+                                       modifiedOf(input), modifiedOf(output)})}};
     const QByteArray bytes = QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
     // One write, then synced: the line is there whole, or cut short and
     // left out when read.
@@ -145,6 +175,16 @@ Result<void> BatchJournal::BatchEnded(const ConversionBatch::BatchEnd &end) cons
 
 Result<BatchJournal::Contents> BatchJournal::Read(const QString &path)
 {
+    const QFileInfo info(path);
+    if (info.exists() && info.ownerId() != ::geteuid())
+        return Result<Contents>::Failure(
+            QStringLiteral("the batch journal %1 belongs to another user; it is not read")
+                .arg(NameBytes::Quoted(path)));
+    if (info.exists() &&
+        (info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther)) != 0)
+        return Result<Contents>::Failure(
+            QStringLiteral("the batch journal %1 may be written by other users; it is not read")
+                .arg(NameBytes::Quoted(path)));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Result<Contents>::Failure(QStringLiteral("cannot read the batch journal %1: %2")
@@ -192,12 +232,21 @@ QList<BatchJournal::Converted> BatchJournal::StillConverted(const Contents &cont
     QHash<QString, qsizetype> last;
     for (qsizetype i = 0; i < contents.converted.size(); ++i)
         last.insert(contents.converted[i].inputFile, i);
+    // A record may only ever name an output the batch could have written:
+    // one in its folder, with its extension.
+    const QString folder = QDir::cleanPath(contents.outputDir);
+    const auto inFolder = [&](const QString &output) {
+        const QFileInfo file(output);
+        return !folder.isEmpty() && QDir::cleanPath(file.absolutePath()) == folder &&
+               file.fileName().endsWith(contents.outputExt) &&
+               file.fileName().size() > contents.outputExt.size();
+    };
     QList<Converted> kept;
     for (qsizetype i = 0; i < contents.converted.size(); ++i) {
         const Converted &task = contents.converted[i];
-        const QFileInfo output(task.outputPath);
-        if (last.value(task.inputFile) == i && output.isFile() && task.outputSize > 0 &&
-            output.size() == task.outputSize)
+        if (last.value(task.inputFile) == i && task.outputSize > 0 && inFolder(task.outputPath) &&
+            unchanged(task.outputPath, task.outputSize, task.outputModified) &&
+            unchanged(task.inputFile, task.inputSize, task.inputModified))
             kept << task;
     }
     return kept;
@@ -209,6 +258,28 @@ QHash<QString, QString> BatchJournal::OutputsByInput(const QList<Converted> &con
     for (const Converted &task : converted)
         outputs.insert(task.inputFile, task.outputPath);
     return outputs;
+}
+
+Result<std::unique_ptr<QLockFile>> BatchJournal::HoldRun(const QString &journalPath)
+{
+    auto lock = std::make_unique<QLockFile>(journalPath + QStringLiteral(".lock"));
+    // A run holds it for as long as it takes: only a dead holder makes it
+    // stale, never its age.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0))
+        return lock;
+    qint64 pid = 0;
+    QString host;
+    QString program;
+    if (lock->error() == QLockFile::LockFailedError && lock->getLockInfo(&pid, &host, &program))
+        return Result<std::unique_ptr<QLockFile>>::Failure(
+            QStringLiteral("another run of this batch is going on (process %1 on %2): it holds "
+                           "%3; wait for it to end")
+                .arg(pid)
+                .arg(host, NameBytes::Quoted(journalPath + QStringLiteral(".lock"))));
+    return Result<std::unique_ptr<QLockFile>>::Failure(
+        QStringLiteral("cannot lock the batch journal %1 for this run")
+            .arg(NameBytes::Quoted(journalPath)));
 }
 
 QString BatchJournal::RunFileName(const QStringList &runKey)

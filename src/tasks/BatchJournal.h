@@ -7,8 +7,11 @@
 
 #include <QHash>
 #include <QList>
+#include <QLockFile>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 // What a running batch leaves on disk so that one cut off by a crash, a
 // power cut or a killed session can go on where it stopped: how it was set
@@ -27,6 +30,12 @@ public:
         QString inputFile;
         QString outputPath;
         qint64 outputSize = -1;
+        // What the input and the output were when the task ended
+        // (milliseconds since the epoch; -1 where not known): a file
+        // replaced or changed since is not the one converted.
+        qint64 inputSize = -1;
+        qint64 inputModified = -1;
+        qint64 outputModified = -1;
     };
 
     struct Contents
@@ -54,7 +63,8 @@ public:
     // Starts the journal of a batch: replaces whatever file is at the path.
     // contents.converted carries what an earlier run of the batch converted.
     Result<void> Begin(const Contents &contents) const;
-    // Records one converted task; its output's size is read now.
+    // Records one converted task; its input's and output's sizes and times
+    // are read now.
     Result<void> RecordConverted(const QString &inputFile, const QString &outputPath) const;
     // The batch ended as it should: nothing is left to go on with.
     Result<void> Remove() const;
@@ -76,16 +86,26 @@ public:
     // the same folder, extension, arguments and overwrite setting.
     static bool ConvertsAlike(const Contents &one, const Contents &other);
 
-    // A failure when the file cannot be read or its first line is not a
-    // journal: the text says which.
+    // A failure when the file cannot be read, its first line is not a
+    // journal, or it is not the user's own (another user's, or one others
+    // may write: in a shared folder another user could have left it to have
+    // their files taken for this user's): the text says which.
     static Result<Contents> Read(const QString &path);
 
     // The converted tasks whose outputs are still as they were left (a file
-    // of the recorded size), one per input file, the last record winning:
-    // what a resumed batch passes over.
+    // of the recorded size and time, in the batch's output folder, with its
+    // extension) and whose inputs are unchanged (the recorded size and
+    // time), one per input file, the last record winning: what a resumed
+    // batch passes over.
     static QList<Converted> StillConverted(const Contents &contents);
     // The same, as output by input file.
     static QHash<QString, QString> OutputsByInput(const QList<Converted> &converted);
+
+    // Held for the life of a run that keeps the journal at journalPath: a
+    // second run of the same batch at the same time would convert every
+    // task twice, so it is refused, with the process that holds it named.
+    // A lock whose process has died is taken over.
+    static Result<std::unique_ptr<QLockFile>> HoldRun(const QString &journalPath);
 
     // The name of korvel-batch's journal for a run, from what decides its
     // outputs: the same arguments in the same folder give the same name.

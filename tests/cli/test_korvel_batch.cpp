@@ -623,13 +623,24 @@ void TestKorvelBatch::killedRunResumes()
                              30000);
     QTRY_VERIFY_WITH_TIMEOUT(RunningProcesses::WithArgumentContaining(inputs[1]).size() >= 2,
                              30000);
+    // A second run of the batch while the first goes on would convert its
+    // tasks twice: it is refused.
+    const Run second =
+        run(QStringList{QStringLiteral("--resume"), QStringLiteral("--output"), m_out} + arguments);
+    QVERIFY(second.exitCode != 0);
+    QVERIFY2(second.err.contains(QStringLiteral("another run of this batch is going on (process %1")
+                                     .arg(killed.processId())),
+             qPrintable(second.err));
     kill(pid_t(killed.processId()), SIGKILL);
     QVERIFY(killed.waitForFinished(30000));
     QVERIFY2(RunningProcesses::GoneWithin(inputs[1], 10000), "the encoder outlived the batch");
+    // The journal, and the lock the killed run held it with, which the
+    // next run takes over (its process is gone).
     const QStringList left = entries(m_out);
-    QCOMPARE(left.size(), 2);
-    QCOMPARE(left[1], QStringLiteral("1.avi"));
+    QCOMPARE(left.size(), 3);
+    QCOMPARE(left[2], QStringLiteral("1.avi"));
     QVERIFY2(left[0].startsWith(QLatin1String(".korvel-batch-")), qPrintable(left[0]));
+    QCOMPARE(left[1], left[0] + QStringLiteral(".lock"));
 
     const Run resumed =
         journalOnly

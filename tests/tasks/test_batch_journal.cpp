@@ -1,9 +1,12 @@
 #include "TestFiles.h"
 #include "tasks/BatchJournal.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -58,7 +61,12 @@ private Q_SLOTS:
     void onlyWholeLinesCount();
     void notAJournal_data();
     void notAJournal();
-    void passesOverOnlyOutputsStillAsLeft();
+    void passesOverOnlyWhatIsStillAsLeft_data();
+    void passesOverOnlyWhatIsStillAsLeft();
+    void theLastRecordOfAnInputCounts();
+    void readsOnlyTheUsersOwnJournal_data();
+    void readsOnlyTheUsersOwnJournal();
+    void oneRunOfAJournalAtATime();
     void endsOfTheBatch_data();
     void endsOfTheBatch();
     void runNames();
@@ -150,32 +158,150 @@ void TestBatchJournal::notAJournal()
     QVERIFY(!BatchJournal::Read(path(QStringLiteral("missing"))).ok());
 }
 
-// A task is passed over only while its output is still the file the batch
-// left: one removed, or replaced by another, is converted again.
-void TestBatchJournal::passesOverOnlyOutputsStillAsLeft()
+// A task is passed over only while its input and its output are still the
+// files the batch left, the output where the batch could have written it:
+// anything else is converted again.
+void TestBatchJournal::passesOverOnlyWhatIsStillAsLeft_data()
 {
-    BatchJournal::Contents contents;
-    const QString kept = output(QStringLiteral("kept.mp4"), 100);
-    const QString changed = output(QStringLiteral("changed.mp4"), 100);
-    const QString again = output(QStringLiteral("again.mp4"), 50);
-    const QString empty = output(QStringLiteral("empty.mp4"), 0);
-    contents.converted = {{"/v/kept.avi", kept, 100},
-                          {"/v/changed.avi", changed, 99},
-                          {"/v/removed.avi", path(QStringLiteral("removed.mp4")), 100},
-                          {"/v/empty.avi", empty, 0},
-                          {"/v/folder.avi", m_dir.path(), 4096},
-                          // Converted twice: the last record counts.
-                          {"/v/again.avi", kept, 100},
-                          {"/v/again.avi", again, 50},
-                          {"/v/lost.avi", kept, 100},
-                          {"/v/lost.avi", path(QStringLiteral("gone.mp4")), 10}};
-    const QList<BatchJournal::Converted> still = BatchJournal::StillConverted(contents);
-    QStringList inputs;
-    for (const BatchJournal::Converted &task : still)
-        inputs << task.inputFile;
-    QCOMPARE(inputs, QStringList({"/v/kept.avi", "/v/again.avi"}));
-    const QHash<QString, QString> outputs = BatchJournal::OutputsByInput(still);
-    QCOMPARE(outputs.value(QStringLiteral("/v/again.avi")), again);
+    QTest::addColumn<QString>("output"); // in the folder the batch wrote to, unless it says
+    QTest::addColumn<QString>("change"); // made after the task was recorded
+    QTest::addColumn<bool>("passedOver");
+
+    QTest::newRow("as left") << "out/a.mp4"
+                             << "" << true;
+    QTest::newRow("output removed") << "out/a.mp4"
+                                    << "remove output" << false;
+    QTest::newRow("output of another size") << "out/a.mp4"
+                                            << "rewrite output" << false;
+    QTest::newRow("output changed in place") << "out/a.mp4"
+                                             << "touch output" << false;
+    QTest::newRow("input replaced") << "out/a.mp4"
+                                    << "rewrite input" << false;
+    QTest::newRow("input changed in place") << "out/a.mp4"
+                                            << "touch input" << false;
+    QTest::newRow("input removed") << "out/a.mp4"
+                                   << "remove input" << false;
+    QTest::newRow("an empty output") << "out/a.mp4"
+                                     << "empty output" << false;
+    QTest::newRow("an output outside the folder") << "elsewhere/a.mp4"
+                                                  << "" << false;
+    QTest::newRow("an output of another type") << "out/a.mkv"
+                                               << "" << false;
+    QTest::newRow("only the extension") << "out/.mp4"
+                                        << "" << false;
+}
+
+void TestBatchJournal::passesOverOnlyWhatIsStillAsLeft()
+{
+    QFETCH(QString, output);
+    QFETCH(QString, change);
+    QFETCH(bool, passedOver);
+    const QString base = path(QString::fromLatin1(QTest::currentDataTag()) + u'/');
+    QVERIFY(QDir().mkpath(base + QStringLiteral("out")) &&
+            QDir().mkpath(base + QStringLiteral("elsewhere")));
+    const QString input = base + QStringLiteral("in.avi");
+    const QString outputPath = base + output;
+    QVERIFY(TestFiles::Write(input, QByteArray(300, 'i')));
+    QVERIFY(TestFiles::Write(outputPath,
+                             QByteArray(change == QLatin1String("empty output") ? 0 : 100, 'v')));
+    const BatchJournal journal(base + QStringLiteral("journal"));
+    QVERIFY(journal.Begin(someBatch(base + QStringLiteral("out/"))).ok());
+    QVERIFY(journal.RecordConverted(input, outputPath).ok());
+
+    const QString changed = change.endsWith(QLatin1String("input")) ? input : outputPath;
+    if (change.startsWith(QLatin1String("remove")))
+        QVERIFY(QFile::remove(changed));
+    if (change.startsWith(QLatin1String("rewrite")))
+        QVERIFY(TestFiles::Write(changed, QByteArray(99, 'x')));
+    if (change.startsWith(QLatin1String("touch"))) {
+        QFile file(changed);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(file.fileTime(QFileDevice::FileModificationTime).addSecs(-60),
+                                 QFileDevice::FileModificationTime));
+    }
+    const Result<BatchJournal::Contents> read = BatchJournal::Read(journal.Path());
+    QVERIFY2(read.ok(), qPrintable(read.error()));
+
+    QCOMPARE(BatchJournal::StillConverted(read.value()).size(), passedOver ? 1 : 0);
+}
+
+void TestBatchJournal::theLastRecordOfAnInputCounts()
+{
+    const QString base = path(QStringLiteral("twice/"));
+    QVERIFY(QDir().mkpath(base + QStringLiteral("out")));
+    const QString input = base + QStringLiteral("in.avi");
+    const QString first = base + QStringLiteral("out/first.mp4");
+    const QString second = base + QStringLiteral("out/second.mp4");
+    QVERIFY(TestFiles::Write(input, "input") && TestFiles::Write(first, "first") &&
+            TestFiles::Write(second, "second"));
+    const BatchJournal journal(base + QStringLiteral("journal"));
+    QVERIFY(journal.Begin(someBatch(base + QStringLiteral("out/"))).ok());
+    QVERIFY(journal.RecordConverted(input, first).ok());
+    QVERIFY(journal.RecordConverted(input, second).ok());
+    const Result<BatchJournal::Contents> read = BatchJournal::Read(journal.Path());
+    QVERIFY2(read.ok(), qPrintable(read.error()));
+
+    const QList<BatchJournal::Converted> still = BatchJournal::StillConverted(read.value());
+    QCOMPARE(still.size(), 1);
+    QCOMPARE(BatchJournal::OutputsByInput(still).value(input), second);
+}
+
+// In a folder others may write in, a journal another user left would have
+// their files (or any file of the right size) taken for this user's.
+void TestBatchJournal::readsOnlyTheUsersOwnJournal_data()
+{
+    QTest::addColumn<bool>("anotherUsers");
+    QTest::addColumn<QString>("refusal");
+
+    QTest::newRow("one others may write") << false << "may be written by other users";
+    QTest::newRow("another user's") << true << "belongs to another user";
+}
+
+void TestBatchJournal::readsOnlyTheUsersOwnJournal()
+{
+    QFETCH(bool, anotherUsers);
+    QFETCH(QString, refusal);
+    const BatchJournal journal(path(QString::fromLatin1(QTest::currentDataTag())));
+    QVERIFY(journal.Begin(someBatch(path(QStringLiteral("out/")))).ok());
+    QVERIFY(QFile::permissions(journal.Path()) ==
+            (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+             QFileDevice::WriteUser));
+    if (anotherUsers) {
+        if (::geteuid() != 0)
+            QSKIP("only root can give a file to another user here");
+        QVERIFY(::chown(QFile::encodeName(journal.Path()).constData(), 65534, 65534) == 0);
+    } else {
+        QVERIFY(QFile::setPermissions(journal.Path(), QFile::permissions(journal.Path()) |
+                                                          QFileDevice::WriteOther));
+    }
+
+    const Result<BatchJournal::Contents> read = BatchJournal::Read(journal.Path());
+
+    QVERIFY(!read.ok());
+    QVERIFY2(read.error().contains(refusal), qPrintable(read.error()));
+}
+
+void TestBatchJournal::oneRunOfAJournalAtATime()
+{
+    const QString journal = path(QStringLiteral("held.journal"));
+    Result<std::unique_ptr<QLockFile>> first = BatchJournal::HoldRun(journal);
+    QVERIFY2(first.ok(), qPrintable(first.error()));
+
+    // A second run, here or in another process, while the first goes on.
+    const Result<std::unique_ptr<QLockFile>> second = BatchJournal::HoldRun(journal);
+    QVERIFY(!second.ok());
+    QVERIFY2(
+        second.error().contains(QStringLiteral("another run of this batch is going on (process "
+                                               "%1 on ")
+                                    .arg(QCoreApplication::applicationPid())),
+        qPrintable(second.error()));
+    QVERIFY2(second.error().contains(journal + QStringLiteral(".lock")),
+             qPrintable(second.error()));
+
+    // Once the first has ended the batch may run again.
+    std::unique_ptr<QLockFile> ended = std::move(first).value();
+    ended.reset();
+    QVERIFY(BatchJournal::HoldRun(journal).ok());
 }
 
 void TestBatchJournal::endsOfTheBatch_data()
