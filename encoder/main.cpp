@@ -42,7 +42,7 @@
 //
 // "--dry-run" before a probe's, a conversion's or a join's command line
 // makes the same checks and the same fits to the encoders' limits (the
-// input may be probed for its audio) and prints, as one line on standard
+// input may be probed for its audio and video) and prints, as one line on standard
 // output, the ffmpeg command line the run would use, each word quoted for a
 // POSIX shell and the output under the name the caller gave; it writes
 // nothing and makes no folder.
@@ -58,8 +58,8 @@
 #include "EncoderLimits.h"
 #include "FfmpegCommand.h"
 #include "FfmpegProcess.h"
-#include "InputAudioProbe.h"
 #include "InputFile.h"
+#include "InputFormatProbe.h"
 #include "JoinCommand.h"
 #include "KeyframeList.h"
 #include "PreparedConversion.h"
@@ -446,7 +446,7 @@ int main(int argc, char **argv)
     // Choices an encoder refuses become the nearest it takes, and the
     // command line is checked again as ffmpeg will get it.
     PreparedConversion prepared = PreparedConversion::From(arguments, [&input] {
-        return ProbeInputAudio(FfmpegProgram(), FfmpegFileArgument(input));
+        return ProbeInputFormat(FfmpegProgram(), FfmpegFileArgument(input));
     });
     if (!prepared.command)
         return fail(prepared.refusal, UsageError);
