@@ -377,6 +377,9 @@ FitAudioBitrate(std::vector<std::string> &arguments,
     AudioFormat format;
     if (const std::optional<std::int64_t> channels = NumberOption(arguments, {"-ac"}))
         format.channels = int(*channels);
+    else if (const std::size_t layoutAt = LastValue(arguments, {"-ch_layout", "-channel_layout"});
+             layoutAt != std::string::npos)
+        format.channels = ChannelsOfLayout(arguments[layoutAt]);
     if (const std::optional<std::int64_t> rate = NumberOption(arguments, {"-ar"}))
         format.sampleRate = int(*rate);
     if (format.channels <= 0 || (vorbis && format.sampleRate <= 0)) {

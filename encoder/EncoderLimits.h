@@ -68,7 +68,8 @@ int ChannelsOfLayout(std::string_view layout);
 // all at sample rates outside 8 to 50 kHz; there it is given the quality
 // nearest that bit rate instead. A bit rate outside the bounds becomes the
 // nearest bound. inputAudio is asked only when the arguments leave the
-// channels or the sample rate to the input.
+// channels (-ac, or the layout -ch_layout names) or the sample rate to the
+// input.
 std::optional<std::string>
 FitAudioBitrate(std::vector<std::string> &arguments,
                 const std::function<std::optional<AudioFormat>()> &inputAudio);
