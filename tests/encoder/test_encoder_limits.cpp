@@ -260,7 +260,7 @@ void TestEncoderLimits::audioBitrate()
         asked = true;
         if (inputChannels == 0)
             return std::nullopt;
-        return AudioFormat{inputChannels, inputRate};
+        return AudioFormat{inputChannels, inputRate, {}};
     });
     QCOMPARE(StringLists::FromStd(arguments), head + fitted.split(u' ', Qt::SkipEmptyParts) + tail);
     QCOMPARE(asked, inputAsked);
@@ -502,11 +502,9 @@ void TestEncoderLimits::fitsAskTheInputOnce()
             return {AudioFormat{16, 32000, "hexadecagonal"}, VideoFormat{85, 33, 85, 33}};
         });
     QCOMPARE(asked, 1);
-    QCOMPARE(StringLists::FromStd(arguments),
-             head +
-                 QStringList{"-c:v", "libx264", "-c:a", "libvorbis", "-b:a", "240000", "-s",
-                             "86x34", "-ch_layout", "7.1"} +
-                 tail);
+    const QStringList fitted{"-c:v",   "libx264", "-c:a",  "libvorbis",  "-b:a",
+                             "240000", "-s",      "86x34", "-ch_layout", "7.1"};
+    QCOMPARE(StringLists::FromStd(arguments), head + fitted + tail);
     QCOMPARE(fits.size(), std::size_t(3));
 }
 
