@@ -17,12 +17,12 @@ namespace {
 
 using Arguments = std::vector<std::string>;
 
-bool IsDigit(char c)
+bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
 
-std::string Lower(std::string_view text)
+std::string lowerCase(std::string_view text)
 {
     std::string lower(text);
     std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -33,7 +33,7 @@ std::string Lower(std::string_view text)
 // Position of the value of the last of the options, or npos. Only words
 // that ffmpeg reads as options count: a value that looks like one ("-metadata
 // -tag:v") is a value.
-std::size_t LastValue(const Arguments &arguments, std::initializer_list<std::string_view> names)
+std::size_t lastValue(const Arguments &arguments, std::initializer_list<std::string_view> names)
 {
     std::size_t found = std::string::npos;
     for (const std::size_t at : ArgumentPolicy::OptionPositions(arguments)) {
@@ -44,7 +44,7 @@ std::size_t LastValue(const Arguments &arguments, std::initializer_list<std::str
     return found;
 }
 
-bool HasOption(const Arguments &arguments, std::string_view name)
+bool hasOption(const Arguments &arguments, std::string_view name)
 {
     const std::vector<std::size_t> positions = ArgumentPolicy::OptionPositions(arguments);
     return std::any_of(positions.begin(), positions.end(),
@@ -53,10 +53,10 @@ bool HasOption(const Arguments &arguments, std::string_view name)
 
 // A number as ffmpeg reads an option's value: decimal, with an optional
 // k, K, M or G (a thousand, a million, ...). Empty for anything else.
-std::optional<std::int64_t> ParseNumber(std::string_view text)
+std::optional<std::int64_t> parseNumber(std::string_view text)
 {
     std::size_t digits = 0;
-    while (digits < text.size() && (IsDigit(text[digits]) || text[digits] == '.'))
+    while (digits < text.size() && (isDigit(text[digits]) || text[digits] == '.'))
         ++digits;
     if (digits == 0)
         return std::nullopt;
@@ -74,11 +74,11 @@ std::optional<std::int64_t> ParseNumber(std::string_view text)
     return std::int64_t(std::llround(number * scale));
 }
 
-std::optional<std::int64_t> NumberOption(const Arguments &arguments,
+std::optional<std::int64_t> numberOption(const Arguments &arguments,
                                          std::initializer_list<std::string_view> names)
 {
-    const std::size_t at = LastValue(arguments, names);
-    return at == std::string::npos ? std::nullopt : ParseNumber(arguments[at]);
+    const std::size_t at = lastValue(arguments, names);
+    return at == std::string::npos ? std::nullopt : parseNumber(arguments[at]);
 }
 
 // The bit rates per channel libvorbis's bit rate mode takes at a sample
@@ -89,7 +89,7 @@ struct VorbisBounds
     std::int64_t high;
 };
 
-std::optional<VorbisBounds> VorbisBoundsPerChannel(int sampleRate)
+std::optional<VorbisBounds> vorbisBoundsPerChannel(int sampleRate)
 {
     if (sampleRate < 8000 || sampleRate > 50000)
         return std::nullopt;
@@ -111,7 +111,7 @@ std::optional<VorbisBounds> VorbisBoundsPerChannel(int sampleRate)
 constexpr std::array<int, 11> VorbisQualityBitrates{64000,  80000,  96000,  112000, 128000, 160000,
                                                     192000, 224000, 256000, 320000, 500000};
 
-int VorbisQualityFor(std::int64_t bitrate, int channels)
+int vorbisQualityFor(std::int64_t bitrate, int channels)
 {
     int best = 0;
     double bestDistance = -1;
@@ -126,7 +126,7 @@ int VorbisQualityFor(std::int64_t bitrate, int channels)
     return best;
 }
 
-std::string_view Trim(std::string_view text)
+std::string_view trim(std::string_view text)
 {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
         text.remove_prefix(1);
@@ -137,20 +137,20 @@ std::string_view Trim(std::string_view text)
 
 // Inserts words right before the output, the last argument, where an
 // option is the output's.
-void InsertBeforeOutput(Arguments &arguments, std::initializer_list<std::string> words)
+void insertBeforeOutput(Arguments &arguments, std::initializer_list<std::string> words)
 {
     arguments.insert(arguments.end() - 1, words.begin(), words.end());
 }
 
-bool HasAnyOption(const Arguments &arguments, std::initializer_list<std::string_view> names)
+bool hasAnyOption(const Arguments &arguments, std::initializer_list<std::string_view> names)
 {
     return std::any_of(names.begin(), names.end(),
-                       [&](std::string_view name) { return HasOption(arguments, name); });
+                       [&](std::string_view name) { return hasOption(arguments, name); });
 }
 
 // The fields of one of ffmpeg's stream descriptions; commas inside brackets
 // ("yuv420p(tv, bt709)", "[SAR 1:1 DAR 16:9]") separate none.
-std::vector<std::string_view> StreamFields(std::string_view text)
+std::vector<std::string_view> streamFields(std::string_view text)
 {
     std::vector<std::string_view> fields;
     int depth = 0;
@@ -162,23 +162,23 @@ std::vector<std::string_view> StreamFields(std::string_view text)
         else if ((c == ')' || c == ']') && depth > 0)
             --depth;
         else if (c == ',' && depth == 0) {
-            fields.push_back(Trim(text.substr(start, i - start)));
+            fields.push_back(trim(text.substr(start, i - start)));
             start = i + 1;
         }
     }
-    fields.push_back(Trim(text.substr(start)));
+    fields.push_back(trim(text.substr(start)));
     return fields;
 }
 
 // "640x360" at the start of text; empty for anything else.
-std::optional<std::pair<int, int>> ParseSize(std::string_view text)
+std::optional<std::pair<int, int>> parseSize(std::string_view text)
 {
     const std::size_t x = text.find('x');
     if (x == std::string_view::npos || x == 0 || x + 1 >= text.size() || x > 6 ||
-        !std::all_of(text.begin(), text.begin() + std::ptrdiff_t(x), IsDigit))
+        !std::all_of(text.begin(), text.begin() + std::ptrdiff_t(x), isDigit))
         return std::nullopt;
     std::size_t end = x + 1;
-    while (end < text.size() && IsDigit(text[end]))
+    while (end < text.size() && isDigit(text[end]))
         ++end;
     if (end == x + 1 || end - x - 1 > 6)
         return std::nullopt;
@@ -190,7 +190,7 @@ std::optional<std::pair<int, int>> ParseSize(std::string_view text)
 }
 
 // "16:9" (whole numbers above 0); empty for anything else.
-std::optional<std::pair<int, int>> ParseRatio(std::string_view text)
+std::optional<std::pair<int, int>> parseRatio(std::string_view text)
 {
     const std::size_t colon = text.find(':');
     if (colon == std::string_view::npos || colon == 0 || colon + 1 >= text.size() || colon > 6 ||
@@ -198,8 +198,8 @@ std::optional<std::pair<int, int>> ParseRatio(std::string_view text)
         return std::nullopt;
     const std::string_view first = text.substr(0, colon);
     const std::string_view second = text.substr(colon + 1);
-    if (!std::all_of(first.begin(), first.end(), IsDigit) ||
-        !std::all_of(second.begin(), second.end(), IsDigit))
+    if (!std::all_of(first.begin(), first.end(), isDigit) ||
+        !std::all_of(second.begin(), second.end(), isDigit))
         return std::nullopt;
     const int a = std::atoi(std::string(first).c_str());
     const int b = std::atoi(std::string(second).c_str());
@@ -208,7 +208,7 @@ std::optional<std::pair<int, int>> ParseRatio(std::string_view text)
     return std::pair{a, b};
 }
 
-std::pair<int, int> Reduced(int a, int b)
+std::pair<int, int> reduced(int a, int b)
 {
     const int divisor = std::gcd(a, b);
     return divisor > 0 ? std::pair{a / divisor, b / divisor} : std::pair{a, b};
@@ -218,9 +218,9 @@ std::pair<int, int> Reduced(int a, int b)
 
 int ChannelsOfLayout(std::string_view layout)
 {
-    layout = Trim(layout);
+    layout = trim(layout);
     // "5.1(side)", "quad(side)": the part in brackets names the placement.
-    const std::string name = Lower(layout.substr(0, layout.find('(')));
+    const std::string name = lowerCase(layout.substr(0, layout.find('(')));
     if (name == "mono")
         return 1;
     if (name == "stereo" || name == "downmix" || name == "binaural")
@@ -236,7 +236,7 @@ int ChannelsOfLayout(std::string_view layout)
     // "3 channels", "3 channels (FL+FR+LFE)".
     const std::string_view channels = " channels";
     if (const std::size_t at = name.find(channels); at != std::string::npos) {
-        const std::optional<std::int64_t> count = ParseNumber(Trim(name.substr(0, at)));
+        const std::optional<std::int64_t> count = parseNumber(trim(name.substr(0, at)));
         return count && *count > 0 && *count < 1024 ? int(*count) : 0;
     }
     // "2.1", "7.1(wide)", "22.2": main channels and low-frequency ones.
@@ -244,8 +244,8 @@ int ChannelsOfLayout(std::string_view layout)
     if (dot != std::string::npos && dot > 0 && dot + 1 < name.size()) {
         const std::string_view main = std::string_view(name).substr(0, dot);
         const std::string_view low = std::string_view(name).substr(dot + 1);
-        if (std::all_of(main.begin(), main.end(), IsDigit) &&
-            std::all_of(low.begin(), low.end(), IsDigit))
+        if (std::all_of(main.begin(), main.end(), isDigit) &&
+            std::all_of(low.begin(), low.end(), isDigit))
             return std::atoi(std::string(main).c_str()) + std::atoi(std::string(low).c_str());
     }
     return 0;
@@ -264,14 +264,14 @@ std::optional<AudioFormat> InputAudioFromFfmpegOutput(std::string_view output)
         for (std::size_t start = 0; start <= line.size();) {
             const std::size_t comma = line.find(',', start);
             const std::size_t end = comma == std::string_view::npos ? line.size() : comma;
-            fields.push_back(Trim(line.substr(start, end - start)));
+            fields.push_back(trim(line.substr(start, end - start)));
             start = end + 1;
         }
         for (std::size_t f = 0; f + 1 < fields.size(); ++f) {
             const std::string_view field = fields[f];
             if (field.size() < 4 || field.substr(field.size() - 3) != " Hz")
                 continue;
-            const std::optional<std::int64_t> rate = ParseNumber(field.substr(0, field.size() - 3));
+            const std::optional<std::int64_t> rate = parseNumber(field.substr(0, field.size() - 3));
             const int channels = ChannelsOfLayout(fields[f + 1]);
             if (rate && channels > 0 && (!chosen || channels > chosen->channels))
                 chosen = AudioFormat{channels, int(*rate), std::string(fields[f + 1])};
@@ -288,7 +288,7 @@ std::optional<VideoFormat> InputVideoFromFfmpegOutput(std::string_view output)
     for (std::size_t at = output.find(marker); at != std::string_view::npos;
          at = output.find(marker, at + marker.size())) {
         const std::size_t lineStart = output.rfind('\n', at) + 1;
-        const std::string_view head = Trim(output.substr(lineStart, at - lineStart));
+        const std::string_view head = trim(output.substr(lineStart, at - lineStart));
         if (head.substr(0, 8) != "Stream #")
             continue;
         std::string_view line = output.substr(at + marker.size());
@@ -298,17 +298,17 @@ std::optional<VideoFormat> InputVideoFromFfmpegOutput(std::string_view output)
             continue;
         // "h264 (High), yuv420p(progressive), 640x360 [SAR 1:1 DAR 16:9], 25 fps"
         std::optional<VideoFormat> format;
-        for (const std::string_view field : StreamFields(line)) {
-            const std::optional<std::pair<int, int>> size = ParseSize(field);
+        for (const std::string_view field : streamFields(line)) {
+            const std::optional<std::pair<int, int>> size = parseSize(field);
             if (!size)
                 continue;
             format = VideoFormat{size->first, size->second, 0, 0};
-            std::pair<int, int> aspect = Reduced(size->first, size->second);
+            std::pair<int, int> aspect = reduced(size->first, size->second);
             if (const std::size_t dar = field.find("DAR "); dar != std::string_view::npos) {
                 std::string_view ratio = field.substr(dar + 4);
                 ratio = ratio.substr(0, ratio.find_first_of(" ]"));
-                if (const std::optional<std::pair<int, int>> given = ParseRatio(ratio))
-                    aspect = Reduced(given->first, given->second);
+                if (const std::optional<std::pair<int, int>> given = parseRatio(ratio))
+                    aspect = reduced(given->first, given->second);
             }
             format->aspectWidth = aspect.first;
             format->aspectHeight = aspect.second;
@@ -354,9 +354,9 @@ std::optional<std::string>
 FitAudioBitrate(std::vector<std::string> &arguments,
                 const std::function<std::optional<AudioFormat>()> &inputAudio)
 {
-    if (HasOption(arguments, "-an"))
+    if (hasOption(arguments, "-an"))
         return std::nullopt;
-    const std::size_t encoderAt = LastValue(arguments, {"-c:a", "-codec:a", "-acodec"});
+    const std::size_t encoderAt = lastValue(arguments, {"-c:a", "-codec:a", "-acodec"});
     if (encoderAt == std::string::npos)
         return std::nullopt;
     const std::string &encoder = arguments[encoderAt];
@@ -365,22 +365,22 @@ FitAudioBitrate(std::vector<std::string> &arguments,
     if (!opus && !vorbis)
         return std::nullopt;
     // A quality chosen puts libvorbis in quality mode, where no bit rate counts.
-    if (vorbis && LastValue(arguments, {"-q:a", "-aq", "-qscale:a"}) != std::string::npos)
+    if (vorbis && lastValue(arguments, {"-q:a", "-aq", "-qscale:a"}) != std::string::npos)
         return std::nullopt;
-    const std::size_t bitrateAt = LastValue(arguments, {"-b:a", "-ab"});
+    const std::size_t bitrateAt = lastValue(arguments, {"-b:a", "-ab"});
     if (bitrateAt == std::string::npos)
         return std::nullopt;
-    const std::optional<std::int64_t> bitrate = ParseNumber(arguments[bitrateAt]);
+    const std::optional<std::int64_t> bitrate = parseNumber(arguments[bitrateAt]);
     if (!bitrate)
         return std::nullopt;
 
     AudioFormat format;
-    if (const std::optional<std::int64_t> channels = NumberOption(arguments, {"-ac"}))
+    if (const std::optional<std::int64_t> channels = numberOption(arguments, {"-ac"}))
         format.channels = int(*channels);
-    else if (const std::size_t layoutAt = LastValue(arguments, {"-ch_layout", "-channel_layout"});
+    else if (const std::size_t layoutAt = lastValue(arguments, {"-ch_layout", "-channel_layout"});
              layoutAt != std::string::npos)
         format.channels = ChannelsOfLayout(arguments[layoutAt]);
-    if (const std::optional<std::int64_t> rate = NumberOption(arguments, {"-ar"}))
+    if (const std::optional<std::int64_t> rate = numberOption(arguments, {"-ar"}))
         format.sampleRate = int(*rate);
     if (format.channels <= 0 || (vorbis && format.sampleRate <= 0)) {
         const std::optional<AudioFormat> input = inputAudio ? inputAudio() : std::nullopt;
@@ -398,13 +398,13 @@ FitAudioBitrate(std::vector<std::string> &arguments,
     if (opus) {
         fitted = std::clamp<std::int64_t>(*bitrate, 500, std::int64_t(256000) * format.channels);
     } else if (const std::optional<VorbisBounds> bounds =
-                   VorbisBoundsPerChannel(format.sampleRate)) {
+                   vorbisBoundsPerChannel(format.sampleRate)) {
         fitted =
             std::clamp(*bitrate, bounds->low * format.channels, bounds->high * format.channels);
     } else {
         const std::string was = arguments[bitrateAt - 1] + " " + arguments[bitrateAt];
         arguments[bitrateAt - 1] = "-q:a";
-        arguments[bitrateAt] = std::to_string(VorbisQualityFor(*bitrate, format.channels));
+        arguments[bitrateAt] = std::to_string(vorbisQualityFor(*bitrate, format.channels));
         return "libvorbis takes no bit rate at " + std::to_string(format.sampleRate) +
                " Hz: " + was + " becomes -q:a " + arguments[bitrateAt];
     }
@@ -421,10 +421,10 @@ std::optional<std::string>
 FitAudioChannels(std::vector<std::string> &arguments,
                  const std::function<std::optional<AudioFormat>()> &inputAudio)
 {
-    if (HasOption(arguments, "-an") ||
-        HasAnyOption(arguments, {"-ac", "-ch_layout", "-channel_layout"}))
+    if (hasOption(arguments, "-an") ||
+        hasAnyOption(arguments, {"-ac", "-ch_layout", "-channel_layout"}))
         return std::nullopt;
-    const std::size_t encoderAt = LastValue(arguments, {"-c:a", "-codec:a", "-acodec"});
+    const std::size_t encoderAt = lastValue(arguments, {"-c:a", "-codec:a", "-acodec"});
     if (encoderAt == std::string::npos)
         return std::nullopt;
     const std::string encoder = arguments[encoderAt];
@@ -454,13 +454,13 @@ FitAudioChannels(std::vector<std::string> &arguments,
             VorbisLayouts[std::size_t(std::min(input->channels, most) - 1)];
         if (input->layout == wanted)
             return std::nullopt;
-        InsertBeforeOutput(arguments, {"-ch_layout", std::string(wanted)});
+        insertBeforeOutput(arguments, {"-ch_layout", std::string(wanted)});
         return encoder + " carries only the channel layouts mono, stereo, 3.0, quad, 5.0, 5.1, " +
                "6.1 and 7.1: the source's " + source + " become -ch_layout " + std::string(wanted);
     }
     if (input->channels <= most)
         return std::nullopt;
-    InsertBeforeOutput(arguments, {"-ac", std::to_string(most)});
+    insertBeforeOutput(arguments, {"-ac", std::to_string(most)});
     return encoder + " carries at most " + std::to_string(most) + " channels: the source's " +
            source + " are mixed down with -ac " + std::to_string(most);
 }
@@ -469,9 +469,9 @@ std::optional<std::string>
 FitVideoSize(std::vector<std::string> &arguments,
              const std::function<std::optional<VideoFormat>()> &inputVideo)
 {
-    if (HasOption(arguments, "-vn"))
+    if (hasOption(arguments, "-vn"))
         return std::nullopt;
-    const std::size_t encoderAt = LastValue(arguments, {"-c:v", "-codec:v", "-vcodec"});
+    const std::size_t encoderAt = lastValue(arguments, {"-c:v", "-codec:v", "-vcodec"});
     if (encoderAt == std::string::npos)
         return std::nullopt;
     const std::string encoder = arguments[encoderAt];
@@ -487,11 +487,11 @@ FitVideoSize(std::vector<std::string> &arguments,
         return std::nullopt;
     }
 
-    const std::size_t sizeAt = LastValue(arguments, {"-s", "-s:v"});
+    const std::size_t sizeAt = lastValue(arguments, {"-s", "-s:v"});
     int width = 0;
     int height = 0;
     if (sizeAt != std::string::npos) {
-        const std::optional<std::pair<int, int>> size = ParseSize(arguments[sizeAt]);
+        const std::optional<std::pair<int, int>> size = parseSize(arguments[sizeAt]);
         if (!size ||
             std::to_string(size->first) + "x" + std::to_string(size->second) != arguments[sizeAt])
             return std::nullopt;
@@ -558,7 +558,7 @@ FitVideoSize(std::vector<std::string> &arguments,
         return what + arguments[sizeAt - 1] + " " + was + " becomes " + arguments[sizeAt - 1] +
                " " + fitted;
     }
-    InsertBeforeOutput(arguments, {"-s", fitted});
+    insertBeforeOutput(arguments, {"-s", fitted});
     return what + "the source's " + std::to_string(width) + "x" + std::to_string(height) +
            " becomes -s " + fitted;
 }
@@ -567,9 +567,9 @@ std::optional<std::string>
 FitDvdAspect(std::vector<std::string> &arguments,
              const std::function<std::optional<VideoFormat>()> &inputVideo)
 {
-    if (HasOption(arguments, "-vn") || HasOption(arguments, "-aspect"))
+    if (hasOption(arguments, "-vn") || hasOption(arguments, "-aspect"))
         return std::nullopt;
-    const std::size_t muxerAt = LastValue(arguments, {"-f"});
+    const std::size_t muxerAt = lastValue(arguments, {"-f"});
     if (muxerAt == std::string::npos ||
         (arguments[muxerAt] != "dvd" && arguments[muxerAt] != "vob"))
         return std::nullopt;
@@ -581,7 +581,7 @@ FitDvdAspect(std::vector<std::string> &arguments,
     const bool wide =
         std::abs(shown - std::log(16.0 / 9.0)) < std::abs(shown - std::log(4.0 / 3.0));
     const std::string aspect = wide ? "16:9" : "4:3";
-    InsertBeforeOutput(arguments, {"-aspect", aspect});
+    insertBeforeOutput(arguments, {"-aspect", aspect});
     return "a DVD is shown at 4:3 or 16:9: the source's " + std::to_string(input->aspectWidth) +
            ":" + std::to_string(input->aspectHeight) + " is nearest " + aspect + ", -aspect " +
            aspect + " is added";
@@ -589,15 +589,16 @@ FitDvdAspect(std::vector<std::string> &arguments,
 
 std::optional<std::string> FitVideoTag(std::vector<std::string> &arguments)
 {
-    const std::size_t tagAt = LastValue(arguments, {"-tag:v", "-vtag"});
+    const std::size_t tagAt = lastValue(arguments, {"-tag:v", "-vtag"});
     if (tagAt == std::string::npos)
         return std::nullopt;
     static const std::array<std::string_view, 8> Mpeg4Part2Tags{"xvid", "dx50", "divx", "dx40",
                                                                 "fmp4", "mp4v", "3iv2", "xvix"};
     const std::string tag = arguments[tagAt];
-    if (std::find(Mpeg4Part2Tags.begin(), Mpeg4Part2Tags.end(), Lower(tag)) == Mpeg4Part2Tags.end())
+    if (std::find(Mpeg4Part2Tags.begin(), Mpeg4Part2Tags.end(), lowerCase(tag)) ==
+        Mpeg4Part2Tags.end())
         return std::nullopt;
-    const std::size_t encoderAt = LastValue(arguments, {"-c:v", "-codec:v", "-vcodec"});
+    const std::size_t encoderAt = lastValue(arguments, {"-c:v", "-codec:v", "-vcodec"});
     // Without an encoder named, the container's default one is used: in AVI
     // that is MPEG-4 Part 2.
     if (encoderAt == std::string::npos || arguments[encoderAt] == "mpeg4" ||

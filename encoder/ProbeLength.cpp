@@ -9,14 +9,14 @@ namespace {
 
 constexpr std::string_view DurationLabel = "Duration: ";
 
-bool IsDigit(char c)
+bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
 
 // Where the first line that begins (after its indent) with "Duration: "
 // has its value; npos when there is none.
-std::size_t DurationValue(std::string_view text)
+std::size_t durationValue(std::string_view text)
 {
     for (std::size_t at = text.find(DurationLabel); at != std::string_view::npos;
          at = text.find(DurationLabel, at + 1)) {
@@ -30,16 +30,16 @@ std::size_t DurationValue(std::string_view text)
 }
 
 // "HH:MM:SS.xx" at the start of text: its seconds, or empty.
-std::optional<double> ParseClock(std::string_view text)
+std::optional<double> parseClock(std::string_view text)
 {
-    if (text.size() < 8 || !IsDigit(text[0]) || !IsDigit(text[1]) || text[2] != ':' ||
-        !IsDigit(text[3]) || !IsDigit(text[4]) || text[5] != ':' || !IsDigit(text[6]) ||
-        !IsDigit(text[7]))
+    if (text.size() < 8 || !isDigit(text[0]) || !isDigit(text[1]) || text[2] != ':' ||
+        !isDigit(text[3]) || !isDigit(text[4]) || text[5] != ':' || !isDigit(text[6]) ||
+        !isDigit(text[7]))
         return std::nullopt;
     std::size_t end = 8;
     if (end < text.size() && text[end] == '.') {
         ++end;
-        while (end < text.size() && IsDigit(text[end]))
+        while (end < text.size() && isDigit(text[end]))
             ++end;
     }
     const std::string clock(text.substr(0, end));
@@ -51,7 +51,7 @@ std::optional<double> ParseClock(std::string_view text)
 
 bool NeedsMeasuring(std::string_view ffmpegOutput)
 {
-    const std::size_t value = DurationValue(ffmpegOutput);
+    const std::size_t value = durationValue(ffmpegOutput);
     if (value == std::string_view::npos)
         return false;
     if (ffmpegOutput.substr(value, 4) == "N/A,")
@@ -77,7 +77,7 @@ std::optional<double> LastTime(std::string_view ffmpegOutput)
     for (std::size_t at = ffmpegOutput.find(label); at != std::string_view::npos;
          at = ffmpegOutput.find(label, at + label.size())) {
         if (const std::optional<double> seconds =
-                ParseClock(ffmpegOutput.substr(at + label.size())))
+                parseClock(ffmpegOutput.substr(at + label.size())))
             last = seconds;
     }
     return last;
@@ -85,7 +85,7 @@ std::optional<double> LastTime(std::string_view ffmpegOutput)
 
 std::string WithLength(std::string_view ffmpegOutput, double seconds)
 {
-    const std::size_t value = DurationValue(ffmpegOutput);
+    const std::size_t value = durationValue(ffmpegOutput);
     if (value == std::string_view::npos)
         return std::string(ffmpegOutput);
     const std::size_t comma = ffmpegOutput.find_first_of(",\n", value);
