@@ -23,8 +23,7 @@ struct PreparedConversion
     std::vector<std::string> fits;
 
     // arguments: the encoder program's conversion command line ("-y -i
-    // INPUT ... OUTPUT"); inputAudio is asked only when a fit needs it.
-    static PreparedConversion
-    From(std::vector<std::string> arguments,
-         const std::function<std::optional<EncoderLimits::AudioFormat>()> &inputAudio);
+    // INPUT ... OUTPUT"); input is asked only when a fit needs it, once.
+    static PreparedConversion From(std::vector<std::string> arguments,
+                                   const EncoderLimits::InputProbe &input);
 };

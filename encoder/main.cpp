@@ -3,7 +3,9 @@
 // ... "out"), and probes of several files at once (--probe-group -i "a" -i
 // "b" ...; see ProbeGroup), runs ffmpeg on them without a shell and prints
 // ffmpeg's output in the form the converter reads. Every input is opened
-// first without blocking and must be a regular file.
+// first without blocking and must be a regular file. A probed length that
+// ffmpeg only guessed from the bit rate, or could not give, is measured
+// from the input's packets (see ProbeLength).
 //
 // A long input is converted in chunks that start at its keyframes, each
 // chunk's video by a conversion with "-ss START -t LENGTH" before the input
@@ -43,7 +45,7 @@
 //
 // "--dry-run" before a probe's, a conversion's or a join's command line
 // makes the same checks and the same fits to the encoders' limits (the
-// input may be probed for its audio) and prints, as one line on standard
+// input may be probed for its audio and video) and prints, as one line on standard
 // output, the ffmpeg command line the run would use, each word quoted for a
 // POSIX shell and the output under the name the caller gave; it writes
 // nothing and makes no folder.
@@ -59,12 +61,13 @@
 #include "EncoderLimits.h"
 #include "FfmpegCommand.h"
 #include "FfmpegProcess.h"
-#include "InputAudioProbe.h"
 #include "InputFile.h"
+#include "InputFormatProbe.h"
 #include "JoinCommand.h"
 #include "KeyframeList.h"
 #include "PreparedConversion.h"
 #include "ProbeGroup.h"
+#include "ProbeLength.h"
 #include "ProbeSummary.h"
 #include "ProgressRewriter.h"
 #include "TemporaryOutput.h"
@@ -106,13 +109,30 @@ void writeAll(int fd, std::string_view text)
     }
 }
 
+// ffmpeg's description of one input, its length measured where ffmpeg only
+// guessed it (see ProbeLength); as it was when the measuring fails.
+std::string withMeasuredLength(std::string description, const std::string &inputPath)
+{
+    if (!ProbeLength::NeedsMeasuring(description) || FfmpegProcess::StopSignal())
+        return description;
+    FfmpegProcess ffmpeg;
+    if (!ffmpeg.Start(FfmpegProgram(),
+                      ProbeLength::MeasuringArguments(FfmpegFileArgument(inputPath)),
+                      FfmpegProcess::Output::Collected))
+        return description;
+    if (ffmpeg.Wait() != 0)
+        return description;
+    const std::optional<double> seconds = ProbeLength::LastTime(ffmpeg.CollectedOutput());
+    return seconds ? ProbeLength::WithLength(description, *seconds) : description;
+}
+
 // The whole description is printed at once, after ffmpeg has ended, so
 // that one read on the other side takes it whole.
 int probe(FfmpegProcess &ffmpeg, const std::string &inputPath)
 {
     const int status = ffmpeg.Wait();
-    const ProbeSummary summary =
-        ProbeSummary::FromFfmpegOutput(ffmpeg.CollectedOutput(), inputPath);
+    const ProbeSummary summary = ProbeSummary::FromFfmpegOutput(
+        withMeasuredLength(ffmpeg.CollectedOutput(), inputPath), inputPath);
     writeAll(STDOUT_FILENO, summary.text);
     // Without an output file ffmpeg ends with 1 after describing the input.
     if (summary.inputFound && (status == 0 || status == 1))
@@ -169,7 +189,9 @@ int probeGroup(const FfmpegCommand &command)
         const ProbeGroup::Split split = ProbeGroup::SplitOutput(ffmpeg.CollectedOutput(), inputs);
         for (const std::string &described : split.described) {
             printed +=
-                ProbeGroup::Framed(ProbeSummary::FromFfmpegOutput(described, paths[next]).text);
+                ProbeGroup::Framed(ProbeSummary::FromFfmpegOutput(
+                                       withMeasuredLength(described, paths[next]), paths[next])
+                                       .text);
             ++next;
         }
         if (next < end) {
@@ -447,7 +469,7 @@ int main(int argc, char **argv)
     // Choices an encoder refuses become the nearest it takes, and the
     // command line is checked again as ffmpeg will get it.
     PreparedConversion prepared = PreparedConversion::From(arguments, [&input] {
-        return ProbeInputAudio(FfmpegProgram(), FfmpegFileArgument(input));
+        return ProbeInputFormat(FfmpegProgram(), FfmpegFileArgument(input));
     });
     if (!prepared.command)
         return fail(prepared.refusal, UsageError);

@@ -1,9 +1,12 @@
 // ffmpeg's description of an input, as the encoder program cuts it down for
 // the probe: the summary always fits the one read the converter makes. The
-// same output read as one run over a group of inputs.
+// same output read as one run over a group of inputs, for the input's audio
+// and picture the fits ask for, and with a measured length set.
 
+#include "EncoderLimits.h"
 #include "FuzzFiles.h"
 #include "ProbeGroup.h"
+#include "ProbeLength.h"
 #include "ProbeSummary.h"
 
 #include <algorithm>
@@ -32,5 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         RewriteVideoStream(output.substr(at, stop - at));
         at = stop + 1;
     }
+    const EncoderLimits::InputFormat input = EncoderLimits::InputFromFfmpegOutput(output);
+    if (input.video && (input.video->width <= 0 || input.video->height <= 0 ||
+                        input.video->aspectWidth <= 0 || input.video->aspectHeight <= 0))
+        FuzzFiles::Fail("a picture without a size or an aspect");
+    if (input.audio && input.audio->channels <= 0)
+        FuzzFiles::Fail("sound without channels");
+    ProbeLength::NeedsMeasuring(output);
+    const std::string measured = ProbeLength::WithLength(output, 5.36);
+    if (std::count(measured.begin(), measured.end(), '\n') !=
+        std::count(output.begin(), output.end(), '\n'))
+        FuzzFiles::Fail("setting the length changed the lines");
     return 0;
 }

@@ -34,6 +34,8 @@ constexpr InputType Types[] = {
     {".ts", "video/mp2t"},
     {".mts", "video/mp2t"},
     {".m2ts", "video/mp2t"},
+    // Raw DV, as camcorders write it.
+    {".dv", "video/dv"},
 };
 
 } // namespace

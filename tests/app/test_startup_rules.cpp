@@ -30,10 +30,10 @@ void TestStartupRules::inputMaskAndFilter()
     // The eight of old first, in their order, then the newer containers.
     QCOMPARE(exts,
              QStringList({".avi", ".mpg", ".mpeg", ".mp4", ".wmv", ".mov", ".vob", ".asf", ".mkv",
-                          ".webm", ".m4v", ".3gp", ".flv", ".ogv", ".ts", ".mts", ".m2ts"}));
+                          ".webm", ".m4v", ".3gp", ".flv", ".ogv", ".ts", ".mts", ".m2ts", ".dv"}));
     QCOMPARE(InputTypes::InputMask(exts),
              QStringLiteral("*.avi;*.mpg;*.mpeg;*.mp4;*.wmv;*.mov;*.vob;*.asf;*.mkv;*.webm;*.m4v;"
-                            "*.3gp;*.flv;*.ogv;*.ts;*.mts;*.m2ts;"));
+                            "*.3gp;*.flv;*.ogv;*.ts;*.mts;*.m2ts;*.dv;"));
     const QStringList eight{".avi", ".mpg", ".mpeg", ".mp4", ".wmv", ".mov", ".vob", ".asf"};
     QCOMPARE(InputTypes::OpenDialogFilter(eight),
              QStringLiteral(
@@ -43,17 +43,17 @@ void TestStartupRules::inputMaskAndFilter()
                  "(*.wmv)|*.wmv|MOV Files (*.mov)|*.mov|VOB Files (*.vob)|*.vob|ASF Files "
                  "(*.asf)|*.asf|All Files (*.*)|*.*"));
     QVERIFY(InputTypes::OpenDialogFilter(exts).endsWith(
-        QStringLiteral("|MTS Files (*.mts)|*.mts|M2TS Files (*.m2ts)|*.m2ts|All Files (*.*)|*.*")));
+        QStringLiteral("|M2TS Files (*.m2ts)|*.m2ts|DV Files (*.dv)|*.dv|All Files (*.*)|*.*")));
 }
 
 void TestStartupRules::nameFiltersForTheDialog()
 {
     const QStringList filters =
         InputTypes::NameFilters(InputTypes::OpenDialogFilter(InputTypes::InputExts()));
-    QCOMPARE(filters.size(), 19);
+    QCOMPARE(filters.size(), 20);
     QCOMPARE(filters.first(), QStringLiteral("All Support Files (*.avi *.mpg *.mpeg *.mp4 *.wmv "
                                              "*.mov *.vob *.asf *.mkv *.webm *.m4v *.3gp *.flv "
-                                             "*.ogv *.ts *.mts *.m2ts)"));
+                                             "*.ogv *.ts *.mts *.m2ts *.dv)"));
     QCOMPARE(filters[3], QStringLiteral("MPEG Files (*.mpeg)"));
     QCOMPARE(filters[12], QStringLiteral("3GP Files (*.3gp)"));
     QCOMPARE(filters.last(), QStringLiteral("All Files (*)"));
@@ -68,6 +68,7 @@ void TestStartupRules::isSupportedFile_data()
     QTest::newRow("last extension counts") << "/v/clip.part1.avi" << true;
     QTest::newRow("flv") << "/v/clip.flv" << true;
     QTest::newRow("mkv") << "/v/clip.mkv" << true;
+    QTest::newRow("a camcorder's DV") << "/v/tape 1.DV" << true;
     QTest::newRow("camera's M2TS") << "/v/00001.M2TS" << true;
     QTest::newRow("RealMedia") << "/v/clip.rm" << false;
     QTest::newRow("a part of a newer extension") << "/v/clip.m2t" << false;

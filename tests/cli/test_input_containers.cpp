@@ -19,6 +19,7 @@ struct Source
 {
     const char *ext;
     QStringList ffmpegArgs; // the codecs and container options
+    const char *frameSize = "160x120";
 };
 
 const QList<Source> Sources = {
@@ -31,6 +32,11 @@ const QList<Source> Sources = {
     {".ts", {"-c:v", "mpeg2video", "-c:a", "mp2"}},                  // a broadcast's
     {".mts", {"-f", "mpegts", "-mpegts_m2ts_mode", "1", "-c:v", "libx264", "-c:a", "ac3"}},
     {".m2ts", {"-f", "mpegts", "-mpegts_m2ts_mode", "1", "-c:v", "libx264", "-c:a", "ac3"}},
+    // A camcorder's raw DV: PAL's frame, 4:2:0, 48 kHz stereo.
+    {".dv",
+     {"-c:v", "dvvideo", "-pix_fmt", "yuv420p", "-r", "25", "-c:a", "pcm_s16le", "-ar", "48000",
+      "-ac", "2"},
+     "720x576"},
 };
 
 QString stem(const Source &source)
@@ -64,7 +70,7 @@ void TestInputContainers::initTestCase()
         exts << QLatin1String(source.ext);
         QString log;
         const QString path = m_clips + u'/' + stem(source) + QLatin1String(source.ext);
-        QVERIFY2(TestClips::Make(path, 1, QStringLiteral("160x120"), source.ffmpegArgs, &log),
+        QVERIFY2(TestClips::Make(path, 1, QLatin1String(source.frameSize), source.ffmpegArgs, &log),
                  qPrintable(log));
     }
     // Every container the program added after the eight of old is here.

@@ -129,6 +129,7 @@ private Q_SLOTS:
     void timesThatDoNotFitAreTold_data();
     void timesThatDoNotFitAreTold();
     void convertsEveryFile();
+    void mpegStreamTrimsByItsMeasuredLength();
     void brokenFileFailsAloneWithJsonEvents();
     void inputsThatAddNothing_data();
     void inputsThatAddNothing();
@@ -385,6 +386,30 @@ void TestKorvelBatch::convertsEveryFile()
         QCOMPARE(TestClips::CodecNames(probe, QStringLiteral("video")).size(), 1);
         QCOMPARE(TestClips::CodecNames(probe, QStringLiteral("audio")).size(), 1);
     }
+}
+
+void TestKorvelBatch::mpegStreamTrimsByItsMeasuredLength()
+{
+    // ffmpeg guesses a length of 0.02 s from this stream's bit rate: the
+    // times would not fit it.
+    const QString stream = clip(QStringLiteral("stream.mpg"));
+    QString log;
+    QVERIFY2(TestClips::Make(stream, 5.4, QStringLiteral("160x120"),
+                             {QStringLiteral("-an"), QStringLiteral("-c:v"),
+                              QStringLiteral("mpeg1video"), QStringLiteral("-f"),
+                              QStringLiteral("mpeg1video")},
+                             &log),
+             qPrintable(log));
+    const Run result =
+        run({QStringLiteral("--profile"), QStringLiteral("MP4 - H.264 Video and AAC Audio"),
+             QStringLiteral("--start"), QStringLiteral("00:00:02"), QStringLiteral("--end"),
+             QStringLiteral("00:00:04"), QStringLiteral("--output"), m_out, stream});
+    QFile::remove(stream);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.out + result.err));
+    QVERIFY2(!result.err.contains(QStringLiteral("do not fit")), qPrintable(result.err));
+    const double seconds =
+        TestClips::Duration(TestClips::Probe(m_out + QStringLiteral("/stream.mp4")));
+    QVERIFY2(qAbs(seconds - 2) < 0.2, qPrintable(QString::number(seconds)));
 }
 
 void TestKorvelBatch::brokenFileFailsAloneWithJsonEvents()

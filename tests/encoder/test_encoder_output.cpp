@@ -1,4 +1,5 @@
 #include "FfmpegCommand.h"
+#include "ProbeLength.h"
 #include "ProbeSummary.h"
 #include "ProgressRewriter.h"
 #include "support/StringLists.h"
@@ -35,6 +36,8 @@ private Q_SLOTS:
     void probeSummaryEchoesANameWithLineBreaks();
     void probeSummaryFitsOneRead_data();
     void probeSummaryFitsOneRead();
+    void measuredLength_data();
+    void measuredLength();
     void progressTimes_data();
     void progressTimes();
     void progressLinesSplitAcrossPieces();
@@ -244,6 +247,70 @@ void TestEncoderOutput::probeSummaryFitsOneRead()
     // Of one input, the video stream is its last line; of many, the first
     // input's comes before what is left of the others.
     QVERIFY(inputs == 1 ? Q(summary.text).endsWith(video) : Q(summary.text).contains(video));
+}
+
+void TestEncoderOutput::measuredLength_data()
+{
+    QTest::addColumn<QByteArray>("description");  // ffmpeg's, of one input
+    QTest::addColumn<QByteArray>("measuring");    // the stream copy's output
+    QTest::addColumn<QByteArray>("durationLine"); // the probe's; empty: not measured
+
+    const QByteArray elementary =
+        "[mpegvideo @ 0x55c0e0a1e840] Estimating duration from bitrate, this may be inaccurate\n"
+        "Input #0, mpegvideo, from 'stream.mpg':\n"
+        "  Duration: 00:00:00.02, bitrate: 104853 kb/s\n"
+        "  Stream #0:0: Video: mpeg1video, yuv420p(tv), 320x240 [SAR 1:1 DAR 4:3], 104857 kb/s, "
+        "25 fps, 25 tbr, 1200k tbn\n";
+    const QByteArray copied =
+        "frame=    1 fps=0.0 q=-1.0 size=N/A time=00:00:00.00 bitrate=N/A speed=   1x    \r"
+        "frame=  135 fps=0.0 q=-1.0 Lsize=N/A time=00:00:05.36 bitrate=N/A speed=1.4e+04x    \n"
+        "video:99kB audio:0kB subtitle:0kB other streams:0kB global headers:0kB\n";
+    QTest::newRow("an elementary stream")
+        << elementary << copied << QByteArray("  Duration: 00:00:05.36, bitrate: 104853 kb/s");
+    QTest::newRow("a program stream without a length")
+        << QByteArray("Input #0, mpeg, from 'cut.mpg':\n"
+                      "  Duration: N/A, start: 0.500000, bitrate: N/A\n"
+                      "  Stream #0:0[0x1e0]: Video: mpeg1video, yuv420p(tv), 320x240\n")
+        << QByteArray("frame= 5000 fps=0.0 q=-1.0 Lsize=N/A time=01:02:03.449 bitrate=N/A\n")
+        << QByteArray("  Duration: 01:02:03.45, start: 0.500000, bitrate: N/A");
+    QTest::newRow("nothing copied")
+        << elementary << QByteArray("Conversion failed!\n") << QByteArray();
+    // DV's bit rate is fixed: ffmpeg's reckoning from it is exact.
+    QTest::newRow("DV")
+        << QByteArray("[dv @ 0x562d5d762840] Estimating duration from bitrate, this may be "
+                      "inaccurate\nInput #0, dv, from 'cam.dv':\n"
+                      "  Duration: 00:00:02.00, start: 0.000000, bitrate: 28800 kb/s\n")
+        << copied << QByteArray();
+    QTest::newRow("a length from the headers")
+        << QByteArray("Input #0, avi, from 'clip.avi':\n"
+                      "  Duration: 00:00:02.04, start: 0.000000, bitrate: 300 kb/s\n")
+        << copied << QByteArray();
+    // Only the length line counts, not the metadata's text.
+    QTest::newRow("N/A in the metadata")
+        << QByteArray("Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'clip.mp4':\n"
+                      "  Metadata:\n    comment         : Duration: N/A, really\n"
+                      "  Duration: 00:00:02.00, start: 0.000000, bitrate: 300 kb/s\n")
+        << copied << QByteArray();
+}
+
+void TestEncoderOutput::measuredLength()
+{
+    QFETCH(QByteArray, description);
+    QFETCH(QByteArray, measuring);
+    QFETCH(QByteArray, durationLine);
+    const std::string text = description.toStdString();
+    std::string probed = text;
+    if (ProbeLength::NeedsMeasuring(text)) {
+        if (const std::optional<double> seconds = ProbeLength::LastTime(measuring.toStdString()))
+            probed = ProbeLength::WithLength(text, *seconds);
+    }
+    if (durationLine.isEmpty()) {
+        QCOMPARE(QByteArray::fromStdString(probed), description);
+        return;
+    }
+    const QList<QByteArray> lines = QByteArray::fromStdString(probed).split('\n');
+    QVERIFY2(lines.contains(durationLine), probed.c_str());
+    QCOMPARE(lines.size(), description.split('\n').size());
 }
 
 void TestEncoderOutput::progressTimes_data()

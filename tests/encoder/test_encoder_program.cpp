@@ -182,6 +182,7 @@ private:
     QTemporaryDir m_dir;
     QString m_avi;
     QString m_mp4;
+    QString m_mpeg1;
     // 4 s at 25 fps, a keyframe every second, with audio.
     QString m_keyed;
 
@@ -261,6 +262,14 @@ void TestEncoderProgram::initTestCase()
     QString log;
     QVERIFY2(TestClips::Make(m_avi, 2, QStringLiteral("320x240"), {}, &log), qPrintable(log));
     QVERIFY2(TestClips::Make(m_mp4, 3, QStringLiteral("640x360"), {}, &log), qPrintable(log));
+    // An MPEG-1 elementary stream, whose headers hold no times.
+    m_mpeg1 = m_dir.filePath(QStringLiteral("stream.mpg"));
+    QVERIFY2(TestClips::Make(m_mpeg1, 5.4, QStringLiteral("320x240"),
+                             {QStringLiteral("-an"), QStringLiteral("-c:v"),
+                              QStringLiteral("mpeg1video"), QStringLiteral("-f"),
+                              QStringLiteral("mpeg1video")},
+                             &log),
+             qPrintable(log));
     m_keyed = m_dir.filePath(QStringLiteral("keyed.mp4"));
     QVERIFY2(TestClips::Make(m_keyed, 4, QStringLiteral("160x120"),
                              {QStringLiteral("-c:v"), QStringLiteral("libx264"),
@@ -279,6 +288,10 @@ void TestEncoderProgram::probeComesInOneRead_data()
                          << QStringLiteral("320x240");
     QTest::newRow("mp4") << QStringLiteral("mp4") << QStringLiteral("00:00:03.00")
                          << QStringLiteral("640x360");
+    // ffmpeg guesses 00:00:00.02 from its bit rate; the packets say when its
+    // last frame starts.
+    QTest::newRow("MPEG-1 elementary stream")
+        << QStringLiteral("mpeg1") << QStringLiteral("00:00:05.36") << QStringLiteral("320x240");
 }
 
 void TestEncoderProgram::probeComesInOneRead()
@@ -286,7 +299,9 @@ void TestEncoderProgram::probeComesInOneRead()
     QFETCH(QString, which);
     QFETCH(QString, duration);
     QFETCH(QString, frameSize);
-    const QString path = which == QLatin1String("avi") ? m_avi : m_mp4;
+    const QString path = which == QLatin1String("avi")   ? m_avi
+                         : which == QLatin1String("mp4") ? m_mp4
+                                                         : m_mpeg1;
 
     const auto process = EncoderProcess::Create();
     ProcessTranscript transcript(*process);

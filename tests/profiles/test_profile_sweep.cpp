@@ -74,6 +74,8 @@ struct Source
     bool tenBit = false;
     QString sampleRate; // of its audio, as ffprobe reports it
     QString channels;
+    QString channelLayout;
+    EncoderLimits::VideoFormat video{320, 240, 4, 3};
 };
 
 struct Conversion
@@ -322,8 +324,10 @@ QList<QString> convertTogether(const QString &type, const QList<const Conversion
                                const QStringList &outputs)
 {
     const Source &source = *conversions.front()->source;
-    const EncoderLimits::AudioFormat sourceAudio{source.channels.toInt(),
-                                                 source.sampleRate.toInt()};
+    const EncoderLimits::InputFormat sourceFormat{
+        EncoderLimits::AudioFormat{source.channels.toInt(), source.sampleRate.toInt(),
+                                   source.channelLayout.toStdString()},
+        source.video};
     QList<QString> problems(conversions.size());
     std::vector<std::string> shared;
     for (qsizetype i = 0; i < conversions.size(); ++i) {
@@ -331,7 +335,7 @@ QList<QString> convertTogether(const QString &type, const QList<const Conversion
             EncoderCommand::Conversion(source.path, conversions[i]->args, QString(), outputs[i])
                 .arguments);
         const PreparedConversion prepared =
-            PreparedConversion::From(encoderArguments, [&] { return sourceAudio; });
+            PreparedConversion::From(encoderArguments, [&] { return sourceFormat; });
         if (!prepared.command) {
             problems[i] = QStringLiteral("the encoder program refuses it: ") +
                           QString::fromStdString(prepared.refusal);
@@ -477,6 +481,7 @@ void TestProfileSweep::initTestCase()
     const QJsonObject audio = firstStream(TestClips::Probe(m_clip.path), QStringLiteral("audio"));
     m_clip.sampleRate = audio.value(QStringLiteral("sample_rate")).toString();
     m_clip.channels = QString::number(audio.value(QStringLiteral("channels")).toInt());
+    m_clip.channelLayout = audio.value(QStringLiteral("channel_layout")).toString();
     QCOMPARE(m_clip.channels, QStringLiteral("2"));
     // A phone's HEVC Main 10 clip.
     m_tenBitClip.path = m_dir.filePath(QStringLiteral("phone 10-bit.mp4"));

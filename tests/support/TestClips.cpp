@@ -10,6 +10,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <cstdint>
 #include <memory>
 
 namespace TestClips {
@@ -94,10 +95,25 @@ QJsonObject Probe(const QString &path)
             stream.insert(QStringLiteral("height"), codec->height);
             if (const char *pixelFormat = av_get_pix_fmt_name(AVPixelFormat(codec->format)))
                 stream.insert(QStringLiteral("pix_fmt"), QString::fromUtf8(pixelFormat));
+            // As ffprobe works it out: the pixels' aspect from the stream or
+            // the codec, times the frame's.
+            const AVRational pixel =
+                av_guess_sample_aspect_ratio(opened, opened->streams[i], nullptr);
+            if (pixel.num > 0 && codec->width > 0 && codec->height > 0) {
+                int width = 0;
+                int height = 0;
+                av_reduce(&width, &height, std::int64_t(codec->width) * pixel.num,
+                          std::int64_t(codec->height) * pixel.den, 1024 * 1024);
+                stream.insert(QStringLiteral("display_aspect_ratio"),
+                              QStringLiteral("%1:%2").arg(width).arg(height));
+            }
         } else if (codec->codec_type == AVMEDIA_TYPE_AUDIO) {
             stream.insert(QStringLiteral("codec_type"), QStringLiteral("audio"));
             stream.insert(QStringLiteral("sample_rate"), QString::number(codec->sample_rate));
             stream.insert(QStringLiteral("channels"), codec->ch_layout.nb_channels);
+            char layout[128] = {};
+            if (av_channel_layout_describe(&codec->ch_layout, layout, sizeof layout) > 0)
+                stream.insert(QStringLiteral("channel_layout"), QString::fromUtf8(layout));
         } else if (const char *type = av_get_media_type_string(codec->codec_type)) {
             stream.insert(QStringLiteral("codec_type"), QString::fromUtf8(type));
         }

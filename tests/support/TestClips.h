@@ -20,8 +20,9 @@ bool Make(const QString &path, double seconds, const QString &frameSize,
 
 // What ffprobe's -show_format -show_streams JSON says of the file, in its
 // field names: the format's format_name, duration and tags; each stream's
-// codec_type, codec_name, codec_tag_string, and width, height and pix_fmt
-// or sample_rate and channels. Empty when the file cannot be read.
+// codec_type, codec_name, codec_tag_string, and width, height, pix_fmt and
+// display_aspect_ratio ("4:3") or sample_rate, channels and channel_layout
+// ("5.1(side)"). Empty when the file cannot be read.
 QJsonObject Probe(const QString &path);
 // Codec names of the file's streams of one type ("video" or "audio").
 QStringList CodecNames(const QJsonObject &probe, const QString &codecType);

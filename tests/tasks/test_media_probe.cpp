@@ -301,9 +301,12 @@ void TestMediaProbe::encoderThatCannotStartLeavesResultsEmpty()
 void TestMediaProbe::groupProbeFindsWhatSingleProbesFind()
 {
     QTemporaryDir dir;
-    const QStringList names{QStringLiteral("first.avi"), QStringLiteral("not a video.mp4"),
+    const QStringList names{QStringLiteral("first.avi"),
+                            QStringLiteral("not a video.mp4"),
                             QStringLiteral("x\nInput #1, avi, from 'y.mp4':\n  Duration: 9"),
-                            QStringLiteral("missing.mkv"), QStringLiteral("-last 'q' ü.mp4")};
+                            QStringLiteral("missing.mkv"),
+                            QStringLiteral("-last 'q' ü.mp4"),
+                            QStringLiteral("stream.mpg")};
     QStringList files;
     for (const QString &name : names)
         files << dir.filePath(name);
@@ -314,6 +317,13 @@ void TestMediaProbe::groupProbeFindsWhatSingleProbesFind()
                              {QStringLiteral("-f"), QStringLiteral("mp4")}, &log),
              qPrintable(log));
     QVERIFY2(TestClips::Make(files[4], 3, QStringLiteral("640x360"), {}, &log), qPrintable(log));
+    // An MPEG-1 elementary stream: its length measured, not guessed.
+    QVERIFY2(TestClips::Make(files[5], 2.4, QStringLiteral("160x120"),
+                             {QStringLiteral("-an"), QStringLiteral("-c:v"),
+                              QStringLiteral("mpeg1video"), QStringLiteral("-f"),
+                              QStringLiteral("mpeg1video")},
+                             &log),
+             qPrintable(log));
 
     MediaProbe probe;
     QSignalSpy finished(&probe, &MediaProbe::groupFinished);
@@ -329,6 +339,7 @@ void TestMediaProbe::groupProbeFindsWhatSingleProbesFind()
     }
     QCOMPARE(results[2].frameSize, QStringLiteral(" 160x120"));
     QCOMPARE(results[4].frameSize, QStringLiteral(" 640x360"));
+    QCOMPARE(results[5].duration, QStringLiteral("00:00:02.36"));
     QVERIFY(results[1].duration.isEmpty() && results[3].duration.isEmpty());
 }
 

@@ -47,7 +47,7 @@ void TestStartup::firstStartWithoutPreferences()
     QCOMPARE(main.labProgramName->text(), QStringLiteral("WMV Video Converter"));
     QCOMPARE(main.InputMask(), QStringLiteral("*.avi;*.mpg;*.mpeg;*.mp4;*.wmv;*.mov;*.vob;*.asf;"
                                               "*.mkv;*.webm;*.m4v;*.3gp;*.flv;*.ogv;*.ts;*.mts;"
-                                              "*.m2ts;"));
+                                              "*.m2ts;*.dv;"));
     // Reading the version wrote nothing: the file appears only when the
     // preferences are saved.
     QVERIFY(!QFile::exists(programDir + QStringLiteral("Preferences.ini")));
