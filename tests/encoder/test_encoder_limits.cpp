@@ -318,8 +318,8 @@ void TestEncoderLimits::audioChannels_data()
     QTest::newRow("no audio encoder named") << "-b:a 128k" << 6 << "5.1"
                                             << "-b:a 128k" << false;
     // "-ac" as the value of another option is no choice of channels.
-    QTest::newRow("an -ac that is a value") << "-metadata -ac -c:a wmav2" << 6 << "5.1"
-                                            << "-metadata -ac -c:a wmav2 -ac 2" << true;
+    QTest::newRow("an -ac that is a value") << "-timecode -ac -c:a wmav2" << 6 << "5.1"
+                                            << "-timecode -ac -c:a wmav2 -ac 2" << true;
 }
 
 void TestEncoderLimits::audioChannels()
