@@ -959,7 +959,7 @@ void TestEncoderProgram::harmlessArgumentsConvert()
     QFETCH(QString, output);
     const QString path = m_dir.filePath(QStringLiteral("harmless ") + output);
 
-    const Run run = runEncoder(QStringList{QStringLiteral("-y"), QStringLiteral("-i"), m_mp4} +
+    const Run run = runEncoder(QStringList{QStringLiteral("-y"), QStringLiteral("-i"), m_avi} +
                                options + QStringList{path});
 
     QVERIFY2(run.exitCode == 0, qPrintable(run.output));
