@@ -221,8 +221,11 @@ void TMainForm::LoadPreferences()
     const bool ok = file.ReadMain(&values);
     edtOutputdir->setText(values.outputPath);
     if (cmbProfile->count() > 0) {
-        cmbProfile->setCurrentIndex(
-            ProfileCatalogue::StoredProfileIndex(values.profile, cmbProfile->count()));
+        QStringList names;
+        for (int i = 0; i < cmbProfile->count(); ++i)
+            names << cmbProfile->itemText(i);
+        cmbProfile->setCurrentIndex(ProfileCatalogue::StoredProfileIndex(
+            names, values.profile, values.profileName, m_places.Installed()));
         cmbProfileChange();
     }
     if (!ok) {
@@ -237,7 +240,7 @@ void TMainForm::SavePreferences()
     GeneralOptions options;
     if (m_settingForm)
         options = m_settingForm->Options();
-    if (!file.WriteMain(cmbProfile->currentIndex(), edtOutputdir->text(),
+    if (!file.WriteMain(cmbProfile->currentIndex(), cmbProfile->currentText(), edtOutputdir->text(),
                         m_settingForm ? &options : nullptr) &&
         !m_preferencesReported)
         Desktop::ShowMessage(this, file.errorString());
