@@ -350,10 +350,14 @@ void TestInstalled::profileChosenStaysWhenTheAdministratorAddsOne()
 
     int status = -1;
     const QString out = m_dir.filePath(QStringLiteral("chooser out"));
+    QVERIFY(QDir().mkpath(out));
     const QString dryRun = runBatch(
         user, {QStringLiteral("--dry-run"), QStringLiteral("--output"), out, m_clip}, &status, bin);
-    QCOMPARE(status, 0);
-    QVERIFY2(dryRun.contains(QFileInfo(m_clip).completeBaseName() + QStringLiteral(".mp4")),
+    QVERIFY2(status == 0, qPrintable(dryRun));
+    // The output's type is the chosen profile's, not the added one's.
+    QVERIFY2(dryRun.contains(QDir(out).filePath(QFileInfo(m_clip).completeBaseName() +
+                                                QStringLiteral(".mp4"))) &&
+                 !dryRun.contains(QStringLiteral(".mp3")),
              qPrintable(dryRun));
     {
         becomeUser(user);
