@@ -10,10 +10,17 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -21,6 +28,9 @@ namespace {
 const QByteArray Taken("ok\n");
 // The start of a message tells its size: the magic line and the length line.
 constexpr qint64 HeadSize = 32;
+// How soon the window tries again to take a connection it had no
+// descriptor for.
+constexpr int AcceptRetryMs = 200;
 
 // A folder that only the user can enter: a real folder (no link), theirs,
 // with no permission for anyone else.
@@ -43,24 +53,34 @@ bool makePrivateFolder(const QString &path)
 
 // The user whose process is at the other end: another user never reaches the
 // socket through its folder, and is turned away here should they.
-bool fromThisUser(const QLocalSocket *socket)
+bool fromThisUser(int descriptor)
 {
 #ifdef SO_PEERCRED
     ucred peer{};
     socklen_t size = sizeof peer;
-    if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
+    if (::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
         return false;
     return peer.uid == ::geteuid();
 #else
-    Q_UNUSED(socket);
+    Q_UNUSED(descriptor);
     return true;
 #endif
 }
 
-void drop(QLocalSocket *socket)
+// Whether the sender has said anything yet: what the socket has read, or
+// what waits in the system's buffer for it.
+bool hasSpoken(QLocalSocket *socket)
 {
-    socket->abort();
-    socket->deleteLater();
+    if (socket->bytesAvailable() > 0)
+        return true;
+    int waiting = 0;
+    return ::ioctl(int(socket->socketDescriptor()), FIONREAD, &waiting) == 0 && waiting > 0;
+}
+
+QString systemError(const char *call)
+{
+    return QStringLiteral("%1: %2").arg(QLatin1String(call),
+                                        QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 } // namespace
@@ -83,7 +103,19 @@ OpenWithChannel::OpenWithChannel(const QString &programDir, const QProcessEnviro
     m_socketPath = folder + QStringLiteral("/converter-") + QString::fromLatin1(key);
 }
 
-OpenWithChannel::~OpenWithChannel() = default;
+OpenWithChannel::~OpenWithChannel()
+{
+    for (const Held &held : m_held) {
+        held.socket->disconnect(this);
+        delete held.socket;
+    }
+    if (m_listener < 0)
+        return;
+    delete m_notifier;
+    ::close(m_listener);
+    // Gone with the window: the next start listens in its place.
+    QLocalServer::removeServer(m_socketPath);
+}
 
 QString OpenWithChannel::privateFolder(const QProcessEnvironment &environment)
 {
@@ -145,57 +177,156 @@ OpenWithChannel::Outcome OpenWithChannel::handOver(QLocalSocket &socket, const Q
     socket.write(message);
     while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(int(deadline.remainingTime()))) {
     }
+    // Part of a message is no message: the window drops it when this start
+    // hangs up.
+    if (socket.bytesToWrite() > 0) {
+        m_error = QStringLiteral("The running window did not take the files: it is not "
+                                 "responding.");
+        return Outcome::NotTaken;
+    }
     QByteArray answer;
     while (answer.size() < Taken.size() && socket.waitForReadyRead(int(deadline.remainingTime())))
         answer += socket.read(Taken.size() - answer.size());
     if (answer == Taken)
         return Outcome::HandedOver;
+    // The whole message waits in the window's socket, which a window that
+    // is busy or stopped reads when it gets to it, this start gone or not.
+    if (socket.state() == QLocalSocket::ConnectedState && answer.isEmpty()) {
+        m_error = QStringLiteral("The files were handed over to the running window, which has not "
+                                 "acknowledged them yet; it adds them when it responds.");
+        return Outcome::HandedOverUnacknowledged;
+    }
     m_error = QStringLiteral("The running window did not take the files.");
     return Outcome::NotTaken;
 }
 
+// The listening socket is the channel's own rather than a QLocalServer's:
+// that one stops listening for good, and removes the socket, the first time
+// it cannot accept a connection (no descriptor left), and the next start
+// would then open a second window.
 bool OpenWithChannel::listen()
 {
-    auto *server = new QLocalServer(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(m_socketPath)) {
-        m_error = server->errorString();
-        delete server;
+    const QByteArray path = QFile::encodeName(m_socketPath);
+    sockaddr_un address{};
+    if (size_t(path.size()) >= sizeof address.sun_path) {
+        m_error = QStringLiteral("The socket path \"%1\" is too long.").arg(m_socketPath);
         return false;
     }
-    m_server = server;
-    connect(m_server, &QLocalServer::newConnection, this, &OpenWithChannel::acceptConnection);
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (descriptor < 0) {
+        m_error = systemError("socket");
+        return false;
+    }
+    // The folder is the user's alone; the socket is made theirs alone too.
+    if (::bind(descriptor, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
+        ::chmod(path.constData(), 0600) != 0 || ::listen(descriptor, SOMAXCONN) != 0) {
+        m_error = systemError("listen");
+        ::close(descriptor);
+        return false;
+    }
+    m_listener = descriptor;
+    m_notifier = new QSocketNotifier(qintptr(descriptor), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &OpenWithChannel::acceptConnections);
     return true;
 }
 
-void OpenWithChannel::acceptConnection()
+void OpenWithChannel::acceptConnections()
 {
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        if (!fromThisUser(socket)) {
-            drop(socket);
+    for (;;) {
+        if (int(m_held.size()) >= MaxConnections)
+            dropOldest();
+        const int descriptor =
+            ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (descriptor >= 0) {
+            hold(descriptor);
             continue;
         }
-        // A sender that says nothing, or never finishes, is let go.
-        QTimer::singleShot(AnswerTimeoutMs, socket, [socket] { drop(socket); });
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readMessage(socket); });
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        readMessage(socket);
+        if (errno == EINTR || errno == ECONNABORTED)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return;
+        // Out of descriptors: one of the connections held makes room; with
+        // none of its own to give back, the window tries again a little
+        // later rather than spin on a socket that stays readable.
+        if ((errno == EMFILE || errno == ENFILE) && dropOldest())
+            continue;
+        m_notifier->setEnabled(false);
+        QTimer::singleShot(AcceptRetryMs, m_notifier,
+                           [notifier = m_notifier] { notifier->setEnabled(true); });
+        return;
     }
+}
+
+void OpenWithChannel::hold(int descriptor)
+{
+    if (!fromThisUser(descriptor)) {
+        ::close(descriptor);
+        return;
+    }
+    auto *socket = new QLocalSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        ::close(descriptor);
+        delete socket;
+        return;
+    }
+    m_held.push_back(Held{socket, false});
+    // A sender that says nothing, or never finishes, is let go.
+    QTimer::singleShot(AnswerTimeoutMs, socket, [this, socket] { release(socket); });
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readMessage(socket); });
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+        const auto held = std::find_if(m_held.begin(), m_held.end(),
+                                       [socket](const Held &h) { return h.socket == socket; });
+        if (held != m_held.end())
+            m_held.erase(held);
+        socket->deleteLater();
+    });
+    readMessage(socket);
+}
+
+bool OpenWithChannel::dropOldest()
+{
+    if (m_held.empty())
+        return false;
+    const auto idle = std::find_if(m_held.begin(), m_held.end(),
+                                   [](const Held &h) { return !h.spoke && !hasSpoken(h.socket); });
+    release(idle != m_held.end() ? idle->socket : m_held.front().socket);
+    return true;
+}
+
+void OpenWithChannel::release(QLocalSocket *socket)
+{
+    const auto held = std::find_if(m_held.begin(), m_held.end(),
+                                   [socket](const Held &h) { return h.socket == socket; });
+    if (held == m_held.end())
+        return;
+    m_held.erase(held);
+    // Its descriptor is closed now, not when the object goes.
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
 }
 
 void OpenWithChannel::readMessage(QLocalSocket *socket)
 {
+    if (socket->bytesAvailable() > 0) {
+        for (Held &held : m_held) {
+            if (held.socket == socket)
+                held.spoke = true;
+        }
+    }
     const qsizetype size = OpenWithMessage::MessageSize(socket->peek(HeadSize));
     const qint64 largest = HeadSize + OpenWithMessage::MaxPayload;
     if (size < 0 || socket->bytesAvailable() > (size > 0 ? size : largest)) {
-        drop(socket);
+        release(socket);
         return;
     }
     if (size == 0 || socket->bytesAvailable() < size)
         return;
     const std::optional<QStringList> paths = OpenWithMessage::Decode(socket->read(size));
     if (!paths) {
-        drop(socket);
+        release(socket);
         return;
     }
     socket->write(Taken);

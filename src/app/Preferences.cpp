@@ -13,6 +13,7 @@ const QString MainSection = QStringLiteral("Main");
 const QString DefaultSection = QStringLiteral("Default");
 const QString OutputPathKey = QStringLiteral("Output Path");
 const QString ProfileKey = QStringLiteral("Profile");
+const QString ProfileNameKey = QStringLiteral("Profile Name");
 const QString ChunkLengthKey = QStringLiteral("Chunk Length");
 const QString SynModeKey = QStringLiteral("Syn Mode");
 const QString AutoOpenDirKey = QStringLiteral("Auto Open Dir");
@@ -103,7 +104,7 @@ PreferencesFile::PreferencesFile(const QString &programDir)
 
 PreferencesFile::PreferencesFile(const ProgramPlaces &places)
     : m_fileName(places.PreferencesFile()), m_factoryFileName(places.FactoryPreferencesFile()),
-      m_defaultOutputPath(places.DefaultOutputDir())
+      m_defaultOutputPath(places.DefaultOutputDir()), m_keepsProfileName(places.Installed())
 {
 }
 
@@ -124,6 +125,7 @@ bool PreferencesFile::ReadMain(MainPreferences *values)
     }
     values->outputPath = store.ReadString(MainSection, OutputPathKey, m_defaultOutputPath);
     values->profile = store.ReadInteger(MainSection, ProfileKey, 0);
+    values->profileName = store.ReadString(MainSection, ProfileNameKey, QString());
     values->options = readOptions(store, MainSection, GeneralOptions());
     values->chunkLength = std::clamp(store.ReadInteger(MainSection, ChunkLengthKey, 0), 0, 9999);
     const bool released = store.Free();
@@ -172,13 +174,15 @@ bool PreferencesFile::writable(const TNewInifile &store)
     return false;
 }
 
-bool PreferencesFile::WriteMain(int profile, const QString &outputPath,
+bool PreferencesFile::WriteMain(int profile, const QString &profileName, const QString &outputPath,
                                 const GeneralOptions *options)
 {
     TNewInifile store(m_fileName);
     if (!writable(store))
         return false;
     store.WriteInteger(MainSection, ProfileKey, profile);
+    if (m_keepsProfileName)
+        store.WriteString(MainSection, ProfileNameKey, profileName);
     writeGeneral(store, outputPath, options);
     const bool released = store.Free();
     m_error = released ? QString() : notSaved(store.errorString());

@@ -23,6 +23,10 @@ struct MainPreferences
 {
     QString outputPath;
     int profile = 0;
+    // The selected profile's name, kept beside its position by an installed
+    // copy (ProfileCatalogue::StoredProfileIndex); empty when the file holds
+    // none.
+    QString profileName;
     GeneralOptions options;
     // korvel-batch converts files longer than twice this many seconds in
     // chunks of about this length; 0, the default: never. The window's batch
@@ -60,11 +64,14 @@ public:
     // "3.0" when the file does not say; a file that cannot be read is
     // reported when the preferences are read.
     QString ReadVersion() const;
-    // What the main window writes when it closes: "Profile", "Output Path"
-    // and, when options is given, the general options, in that order. A new
-    // section therefore lists them in the reverse order, since the store puts
-    // each new key right under the header.
-    bool WriteMain(int profile, const QString &outputPath, const GeneralOptions *options);
+    // What the main window writes when it closes: "Profile", in an
+    // installed copy "Profile Name" (profileName), "Output Path" and, when
+    // options is given, the general options, in that order. A new section
+    // therefore lists them in the reverse order, since the store puts each
+    // new key right under the header. A portable program folder's file keeps
+    // the keys it has always had.
+    bool WriteMain(int profile, const QString &profileName, const QString &outputPath,
+                   const GeneralOptions *options);
     // What OK in the settings dialog writes: "Output Path", then the options.
     bool WriteGeneral(const QString &outputPath, const GeneralOptions &options);
 
@@ -78,5 +85,6 @@ private:
     QString m_fileName;
     QString m_factoryFileName;
     QString m_defaultOutputPath;
+    bool m_keepsProfileName = false;
     QString m_error;
 };

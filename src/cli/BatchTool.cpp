@@ -580,8 +580,8 @@ int BatchTool::Convert(const BatchArguments &arguments)
                 .arg(NameBytes::Quoted(m_places.ProfileDirs().join(QStringLiteral("\" or \"")))));
     } else {
         // The profile the window selects at its next start.
-        profileName = installed.value(
-            ProfileCatalogue::StoredProfileIndex(preferences.profile, int(installed.size())));
+        profileName = installed.value(ProfileCatalogue::StoredProfileIndex(
+            installed, preferences.profile, preferences.profileName, m_places.Installed()));
     }
     const ProfileReadResult read =
         ReadProfile(ProfileCatalogue::ProfilePath(m_places.ProfileDirs(), profileName));

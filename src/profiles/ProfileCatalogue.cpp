@@ -93,6 +93,16 @@ int StoredProfileIndex(int stored, int count)
     return stored >= 0 && stored < count ? stored : 0;
 }
 
+int StoredProfileIndex(const QStringList &names, int stored, const QString &storedName,
+                       bool installed)
+{
+    if (installed && !storedName.isEmpty()) {
+        if (const qsizetype named = names.indexOf(storedName); named >= 0)
+            return int(named);
+    }
+    return StoredProfileIndex(stored, int(names.size()));
+}
+
 } // namespace ProfileCatalogue
 
 QString ProfileCatalogue::FindProfileName(const QStringList &profileDirs, const QString &name)

@@ -41,5 +41,15 @@ QString SavePath(const QStringList &profileDirs, const QString &name);
 // profiles: the index itself when it is a position in the list, the first
 // profile otherwise; -1 only when there is no profile.
 int StoredProfileIndex(int stored, int count);
+// The position to select among names, the catalogue's list, for the profile
+// the preferences stored: at position stored, named storedName. An installed
+// copy lists the user's profiles and the factory ones together, so one the
+// administrator adds moves the others down: there the name decides while a
+// profile of that name is listed. A portable program folder's list is the
+// folder's alone and its preferences have always meant the position, which
+// also stands where the name is missing or no longer listed (the rule
+// above).
+int StoredProfileIndex(const QStringList &names, int stored, const QString &storedName,
+                       bool installed);
 
 } // namespace ProfileCatalogue

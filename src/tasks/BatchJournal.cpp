@@ -168,6 +168,11 @@ bool BatchJournal::EndsJournal(const ConversionBatch::BatchEnd &end)
            (end.outcome == ConversionBatch::Outcome::Cancelled && !end.quiet);
 }
 
+bool BatchJournal::EndsWindowJournal(const ConversionBatch::BatchEnd &end)
+{
+    return !end.quiet;
+}
+
 Result<void> BatchJournal::BatchEnded(const ConversionBatch::BatchEnd &end) const
 {
     return EndsJournal(end) ? Remove() : Result<void>();

@@ -76,6 +76,13 @@ public:
     Result<void> TaskEnded(const ConversionBatch::TaskEnd &end) const;
     Result<void> BatchEnded(const ConversionBatch::BatchEnd &end) const;
     static bool EndsJournal(const ConversionBatch::BatchEnd &end);
+    // The window's journal: its next start offers, unasked, to go on with
+    // whatever journal it finds, so a batch that ended, whichever way (an
+    // encoder that could not start too), leaves none; only one cut off by
+    // the program's end (a closed window, a signal, the session ending) or
+    // by a crash does. korvel-batch keeps a failed start's journal for an
+    // explicit --resume (EndsJournal).
+    static bool EndsWindowJournal(const ConversionBatch::BatchEnd &end);
 
     // What every journal's first line says of the batch: its output folder,
     // extension and overwrite setting as the tasks give them, and the

@@ -31,6 +31,10 @@ void TaskTable::SetItemData(int index, int selector, const ltvItemData &data)
 
 void TaskTable::SetStatus(int index, const QString &status, const QString &detail)
 {
+    // The batch tells a task's end after the fact: a row removed meanwhile
+    // has no status to take, and no row in its place may take it.
+    if (index < 0 || index >= Count())
+        return;
     Task &task = m_rows[index];
     task.texts[StatusIndex] = status;
     task.statusDetail = detail;

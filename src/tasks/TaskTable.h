@@ -40,7 +40,8 @@ public:
     // The row's status text and what explains it (why a "Failed" task
     // failed, with the encoder's last lines; empty for the other statuses).
     // The explanation belongs to the task: it moves, goes and is cleared
-    // with the row, and any later write of another status drops it.
+    // with the row, and any later write of another status drops it. An
+    // index past the rows changes nothing.
     void SetStatus(int index, const QString &status, const QString &detail);
     const QString &StatusDetail(int index) const { return m_rows[index].statusDetail; }
 

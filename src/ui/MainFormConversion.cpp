@@ -116,8 +116,10 @@ void MainFormConversion::BatchEnded(const ConversionBatch::BatchEnd &end)
     m_parts.clockTimer->stop();
     if (m_journaling) {
         m_journaling = false;
-        if (const Result<void> ended = m_journal.BatchEnded(end); !ended.ok())
-            qWarning("%s", qPrintable(ended.error()));
+        if (BatchJournal::EndsWindowJournal(end)) {
+            if (const Result<void> removed = m_journal.Remove(); !removed.ok())
+                qWarning("%s", qPrintable(removed.error()));
+        }
     }
     const GeneralOptions options = m_parts.options();
     const CompletionActions actions = CompletionActions::For(

@@ -151,8 +151,7 @@ void TMainForm::FormCreate(const QStringList &arguments,
     }
     // Probing takes a while per file: they are added once the window shows,
     // with the saved profile loaded (FormShow). A failed list has none.
-    m_commandLinePaths = commandLine.value().paths;
-    m_unnamableArguments = commandLine.value().unnamable;
+    m_waiting.SetCommandLine(commandLine.value().paths, commandLine.value().unnamable);
 
     setAcceptDrops(true);
 
@@ -170,11 +169,6 @@ void TMainForm::InitProgramInfo()
     // append to every window's title.
     QApplication::setApplicationName(m_programInfo.programName);
     setWindowTitle(m_programInfo.MainTitle(m_versionText));
-}
-
-void TMainForm::AddCommandLinePaths(const QStringList &paths, const QStringList &unnamable)
-{
-    m_tasks->AddPaths(paths, unnamable);
 }
 
 void TMainForm::FillProfileList()
@@ -221,8 +215,11 @@ void TMainForm::LoadPreferences()
     const bool ok = file.ReadMain(&values);
     edtOutputdir->setText(values.outputPath);
     if (cmbProfile->count() > 0) {
-        cmbProfile->setCurrentIndex(
-            ProfileCatalogue::StoredProfileIndex(values.profile, cmbProfile->count()));
+        QStringList names;
+        for (int i = 0; i < cmbProfile->count(); ++i)
+            names << cmbProfile->itemText(i);
+        cmbProfile->setCurrentIndex(ProfileCatalogue::StoredProfileIndex(
+            names, values.profile, values.profileName, m_places.Installed()));
         cmbProfileChange();
     }
     if (!ok) {
@@ -237,7 +234,7 @@ void TMainForm::SavePreferences()
     GeneralOptions options;
     if (m_settingForm)
         options = m_settingForm->Options();
-    if (!file.WriteMain(cmbProfile->currentIndex(), edtOutputdir->text(),
+    if (!file.WriteMain(cmbProfile->currentIndex(), cmbProfile->currentText(), edtOutputdir->text(),
                         m_settingForm ? &options : nullptr) &&
         !m_preferencesReported)
         Desktop::ShowMessage(this, file.errorString());
@@ -302,8 +299,9 @@ void TMainForm::ConnectRunHandlers()
     parts.journalPath = m_places.BatchJournalFile();
     parts.ended = [this] {
         EnableRunControls();
-        // Files opened from the desktop during the batch.
-        AddOpenedPaths();
+        // Files named on the command line of a start that resumed the
+        // batch, or opened from the desktop during it.
+        AddWaitingFiles();
     };
     m_conversion = std::make_unique<MainFormConversion>(std::move(parts));
     Batch().SetProcessFactory(&EncoderProcess::Create);
@@ -374,29 +372,50 @@ void TMainForm::tbtnStopClick()
 void TMainForm::DisableRunControls()
 {
     panPreview->Stop();
-    SetRunControlsEnabled(false);
+    m_waiting.SetConverting(true);
+    UpdateRunControls();
 }
 
 void TMainForm::EnableRunControls()
 {
-    SetRunControlsEnabled(true);
+    m_waiting.SetConverting(false);
+    UpdateRunControls();
 }
 
-void TMainForm::SetAddingControlsEnabled(bool enabled)
+void TMainForm::AddingChanged(bool adding)
 {
-    SetRunControlsEnabled(enabled);
+    m_waiting.SetAdding(adding);
+    UpdateRunControls();
+}
+
+void TMainForm::UpdateRunControls()
+{
+    const bool enabled = m_waiting.RunControlsEnabled();
     // The batch hides the profile's bar; adding leaves it in view.
-    bbtnSetting->setEnabled(enabled);
-}
-
-void TMainForm::SetRunControlsEnabled(bool enabled)
-{
+    bbtnSetting->setEnabled(!m_waiting.IsAdding());
+    if (enabled == std::exchange(m_runControlsEnabled, enabled))
+        return;
+    QWidget *const focused = QApplication::focusWidget();
     for (QWidget *control :
          std::initializer_list<QWidget *>{tbtnAddFile, tbtnAddDir, sbtnUp, sbtnDown, sbtnDelete,
                                           sbtnClear, tbtnSetting, ltvTask})
         control->setEnabled(enabled);
     imgStart->setVisible(enabled);
     imgStop->setVisible(!enabled);
+    if (!enabled) {
+        // A disabled list hands the focus on to the next control in the
+        // chain, the preview's slider say.
+        if (QApplication::focusWidget() != focused) {
+            m_focusBeforeBusy = focused;
+            m_focusWhileBusy = QApplication::focusWidget();
+        }
+        return;
+    }
+    QPointer<QWidget> before = std::exchange(m_focusBeforeBusy, nullptr);
+    const QPointer<QWidget> movedTo = std::exchange(m_focusWhileBusy, nullptr);
+    if (before && QApplication::focusWidget() == movedTo && before->isEnabled() &&
+        before->isVisible())
+        before->setFocus();
 }
 
 void TMainForm::timerTimeTimer()
@@ -442,17 +461,20 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 
 void TMainForm::AddStartPaths()
 {
+    // Files handed over while the question below waits for its answer wait
+    // too: a resumed batch must not take them in with its own arguments.
     OfferToResume();
-    if (!m_commandLinePaths.isEmpty() || !m_unnamableArguments.isEmpty())
-        AddCommandLinePaths(std::exchange(m_commandLinePaths, QStringList()),
-                            std::exchange(m_unnamableArguments, QStringList()));
-    AddOpenedPaths();
+    // A resumed batch converts its own rows; the command line's files, and
+    // those opened since, are added when it has ended.
+    m_waiting.SetReady(true);
+    AddWaitingFiles();
 }
 
 void TMainForm::OfferToResume()
 {
     const BatchJournal journal(m_places.BatchJournalFile());
-    if (!QFileInfo::exists(journal.Path()))
+    // A batch this window has begun meanwhile: the journal is its own.
+    if (Batch().IsRunning() || !QFileInfo::exists(journal.Path()))
         return;
     const Result<BatchJournal::Contents> read = BatchJournal::Read(journal.Path());
     if (!read.ok()) {
@@ -470,7 +492,7 @@ void TMainForm::OfferToResume()
             .arg(converted.size())
             .arg(batch.rows.size())
             .arg(batch.outputDir);
-    if (batch.rows.isEmpty() || Batch().IsRunning() ||
+    if (batch.rows.isEmpty() ||
         !Desktop::AskQuestion(this, question, QStringLiteral("Interrupted conversion"))) {
         static_cast<void>(journal.Remove());
         return;
@@ -520,9 +542,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
     // ends without its cancel message; adding ends, its probes killed,
     // reporting nothing either, and the command line's files not yet begun
     // are not added.
-    m_commandLinePaths.clear();
-    m_openedPaths.clear();
-    m_unnamableArguments.clear();
+    m_waiting.Clear();
     m_tasks->StopQuietly();
     Batch().StopQuietly();
     FormClose();

@@ -12,13 +12,16 @@
 #include "profiles/widgets/ValueListEditor.h"
 #include "tasks/BatchJournal.h"
 #include "tasks/TaskAdding.h"
+#include "tasks/WaitingFiles.h"
 #include "tasks/widgets/TaskListView.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -100,7 +103,8 @@ public:
     // Files and folders a later start of the program was opened with ("Open
     // with"): the window comes to the front and adds them as the command
     // line's are added. While a batch runs, files are being added, or the
-    // window has not come up yet, they wait and are added after.
+    // window has not come up yet or asks whether an interrupted batch goes
+    // on, they wait and are added after (WaitingFiles).
     void OpenFiles(const QStringList &paths);
     void tbtnAddFileClick();
     void tbtnAddDirClick();
@@ -273,9 +277,11 @@ private:
 
     // The task list, the output editor and the preferences.
     void FillProfileList();
-    void AddCommandLinePaths(const QStringList &paths, const QStringList &unnamable);
-    // Adds the files OpenFiles keeps waiting, when the list can take them.
-    void AddOpenedPaths();
+    // Adds the files that wait (the command line's, those opened since),
+    // when the list can take them.
+    void AddWaitingFiles();
+    // Runs action once the adding under way has ended, or now.
+    void AfterAdding(const std::function<void()> &action);
     // The files the program was started with, then those opened since;
     // first, a batch the last run left unfinished may be taken up.
     void AddStartPaths();
@@ -286,7 +292,7 @@ private:
     void CreateTaskAdder();
     // While files are being added, the commands that would start something
     // else are out of reach, as during a batch.
-    void SetAddingControlsEnabled(bool enabled);
+    void AddingChanged(bool adding);
     void ConnectTaskList();
     void ConnectPreview();
     void EmptyOutputEditor();
@@ -301,7 +307,9 @@ private:
     void CreatePictureButtons();
     void DisableRunControls();
     void EnableRunControls();
-    void SetRunControlsEnabled(bool enabled);
+    // Puts the run controls in or out of reach as adding and the batch
+    // leave them (WaitingFiles::RunControlsEnabled).
+    void UpdateRunControls();
     void PowerOffComputer();
     // The selected profile's encoder arguments for the batch, or why they
     // cannot be built.
@@ -322,11 +330,15 @@ private:
     bool m_shown = false;
     // The controls exist: showing the window runs FormShow.
     bool m_created = false;
-    // Named on the command line; added once the window shows.
-    QStringList m_commandLinePaths;
-    QStringList m_unnamableArguments;
-    // Handed over by later starts and not added yet.
-    QStringList m_openedPaths;
+    // Named on the command line or handed over by later starts, and not
+    // added yet; with what keeps the list busy.
+    WaitingFiles m_waiting;
+    bool m_runControlsEnabled = true;
+    // Where the focus was when the run controls went out of reach, and
+    // where taking the list away moved it; it goes back when they return,
+    // unless the user has moved it meanwhile.
+    QPointer<QWidget> m_focusBeforeBusy;
+    QPointer<QWidget> m_focusWhileBusy;
     // The catalogue entry whose profile the editors show, or -1.
     int m_loadedProfileIndex = -1;
     // The profile the editors show, kept for Start's arguments.

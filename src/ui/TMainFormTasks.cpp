@@ -41,10 +41,9 @@ void TMainForm::CreateTaskAdder()
                                                [this] { return OutputExt; });
     connect(m_tasks.get(), &TaskAdding::reported, this,
             [this](const AddingReport &report) { Desktop::ShowMessage(this, report.Message()); });
-    connect(m_tasks.get(), &TaskAdding::addingChanged, this,
-            [this](bool adding) { SetAddingControlsEnabled(!adding); });
+    connect(m_tasks.get(), &TaskAdding::addingChanged, this, &TMainForm::AddingChanged);
     // Files opened from the desktop while others were being added.
-    connect(m_tasks.get(), &TaskAdding::finished, this, &TMainForm::AddOpenedPaths,
+    connect(m_tasks.get(), &TaskAdding::finished, this, &TMainForm::AddWaitingFiles,
             Qt::QueuedConnection);
 }
 
@@ -85,19 +84,26 @@ void TMainForm::OpenFiles(const QStringList &paths)
         setWindowState(windowState() & ~Qt::WindowMinimized);
     raise();
     activateWindow();
-    m_openedPaths.append(paths);
-    AddOpenedPaths();
+    m_waiting.Open(paths);
+    AddWaitingFiles();
 }
 
-void TMainForm::AddOpenedPaths()
+void TMainForm::AddWaitingFiles()
 {
     // A second add action cannot begin while one runs, and the list takes
-    // no files during a batch: they wait for its end. The command line's
-    // own files go first.
-    if (m_openedPaths.isEmpty() || !m_shown || !isVisible() || !m_commandLinePaths.isEmpty() ||
-        m_tasks->IsAdding() || Batch().IsRunning())
+    // no files during a batch: they wait for its end.
+    if (!m_shown || !isVisible() || m_tasks->IsAdding() || Batch().IsRunning())
         return;
-    m_tasks->AddPaths(std::exchange(m_openedPaths, QStringList()));
+    if (const std::optional<WaitingFiles::Action> action = m_waiting.Take())
+        m_tasks->AddPaths(action->paths, action->unnamable);
+}
+
+void TMainForm::AfterAdding(const std::function<void()> &action)
+{
+    if (m_tasks->IsAdding())
+        connect(m_tasks.get(), &TaskAdding::finished, this, action, Qt::SingleShotConnection);
+    else
+        action();
 }
 
 void TMainForm::tbtnAddFileClick()
@@ -106,15 +112,11 @@ void TMainForm::tbtnAddFileClick()
         Desktop::GetOpenFileNames(this, InputTypes::NameFilters(m_openDialogFilter)));
     // Once the list holds its tasks and takes commands again: a sole row is
     // shown in the output editor, and the list has the focus.
-    const auto showList = [this] {
+    AfterAdding([this] {
         if (ltvTask->SelectSoleRow())
             ltvTaskClick();
         FocusTaskList();
-    };
-    if (m_tasks->IsAdding())
-        connect(m_tasks.get(), &TaskAdding::finished, this, showList, Qt::SingleShotConnection);
-    else
-        showList();
+    });
 }
 
 void TMainForm::tbtnAddDirClick()
@@ -122,7 +124,8 @@ void TMainForm::tbtnAddDirClick()
     QString folder;
     if (Desktop::BrowseForFolder(this, QStringLiteral("Add a directory to the Task List"), &folder))
         AddDirectory(folder);
-    FocusTaskList();
+    // The list is out of reach while its files are added.
+    AfterAdding([this] { FocusTaskList(); });
 }
 
 void TMainForm::tbtnUpClick()

@@ -33,6 +33,11 @@ int main(int argc, char *argv[])
     const Result<CommandLinePaths> commandLine =
         CommandLinePaths::FromArguments(arguments.arguments, arguments.unnamable);
     switch (channel.Claim(commandLine.value().AbsolutePaths())) {
+    case OpenWithChannel::Outcome::HandedOverUnacknowledged:
+        // A window that is busy or stopped adds them when it responds: no
+        // failure, but the user hears why nothing has come to the front yet.
+        warn(channel.errorString());
+        [[fallthrough]];
     case OpenWithChannel::Outcome::HandedOver:
         // What the running window could not be given is said here.
         if (!commandLine.ok())

@@ -9,12 +9,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <future>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -102,6 +106,53 @@ int childAsNobody(const QByteArray &socketPath, const QByteArray &message)
     return std::memcmp(answer, "ok\n", 3) == 0 ? 0 : 3;
 }
 
+// In a child process: makes count connections to the socket that never say
+// a word, writes a byte to ready once they are made, and waits to be
+// killed. Its own descriptors are not the window's.
+pid_t idleConnections(const QByteArray &socketPath, int count, int ready)
+{
+    const pid_t child = ::fork();
+    if (child != 0)
+        return child;
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+    for (int i = 0; i < count; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address))
+            ::_exit(2);
+    }
+    if (::write(ready, "r", 1) != 1)
+        ::_exit(3);
+    for (;;)
+        ::pause();
+}
+
+// Lowers this process's soft limit of descriptors for its life.
+class FewDescriptors
+{
+public:
+    explicit FewDescriptors(rlim_t limit)
+    {
+        ::getrlimit(RLIMIT_NOFILE, &m_before);
+        rlimit fewer = m_before;
+        fewer.rlim_cur = limit;
+        m_set = ::setrlimit(RLIMIT_NOFILE, &fewer) == 0;
+    }
+    ~FewDescriptors() { ::setrlimit(RLIMIT_NOFILE, &m_before); }
+    FewDescriptors(const FewDescriptors &) = delete;
+    FewDescriptors &operator=(const FewDescriptors &) = delete;
+    bool Set() const { return m_set; }
+
+private:
+    rlimit m_before{};
+    bool m_set = false;
+};
+
 } // namespace
 
 class TestOpenWithChannel : public QObject
@@ -131,6 +182,8 @@ private Q_SLOTS:
     void malformedMessages();
     void laterStartHandsOverItsFiles();
     void malformedMessageChangesNothing();
+    void idleConnectionsDoNotTakeTheChannel();
+    void frozenWindowTakesTheFilesWhenItWakes();
     void staleSocketDoesNotStopTheNextStart();
     void channelIsTheUsersAlone();
     void unsafeRuntimeFolderIsNotUsed();
@@ -240,6 +293,76 @@ void TestOpenWithChannel::malformedMessageChangesNothing()
     QCOMPARE(good.get(), QByteArray("ok\n"));
     QTRY_COMPARE(received.size(), 1);
     QCOMPARE(received.first().first().toStringList(), QStringList{"/v/b.avi"});
+}
+
+// Connections that never say a word, more than the window has descriptors
+// for: it holds a few, drops the oldest, and still listens, so the next
+// start hands its files over rather than open a second window.
+void TestOpenWithChannel::idleConnectionsDoNotTakeTheChannel()
+{
+    const QProcessEnvironment environment = runtimeIn(freshRuntime(QStringLiteral("idle")));
+    OpenWithChannel window(m_programDir, environment);
+    QCOMPARE(window.Claim({}), OpenWithChannel::Outcome::Listening);
+    QSignalSpy received(&window, &OpenWithChannel::pathsReceived);
+    rlimit limit{};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const int idle = 1018;
+    if (limit.rlim_max < rlim_t(idle + 64))
+        QSKIP("The hard limit of descriptors is too low for the idle connections");
+    int highest = 0;
+    for (const QString &open :
+         QDir(QStringLiteral("/proc/self/fd"))
+             .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
+        highest = std::max(highest, open.toInt());
+    // Room for the window's own and the later start's descriptors, far
+    // fewer than the idle connections would take.
+    const FewDescriptors few(rlim_t(highest + 1 + 3 * OpenWithChannel::MaxConnections));
+    QVERIFY(few.Set());
+    int ready[2];
+    QCOMPARE(::pipe2(ready, O_CLOEXEC | O_NONBLOCK), 0);
+    const pid_t child = idleConnections(QFile::encodeName(window.SocketPath()), idle, ready[1]);
+    ::close(ready[1]);
+    char byte = 0;
+    // The window's event loop runs meanwhile, as its own would.
+    const bool made = QTest::qWaitFor([&] { return ::read(ready[0], &byte, 1) == 1; }, 60000);
+    ::close(ready[0]);
+    // The last connections are taken from the event loop too.
+    QTest::qWait(0);
+    const int held = window.HeldConnections();
+
+    const QStringList paths{QStringLiteral("/v/after the crowd.mkv")};
+    auto later = laterStart(m_programDir, environment, paths);
+    const bool laterEnded = finished(later);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    QVERIFY(made);
+    QVERIFY2(held <= OpenWithChannel::MaxConnections, qPrintable(QString::number(held)));
+    QVERIFY(laterEnded);
+    QCOMPARE(later.get(), OpenWithChannel::Outcome::HandedOver);
+    QTRY_COMPARE(received.size(), 1);
+    QCOMPARE(received.first().first().toStringList(), paths);
+}
+
+// A window that does not answer in time (busy, or stopped) still finds the
+// files in its socket when it wakes: the later start says they were handed
+// over and not yet acknowledged, not that they were refused.
+void TestOpenWithChannel::frozenWindowTakesTheFilesWhenItWakes()
+{
+    const QProcessEnvironment environment = runtimeIn(freshRuntime(QStringLiteral("frozen")));
+    OpenWithChannel window(m_programDir, environment);
+    QCOMPARE(window.Claim({}), OpenWithChannel::Outcome::Listening);
+    QSignalSpy received(&window, &OpenWithChannel::pathsReceived);
+    const QStringList paths{QStringLiteral("/v/a clip.mkv"), QStringLiteral("/v/b.avi")};
+
+    auto later = laterStart(m_programDir, environment, paths);
+    // Waited for without the event loop: the window is frozen meanwhile.
+    QCOMPARE(later.wait_for(std::chrono::milliseconds(3 * OpenWithChannel::AnswerTimeoutMs)),
+             std::future_status::ready);
+    QCOMPARE(later.get(), OpenWithChannel::Outcome::HandedOverUnacknowledged);
+    QCOMPARE(received.size(), 0);
+
+    QTRY_COMPARE(received.size(), 1);
+    QCOMPARE(received.first().first().toStringList(), paths);
 }
 
 void TestOpenWithChannel::staleSocketDoesNotStopTheNextStart()

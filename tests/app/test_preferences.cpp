@@ -171,7 +171,7 @@ void TestPreferences::firstRunWritesKeysInReverseOrder()
 {
     PreferencesFile preferences(m_programDir);
     const GeneralOptions values = options(1, true, false, true, false);
-    QVERIFY(preferences.WriteMain(-1, QStringLiteral("/out/"), &values));
+    QVERIFY(preferences.WriteMain(-1, QString(), QStringLiteral("/out/"), &values));
     QCOMPARE(readFile(), QByteArray("[Main]\r\n"
                                     "Overwrite=0\r\n"
                                     "Auto Turn Off=1\r\n"
@@ -231,12 +231,15 @@ void TestPreferences::pathRoundTrip()
     writeFile("[Main]\r\nVersion=3.0\r\n[Default]\r\nSyn Mode=2\r\n");
     PreferencesFile preferences(m_programDir);
     const GeneralOptions values = options(1, false, true, false, false);
-    QVERIFY(preferences.WriteMain(5, written, &values));
+    QVERIFY(preferences.WriteMain(5, QStringLiteral("MP4"), written, &values));
 
     MainPreferences read;
     QVERIFY(preferences.ReadMain(&read));
     QCOMPARE(read.outputPath, readBack);
     QCOMPARE(read.profile, 5);
+    // A portable folder keeps the profile by its position alone, as its
+    // file always has.
+    QCOMPARE(read.profileName, QString());
     QCOMPARE(read.options, values);
     QString defaultPath;
     GeneralOptions defaults;
@@ -267,7 +270,8 @@ void TestPreferences::failedSaveKeepsTheFileAndSaysSo()
     {
         // Past this size the file cannot grow, as on a full disk.
         FileSizeLimit limit(before.size());
-        QVERIFY(!preferences.WriteMain(2, QStringLiteral("/a/longer/path/than/before/"), &values));
+        QVERIFY(!preferences.WriteMain(2, QStringLiteral("MP4"),
+                                       QStringLiteral("/a/longer/path/than/before/"), &values));
     }
     const QString message = preferences.errorString();
     QVERIFY2(message.startsWith(QStringLiteral("The preferences could not be saved.")),
@@ -277,7 +281,7 @@ void TestPreferences::failedSaveKeepsTheFileAndSaysSo()
              qPrintable(message));
     QCOMPARE(readFile(), before);
     // The next save that succeeds says nothing.
-    QVERIFY(preferences.WriteMain(2, QStringLiteral("/new/"), &values));
+    QVERIFY(preferences.WriteMain(2, QStringLiteral("MP4"), QStringLiteral("/new/"), &values));
     QCOMPARE(preferences.errorString(), QString());
 }
 

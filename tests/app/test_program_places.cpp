@@ -193,7 +193,7 @@ void TestProgramPlaces::userFoldersThatCannotBeMade()
              qPrintable(prepared.error()));
     // The window then saves nothing, and its failed save says so once.
     PreferencesFile preferences(places);
-    QVERIFY(!preferences.WriteMain(0, home, nullptr));
+    QVERIFY(!preferences.WriteMain(0, QString(), home, nullptr));
     QVERIFY2(
         preferences.errorString().startsWith(QStringLiteral("The preferences could not be saved.")),
         qPrintable(preferences.errorString()));
@@ -210,9 +210,13 @@ void TestProgramPlaces::preferencesOfAnInstalledCopy()
     QVERIFY(preferences.ReadMain(&main));
     QCOMPARE(main.outputPath, home);
     QVERIFY(places.PrepareUserFolders().ok());
-    QVERIFY(preferences.WriteMain(3, QStringLiteral("/videos/out/"), nullptr));
+    // The profile by its position and its name: the list merges the user's
+    // profiles and the factory ones, whose positions move as either changes.
+    QVERIFY(preferences.WriteMain(3, QStringLiteral("MP4 [HD]"), QStringLiteral("/videos/out/"),
+                                  nullptr));
     QVERIFY(preferences.ReadMain(&main));
     QCOMPARE(main.profile, 3);
+    QCOMPARE(main.profileName, QStringLiteral("MP4 [HD]"));
     QCOMPARE(main.outputPath, QStringLiteral("/videos/out/"));
     // "Load Default" reads the factory file, which never changes.
     QVERIFY(TestFiles::Write(places.PreferencesFile(),

@@ -107,11 +107,12 @@ private:
         qputenv("HOME", QFile::encodeName(home));
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home + QStringLiteral("run")));
     }
-    static QString runBatch(const QString &home, const QStringList &arguments, int *status)
+    static QString runBatch(const QString &home, const QStringList &arguments, int *status,
+                            const QString &bin = Bin)
     {
         QProcess batch;
         batch.setProcessEnvironment(userEnvironment(home));
-        batch.start(Bin + QStringLiteral("korvel-batch"), arguments);
+        batch.start(bin + QStringLiteral("korvel-batch"), arguments);
         if (!batch.waitForFinished(60000))
             return QStringLiteral("<did not end>");
         *status = batch.exitStatus() == QProcess::NormalExit ? batch.exitCode() : -1;
@@ -131,6 +132,7 @@ private Q_SLOTS:
     void programMakesTheUsersFoldersAtFirstStart();
     void usersKeepPreferencesAndProfilesOfTheirOwn();
     void secondStartAddsToTheRunningWindow();
+    void profileChosenStaysWhenTheAdministratorAddsOne();
     void manualAndHelpListTheSameOptions();
     void bashCompletesOptionsAndProfiles_data();
     void bashCompletesOptionsAndProfiles();
@@ -314,6 +316,58 @@ void TestInstalled::secondStartAddsToTheRunningWindow()
     QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 30000);
     QCOMPARE(second.exitCode(), 0);
     windows.MainForm.close();
+}
+
+// The list merges the user's profiles and the factory ones: a profile the
+// administrator adds moves the others, and the window and korvel-batch still
+// take the one the user chose.
+void TestInstalled::profileChosenStaysWhenTheAdministratorAddsOne()
+{
+    // A prefix of this test's own, since the administrator changes it.
+    const QString prefix = m_dir.filePath(QStringLiteral("admin prefix")) + u'/';
+    QDirIterator files(Prefix, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString copy = prefix + file.mid(Prefix.size());
+        QVERIFY(QDir().mkpath(QFileInfo(copy).path()));
+        QVERIFY2(QFile::copy(file, copy), qPrintable(copy));
+    }
+    const QString bin = prefix + QStringLiteral("bin/");
+    const QString profiles = prefix + QStringLiteral("share/korvel/Profiles/");
+    const QString user = home(QStringLiteral("chooser"));
+    const QString chosen = QStringLiteral("MP4 - H.264 Video and AAC Audio");
+    {
+        becomeUser(user);
+        ProgramWindows windows({}, bin);
+        windows.MainForm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&windows.MainForm));
+        windows.MainForm.cmbProfile->setCurrentIndex(windows.MainForm.cmbProfile->findText(chosen));
+        windows.MainForm.cmbProfileChange();
+        windows.MainForm.close();
+    }
+    QVERIFY(QFile::copy(profiles + QStringLiteral("MP3 - Audio Only.apf"),
+                        profiles + QStringLiteral("0 Added.apf")));
+
+    int status = -1;
+    const QString out = m_dir.filePath(QStringLiteral("chooser out"));
+    QVERIFY(QDir().mkpath(out));
+    const QString dryRun = runBatch(
+        user, {QStringLiteral("--dry-run"), QStringLiteral("--output"), out, m_clip}, &status, bin);
+    QVERIFY2(status == 0, qPrintable(dryRun));
+    // The output's type is the chosen profile's, not the added one's.
+    QVERIFY2(dryRun.contains(QDir(out).filePath(QFileInfo(m_clip).completeBaseName() +
+                                                QStringLiteral(".mp4"))) &&
+                 !dryRun.contains(QStringLiteral(".mp3")),
+             qPrintable(dryRun));
+    {
+        becomeUser(user);
+        ProgramWindows windows({}, bin);
+        windows.MainForm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&windows.MainForm));
+        QCOMPARE(windows.MainForm.cmbProfile->currentText(), chosen);
+        windows.MainForm.close();
+    }
+    QCOMPARE(m_messages, QStringList());
 }
 
 void TestInstalled::manualAndHelpListTheSameOptions()

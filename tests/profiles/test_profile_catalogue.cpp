@@ -14,6 +14,8 @@ private Q_SLOTS:
     void listFilesByExt();
     void missingFolderListsNothing();
     void usersProfilesStandInForFactoryOnes();
+    void storedProfile_data();
+    void storedProfile();
     void stripFileExt_data();
     void stripFileExt();
 };
@@ -91,6 +93,35 @@ void TestProfileCatalogue::usersProfilesStandInForFactoryOnes()
     QCOMPARE(
         ProfileCatalogue::ProfileNames(QStringList{dir.filePath(QStringLiteral("none/")), factory}),
         (QStringList{"a b", "a", "C", "MP4"}));
+}
+
+void TestProfileCatalogue::storedProfile_data()
+{
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("storedName");
+    QTest::addColumn<int>("selected");
+    // The last run selected "MP4" at position 1; "0 Admin" has been added
+    // since and sorts first.
+    QTest::newRow("installed: the name, moved down") << true << 1 << "MP4" << 2;
+    QTest::newRow("installed: the name, where it was") << true << 2 << "MP4" << 2;
+    QTest::newRow("installed: the name gone, the position") << true << 1 << "Gone" << 1;
+    QTest::newRow("installed: no name kept yet") << true << 3 << "" << 3;
+    QTest::newRow("installed: the name's letter case differs") << true << 1 << "mp4" << 1;
+    QTest::newRow("installed: neither name nor position") << true << 9 << "Gone" << 0;
+    QTest::newRow("portable: the position, as always") << false << 1 << "MP4" << 1;
+    QTest::newRow("portable: a position past the end") << false << 4 << "MP4" << 0;
+}
+
+void TestProfileCatalogue::storedProfile()
+{
+    QFETCH(bool, installed);
+    QFETCH(int, stored);
+    QFETCH(QString, storedName);
+    QFETCH(int, selected);
+    const QStringList names{"0 Admin", "AVI", "MP4", "WebM"};
+    QCOMPARE(ProfileCatalogue::StoredProfileIndex(names, stored, storedName, installed), selected);
+    QCOMPARE(ProfileCatalogue::StoredProfileIndex({}, stored, storedName, installed), -1);
 }
 
 void TestProfileCatalogue::stripFileExt_data()

@@ -309,12 +309,17 @@ void TestBatchJournal::endsOfTheBatch_data()
     QTest::addColumn<int>("outcome");
     QTest::addColumn<bool>("quiet");
     QTest::addColumn<bool>("kept");
+    // The window's next start offers, unasked, to resume what it finds.
+    QTest::addColumn<bool>("keptByTheWindow");
     using Outcome = ConversionBatch::Outcome;
-    QTest::newRow("completed") << int(Outcome::Completed) << false << false;
-    QTest::newRow("stopped by the user") << int(Outcome::Cancelled) << false << false;
+    QTest::newRow("completed") << int(Outcome::Completed) << false << false << false;
+    QTest::newRow("stopped by the user") << int(Outcome::Cancelled) << false << false << false;
     // A closed window, a signal, the session ending: to be resumed.
-    QTest::newRow("stopped as the program closes") << int(Outcome::Cancelled) << true << true;
-    QTest::newRow("the encoder could not start") << int(Outcome::StartFailed) << false << true;
+    QTest::newRow("stopped as the program closes")
+        << int(Outcome::Cancelled) << true << true << true;
+    // korvel-batch --resume passes over what the run converted before.
+    QTest::newRow("the encoder could not start")
+        << int(Outcome::StartFailed) << false << true << false;
 }
 
 void TestBatchJournal::endsOfTheBatch()
@@ -322,6 +327,7 @@ void TestBatchJournal::endsOfTheBatch()
     QFETCH(int, outcome);
     QFETCH(bool, quiet);
     QFETCH(bool, kept);
+    QFETCH(bool, keptByTheWindow);
     const BatchJournal journal(path(QStringLiteral("ends")));
     QVERIFY(journal.Begin(someBatch(path(QStringLiteral("out/")))).ok());
     ConversionBatch::BatchEnd end;
@@ -329,6 +335,7 @@ void TestBatchJournal::endsOfTheBatch()
     end.quiet = quiet;
     QVERIFY(journal.BatchEnded(end).ok());
     QCOMPARE(QFile::exists(journal.Path()), kept);
+    QCOMPARE(!BatchJournal::EndsWindowJournal(end), keptByTheWindow);
 }
 
 void TestBatchJournal::runNames()

@@ -168,6 +168,17 @@ void TestTaskListView::removeAndClear()
     list.RemoveAllRows();
     QCOMPARE(list.RowCount(), 0);
     QCOMPARE(list.CurrentRow(), -1);
+
+    // A task that ends after its row was removed: its status reaches no
+    // row, neither the one gone nor one that took its place.
+    fill(list, 2);
+    list.Table().SetStatus(2, QStringLiteral("Complete"), QString());
+    list.RemoveAllRows();
+    list.Table().SetStatus(0, QStringLiteral("Complete"), QString());
+    fill(list, 1);
+    list.Table().SetStatus(-1, QStringLiteral("Complete"), QString());
+    QCOMPARE(order(list), QList<int>{0});
+    QCOMPARE(list.topLevelItem(0)->text(TaskListView::StatusColumn), QStringLiteral("Status 0"));
 }
 
 void TestTaskListView::keys_data()

@@ -2,7 +2,10 @@
 #include "FakeEncoderProcess.h"
 #include "WindowRuns.h"
 #include "convert/ConversionBatch.h"
+#include "tasks/BatchJournal.h"
+#include "tasks/TaskAdding.h"
 #include "tasks/TaskRecord.h"
+#include "tasks/TaskTable.h"
 #include "tasks/widgets/TaskListView.h"
 #include "ui/Desktop.h"
 #include "ui/PictureButton.h"
@@ -95,6 +98,8 @@ private Q_SLOTS:
     void closingDuringABatchStopsTheEncoderFirst();
     void failedTaskShowsTheEncoderOutput();
     void missingEncoder();
+    void resumedBatchConvertsOnlyItsOwnRows_data();
+    void resumedBatchConvertsOnlyItsOwnRows();
     void completionActions_data();
     void completionActions();
     void clock_data();
@@ -252,6 +257,8 @@ void TestConversionRun::closingDuringABatchStopsTheEncoderFirst()
     QFile preferences(main().PreferencesPath());
     QVERIFY(preferences.open(QIODevice::ReadOnly));
     QVERIFY(preferences.readAll().contains("Output Path=" + m_out.toUtf8()));
+    // Cut off by the program's end: the next start offers to go on.
+    QVERIFY(QFile::exists(main().Places().BatchJournalFile()));
 }
 
 void TestConversionRun::failedTaskShowsTheEncoderOutput()
@@ -297,6 +304,109 @@ void TestConversionRun::missingEncoder()
     QVERIFY(main().imgStart->isVisible());
     QVERIFY(!main().timerTime->isActive());
     QCOMPARE(main().Batch().RunState(), int(ConversionBatch::Idle));
+    // The batch ended: the next start has nothing to offer to resume.
+    QVERIFY(!QFile::exists(main().Places().BatchJournalFile()));
+}
+
+void TestConversionRun::resumedBatchConvertsOnlyItsOwnRows_data()
+{
+    QTest::addColumn<bool>("onTheCommandLine"); // else handed over during the question
+    QTest::newRow("a file on the command line") << true;
+    QTest::newRow("a file opened while the question shows") << false;
+}
+
+// A start after a crash resumes the interrupted batch, with files of its own
+// to add: they wait for the resumed batch, which converts its own rows with
+// the list out of reach, and are added, not converted, once it has ended.
+void TestConversionRun::resumedBatchConvertsOnlyItsOwnRows()
+{
+    QFETCH(bool, onTheCommandLine);
+    m_windows.reset();
+    const QString journalPath = ProgramPlaces::Find(m_dir->path()).BatchJournalFile();
+    BatchJournal::Contents batch;
+    batch.outputDir = m_out;
+    batch.outputExt = QStringLiteral(".mp4");
+    batch.overwrite = true;
+    TaskTable rows;
+    for (int row = 0; row < 2; ++row) {
+        const QString input = m_dir->filePath(QStringLiteral("clip%1.mov").arg(row));
+        const ProbeResult probe{QStringLiteral("00:00:10.00"), QStringLiteral(" 320x240"),
+                                QStringLiteral("00:00:00.0"), QStringLiteral("00:00:10.00")};
+        const int index = rows.AppendTask(input);
+        rows.SetItemData(index, TaskRecord::WholeRow,
+                         TaskRecord::ForNewTask(input, probe, batch.outputExt));
+        batch.rows << rows.Row(index);
+    }
+    QVERIFY(BatchJournal(journalPath).Begin(batch).ok());
+    const QString added = m_dir->filePath(QStringLiteral("from the file manager.mkv"));
+    QFile addedFile(added);
+    QVERIFY(addedFile.open(QIODevice::WriteOnly));
+    addedFile.close();
+
+    FakeEncoder prober;
+    prober.form = FakeEncoder::Form::Probe;
+    prober.defaultScript.writeOutput = false;
+    prober.defaultScript.chunks = {"Input #0, matroska, from '<input>':\n  Duration: "
+                                   "00:00:04.00, start: 0.000000\n"};
+    m_windows = std::make_unique<ProgramWindows>(
+        onTheCommandLine ? QStringList{added} : QStringList(), m_dir->path());
+    main().OutputExt = QStringLiteral(".mp4");
+    main().Batch().SetProcessFactory(m_encoder.Factory());
+    main().Batch().SetCommandBuilder(&EncoderCommand::Conversion);
+    main().Adding().SetProcessFactory(prober.Factory());
+    int asked = 0;
+    Desktop::SetQuestionHandler([&](QWidget *, const QString &, const QString &) {
+        ++asked;
+        // The hand-over arrives while the user reads the question.
+        if (!onTheCommandLine)
+            main().OpenFiles({added});
+        return true;
+    });
+    // What the list looked like and allowed while the batch converted; a
+    // file added meanwhile has had every chance to be probed by then.
+    QStringList seen;
+    m_encoder.onRead = [&](int, int) {
+        if (!QTest::qWaitFor([&] { return !main().Adding().IsAdding(); }))
+            seen << QStringLiteral("adding did not end");
+        TMainForm &form = main();
+        if (form.ltvTask->RowCount() != 2)
+            seen << QStringLiteral("%1 rows").arg(form.ltvTask->RowCount());
+        for (QWidget *control : std::initializer_list<QWidget *>{
+                 form.tbtnAddFile, form.tbtnAddDir, form.sbtnUp, form.sbtnDown, form.sbtnDelete,
+                 form.sbtnClear, form.tbtnSetting, form.ltvTask}) {
+            if (control->isEnabled())
+                seen << control->objectName() + QStringLiteral(" enabled");
+        }
+        if (form.imgStart->isVisible())
+            seen << QStringLiteral("start button in view");
+    };
+    QSignalSpy ended(&main().Batch(), &ConversionBatch::batchEnded);
+    main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main()));
+    QVERIFY(ended.wait(60000));
+
+    QCOMPARE(asked, 1);
+    seen.removeDuplicates();
+    QCOMPARE(seen, QStringList());
+    QStringList converted;
+    for (const FakeEncoder::Run &run : std::as_const(m_encoder.runs))
+        converted << run.input;
+    QCOMPARE(converted, (QStringList{m_dir->filePath(QStringLiteral("clip0.mov")),
+                                     m_dir->filePath(QStringLiteral("clip1.mov"))}));
+    QCOMPARE(m_desktop.messages, QStringList{"Complete|The coversion is completed successfully."});
+    QVERIFY(!QFile::exists(journalPath));
+    // Then the file is added, waiting for Start like any other.
+    QTRY_COMPARE(main().ltvTask->RowCount(), 3);
+    QVERIFY(WindowRuns::AddingEnded(main()));
+    QCOMPARE(main().ltvTask->topLevelItem(2)->text(0), added);
+    QCOMPARE(status(0), QStringLiteral("Complete"));
+    QCOMPARE(status(1), QStringLiteral("Complete"));
+    QCOMPARE(status(2), QStringLiteral("OK"));
+    QCOMPARE(m_encoder.runs.size(), 2);
+    QVERIFY(main().tbtnAddFile->isEnabled() && main().ltvTask->isEnabled());
+    QVERIFY(main().imgStart->isVisible() && !main().imgStop->isVisible());
+    // The probes die with the window, before the encoder that stood in.
+    m_windows.reset();
 }
 
 void TestConversionRun::completionActions_data()

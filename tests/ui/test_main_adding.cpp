@@ -89,6 +89,10 @@ QByteArray LoggingEncoder(const QString &log)
            "  Stream #0:0: Video: mpeg4, yuv420p, 320x240, 25 fps\\n\" \"$1\"\n"
            "}\n"
            "if [ $# -eq 2 ]; then summary \"$2\"; exit; fi\n"
+           // A group probe says so first.
+           "if [ \"$1\" = '" +
+           QByteArray(EncoderContract::ProbeGroupFlag) +
+           "' ]; then shift; fi\n"
            "while [ $# -ge 2 ]; do\n"
            "  text=$(summary \"$2\"; echo .); text=${text%.}\n"
            "  printf '" +

@@ -4,6 +4,7 @@
 #include "app/FileNames.h"
 #include "app/InputTypes.h"
 #include "profiles/widgets/ValueListEditor.h"
+#include "tasks/TaskAdding.h"
 #include "ui/Desktop.h"
 #include "ui/ProgramWindows.h"
 
@@ -65,6 +66,8 @@ private Q_SLOTS:
     void addFileDialog_data();
     void addFileDialog();
     void addDirectory();
+    void focusAfterAdding_data();
+    void focusAfterAdding();
     void menuItems();
     void droppedFiles();
     void dropIgnoredWhileListDisabled();
@@ -249,6 +252,66 @@ void TestMainFormTasks::addDirectory()
     QCOMPARE(captions(main.ltvTask), (QStringList{video("folder/a.AVI"), video("folder/b.mp4")}));
     // Adding a folder selects nothing.
     QCOMPARE(main.ltvTask->CurrentRow(), -1);
+}
+
+void TestMainFormTasks::focusAfterAdding_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("focusedBefore"); // object names
+    QTest::addColumn<QString>("focusedAfter");
+    QTest::newRow("Add Dir: the list") << "Add Dir"
+                                       << "edtOutputdir"
+                                       << "ltvTask";
+    QTest::newRow("a drop on the list: the list") << "drop"
+                                                  << "ltvTask"
+                                                  << "ltvTask";
+    QTest::newRow("a drop, the output folder focused: kept") << "drop"
+                                                             << "edtOutputdir"
+                                                             << "edtOutputdir";
+}
+
+// The list is out of reach while its files are added; taking it away must
+// not leave the focus wherever the window handed it on.
+void TestMainFormTasks::focusAfterAdding()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, focusedBefore);
+    QFETCH(QString, focusedAfter);
+    ProgramWindows windows({}, m_programDir.path());
+    TMainForm &main = windows.MainForm;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    main.AddTask(video(QStringLiteral("A.avi")));
+    QVERIFY(WindowRuns::AddingEnded(main));
+    QWidget *before = main.findChild<QWidget *>(focusedBefore);
+    QVERIFY(before);
+    before->setFocus();
+    QTRY_VERIFY(before->hasFocus());
+    bool listTakenAway = false;
+    connect(&main.Adding(), &TaskAdding::addingChanged, this, [&](bool adding) {
+        listTakenAway = listTakenAway || (adding && !main.ltvTask->isEnabled());
+    });
+
+    if (how == QLatin1String("Add Dir")) {
+        Desktop::SetFolderHandler([&](QWidget *, const QString &, QString *folder) {
+            *folder = video(QStringLiteral("folder"));
+            return true;
+        });
+        main.tbtnAddDir->click();
+    } else {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(video(QStringLiteral("folder")))});
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(&main, &enter);
+        QDropEvent drop(QPoint(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&main, &drop);
+    }
+    QTRY_COMPARE(main.ltvTask->RowCount(), 3);
+    QVERIFY(WindowRuns::AddingEnded(main));
+    QVERIFY(listTakenAway);
+    QTRY_COMPARE(QApplication::focusWidget(), main.findChild<QWidget *>(focusedAfter));
+    main.close();
 }
 
 void TestMainFormTasks::menuItems()

@@ -88,6 +88,7 @@ private Q_SLOTS:
 
     void storedProfileIndex_data();
     void storedProfileIndex();
+    void installedCopyKeepsTheProfileByName();
     void unsavablePreferences_data();
     void unsavablePreferences();
     void unreadablePreferencesReportedOnce();
@@ -126,6 +127,64 @@ void TestMainPreferences::storedProfileIndex()
                  .isEmpty());
     QCOMPARE(m_messages, QStringList());
     main.close();
+    QCOMPARE(m_messages, QStringList());
+}
+
+// In an installed copy the list merges the user's profiles and the factory
+// ones: a profile the administrator adds moves the others, and the one the
+// user chose is still the one selected.
+void TestMainPreferences::installedCopyKeepsTheProfileByName()
+{
+    const QString prefix = m_dir.filePath(QStringLiteral("usr")) + u'/';
+    QDir(prefix).removeRecursively();
+    const QString factory = prefix + QStringLiteral("share/korvel/");
+    const QString factoryProfiles = ProfileCatalogue::ProfileDir(factory);
+    QVERIFY(QDir().mkpath(prefix + QStringLiteral("bin")));
+    QVERIFY(QDir().mkpath(factoryProfiles));
+    QVERIFY(QFile::copy(InstalledDir + QStringLiteral("Preferences.ini"),
+                        factory + QStringLiteral("Preferences.ini")));
+    const QString installed = ProfileCatalogue::ProfileDir(InstalledDir);
+    for (const QString &name : QDir(installed).entryList({QStringLiteral("*.apf")}))
+        QVERIFY(QFile::copy(installed + name, factoryProfiles + name));
+    const QString home = m_dir.filePath(QStringLiteral("home")) + u'/';
+    QVERIFY(QDir().mkpath(home));
+    qputenv("HOME", QFile::encodeName(home));
+    qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_DATA_HOME");
+    const QString chosen = QStringLiteral("MP4 - H.264 Video and AAC Audio");
+    int chosenAt = -1;
+    {
+        ProgramWindows windows({}, prefix + QStringLiteral("bin"));
+        TMainForm &main = windows.MainForm;
+        QVERIFY(main.Places().Installed());
+        showWindow(windows);
+        chosenAt = main.cmbProfile->findText(chosen);
+        QVERIFY(chosenAt > 0);
+        main.cmbProfile->setCurrentIndex(chosenAt);
+        main.cmbProfileChange();
+        main.close();
+    }
+    // An audio profile that sorts first, as the administrator installs it.
+    QVERIFY(QFile::copy(installed + QStringLiteral("MP3 - Audio Only.apf"),
+                        factoryProfiles + QStringLiteral("0 Added.apf")));
+    {
+        ProgramWindows windows({}, prefix + QStringLiteral("bin"));
+        TMainForm &main = windows.MainForm;
+        showWindow(windows);
+        QCOMPARE(main.cmbProfile->currentIndex(), chosenAt + 1);
+        QCOMPARE(main.cmbProfile->currentText(), chosen);
+        QCOMPARE(main.OutputExt, QStringLiteral(".mp4"));
+        main.close();
+    }
+    // Gone since: the position the preferences also keep.
+    QVERIFY(QFile::remove(factoryProfiles + chosen + QStringLiteral(".apf")));
+    {
+        ProgramWindows windows({}, prefix + QStringLiteral("bin"));
+        TMainForm &main = windows.MainForm;
+        showWindow(windows);
+        QCOMPARE(main.cmbProfile->currentIndex(), chosenAt + 1);
+        main.close();
+    }
     QCOMPARE(m_messages, QStringList());
 }
 
