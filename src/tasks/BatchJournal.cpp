@@ -267,7 +267,13 @@ QHash<QString, QString> BatchJournal::OutputsByInput(const QList<Converted> &con
 
 Result<std::unique_ptr<QLockFile>> BatchJournal::HoldRun(const QString &journalPath)
 {
-    auto lock = std::make_unique<QLockFile>(journalPath + QStringLiteral(".lock"));
+    // Beside the journal under a name no longer than its own: where the
+    // journal's path just fits the system's limit, so does the lock's.
+    const QString suffix = QStringLiteral(".journal");
+    const QString lockPath =
+        (journalPath.endsWith(suffix) ? journalPath.chopped(suffix.size()) : journalPath) +
+        QStringLiteral(".lock");
+    auto lock = std::make_unique<QLockFile>(lockPath);
     // A run holds it for as long as it takes: only a dead holder makes it
     // stale, never its age.
     lock->setStaleLockTime(0);
@@ -281,10 +287,10 @@ Result<std::unique_ptr<QLockFile>> BatchJournal::HoldRun(const QString &journalP
             QStringLiteral("another run of this batch is going on (process %1 on %2): it holds "
                            "%3; wait for it to end")
                 .arg(pid)
-                .arg(host, NameBytes::Quoted(journalPath + QStringLiteral(".lock"))));
+                .arg(host, NameBytes::Quoted(lockPath)));
     return Result<std::unique_ptr<QLockFile>>::Failure(
-        QStringLiteral("cannot lock the batch journal %1 for this run")
-            .arg(NameBytes::Quoted(journalPath)));
+        QStringLiteral("cannot make the lock %1 of the batch journal")
+            .arg(NameBytes::Quoted(lockPath)));
 }
 
 QString BatchJournal::RunFileName(const QStringList &runKey)

@@ -665,7 +665,7 @@ void TestKorvelBatch::killedRunResumes()
     QCOMPARE(left.size(), 3);
     QCOMPARE(left[2], QStringLiteral("1.avi"));
     QVERIFY2(left[0].startsWith(QLatin1String(".korvel-batch-")), qPrintable(left[0]));
-    QCOMPARE(left[1], left[0] + QStringLiteral(".lock"));
+    QCOMPARE(left[1], left[0].chopped(int(qstrlen(".journal"))) + QStringLiteral(".lock"));
 
     const Run resumed =
         journalOnly

@@ -295,7 +295,7 @@ void TestBatchJournal::oneRunOfAJournalAtATime()
                                                "%1 on ")
                                     .arg(QCoreApplication::applicationPid())),
         qPrintable(second.error()));
-    QVERIFY2(second.error().contains(journal + QStringLiteral(".lock")),
+    QVERIFY2(second.error().contains(path(QStringLiteral("held.lock"))),
              qPrintable(second.error()));
 
     // Once the first has ended the batch may run again.
