@@ -134,6 +134,22 @@ QStringList temporaryFolders(const QString &folder)
     return entries(folder).filter(QRegularExpression(QStringLiteral("^\\.wmaspi-")));
 }
 
+// The live processes with an argument containing text, one line each: id,
+// state and command line, for a failure to show.
+QString processesWith(const QString &text)
+{
+    QString lines;
+    for (const qint64 pid : RunningProcesses::WithArgumentContaining(text)) {
+        const QString proc = QStringLiteral("/proc/%1/").arg(pid);
+        QByteArray stat = contents(proc + QStringLiteral("stat"));
+        stat = stat.mid(stat.lastIndexOf(')') + 2, 1);
+        lines += QString::number(pid) + u' ' + QString::fromUtf8(stat) + u' ' +
+                 QString::fromUtf8(contents(proc + QStringLiteral("cmdline")).replace('\0', ' ')) +
+                 u'\n';
+    }
+    return lines;
+}
+
 // An executable shell script; its path.
 QString writeScript(const QString &path, const QByteArray &body)
 {
@@ -455,7 +471,8 @@ void TestEncoderProgram::hardKillTakesFfmpegAlong()
                    QStringLiteral("realtime=speed=0.1"), output});
     QVERIFY(encoder.waitForStarted());
     // The encoder program, the process that cleans up, and ffmpeg.
-    QTRY_VERIFY_WITH_TIMEOUT(RunningProcesses::WithArgumentContaining(name).size() == 3, 60000);
+    QTRY_VERIFY2_WITH_TIMEOUT(RunningProcesses::WithArgumentContaining(name).size() == 3,
+                              qPrintable(processesWith(name)), 60000);
 
     encoder.kill();
 
