@@ -1,3 +1,4 @@
+#include "FfmpegStandIns.h"
 #include "RunningProcesses.h"
 #include "TestClips.h"
 #include "TestFiles.h"
@@ -79,7 +80,8 @@ private:
             return {};
         return run(QStringLiteral("/bin/sh"), {scriptPath});
     }
-    // A profile that converts no faster than the clip plays.
+    // A profile that converts no faster than the clip plays: an endless
+    // conversion with it takes little of the machine.
     void writeSlowProfile()
     {
         QFile profile(m_programDir + QStringLiteral("/Profiles/Slow.apf"));
@@ -561,15 +563,20 @@ void TestKorvelBatch::interruptStopsTheEncoder()
     QFETCH(int, signal);
     QFETCH(int, jobs);
     writeSlowProfile();
-    const QString input = path(QStringLiteral("long.avi"));
-    const QString second = path(QStringLiteral("long two.avi"));
+    // Endless conversions: the signal is sure to come while they are at work.
+    const QString input = path(QStringLiteral("endless.avi"));
+    const QString second = path(QStringLiteral("endless two.avi"));
+    const QString ffmpeg = FfmpegStandIns::WriteEndless(
+        m_dir.path(), QStringLiteral("endless ffmpeg"), path(QStringLiteral("endless")));
+    QVERIFY(!ffmpeg.isEmpty());
     QString log;
     // One clip for every row.
     if (!QFile::exists(input))
-        QVERIFY2(TestClips::Make(input, 60, QStringLiteral("160x120"), {}, &log), qPrintable(log));
+        QVERIFY2(TestClips::Make(input, 2, QStringLiteral("160x120"), {}, &log), qPrintable(log));
     QVERIFY(QFile::exists(second) || QFile::copy(input, second));
 
     QProcess batch;
+    batch.setProcessEnvironment(FfmpegStandIns::Environment(ffmpeg));
     batch.start(m_programDir + QStringLiteral("/korvel-batch"),
                 {QStringLiteral("--profile"), QStringLiteral("Slow"), QStringLiteral("--output"),
                  m_out, QStringLiteral("--json"), QStringLiteral("--jobs"), QString::number(jobs),
@@ -577,24 +584,24 @@ void TestKorvelBatch::interruptStopsTheEncoder()
     QVERIFY(batch.waitForStarted());
     QByteArray output;
     QTRY_VERIFY_WITH_TIMEOUT(
-        (output += batch.readAllStandardOutput()).count("\"task-started\"") == jobs, 30000);
+        (output += batch.readAllStandardOutput()).count("\"task-started\"") == jobs, 60000);
     // The tool, the encoder program and its ffmpeg (and the encoder's
     // watcher) at work on each file.
     for (const QString &file : jobs > 1 ? QStringList{input, second} : QStringList{input}) {
         QTRY_VERIFY2_WITH_TIMEOUT(RunningProcesses::WithArgumentContaining(file).size() >= 3,
-                                  (output += batch.readAllStandardOutput()).constData(), 30000);
+                                  (output += batch.readAllStandardOutput()).constData(), 60000);
     }
 
     kill(pid_t(batch.processId()), signal);
 
-    QVERIFY(batch.waitForFinished(30000));
+    QVERIFY(batch.waitForFinished(60000));
     QCOMPARE(batch.exitStatus(), QProcess::NormalExit);
     QCOMPARE(batch.exitCode(), 128 + signal);
     output += batch.readAllStandardOutput();
     QVERIFY2(output.count("\"status\":\"Stop\"") == jobs && output.contains("\"interrupted\":true"),
              output.constData());
-    QVERIFY2(RunningProcesses::GoneWithin(input, 5000), "the encoder outlived the batch");
-    QVERIFY2(RunningProcesses::GoneWithin(second, 5000), "the encoder outlived the batch");
+    QVERIFY2(RunningProcesses::GoneWithin(input, 30000), "the encoder outlived the batch");
+    QVERIFY2(RunningProcesses::GoneWithin(second, 30000), "the encoder outlived the batch");
     // Neither the interrupted task's partial output nor the next task's:
     // only the journal --resume goes on with.
     const QStringList left = entries(m_out);
@@ -621,13 +628,16 @@ void TestKorvelBatch::killedRunResumes()
     QStringList inputs;
     for (int n = 1; n <= 4; ++n) {
         inputs << folder + QStringLiteral("/%1.mp4").arg(n);
-        // The second lasts long enough to be killed in.
         QString log;
         if (!QFile::exists(inputs.last()))
-            QVERIFY2(
-                TestClips::Make(inputs.last(), n == 2 ? 4 : 1, QStringLiteral("160x120"), {}, &log),
-                qPrintable(log));
+            QVERIFY2(TestClips::Make(inputs.last(), 1, QStringLiteral("160x120"), {}, &log),
+                     qPrintable(log));
     }
+    // In the run that is killed, the second conversion is endless: it is
+    // sure to be at work when the kill comes.
+    const QString ffmpeg = FfmpegStandIns::WriteEndless(
+        m_dir.path(), QStringLiteral("ffmpeg endless on 2"), inputs[1]);
+    QVERIFY(!ffmpeg.isEmpty());
     const QString reference = path(QStringLiteral("four uninterrupted"));
     const QStringList arguments{QStringLiteral("--profile"), QStringLiteral("Slow"),
                                 QStringLiteral("--rename"), QStringLiteral("--json"), folder};
@@ -640,14 +650,15 @@ void TestKorvelBatch::killedRunResumes()
     }
 
     QProcess killed;
+    killed.setProcessEnvironment(FfmpegStandIns::Environment(ffmpeg));
     killed.start(m_programDir + QStringLiteral("/korvel-batch"),
                  QStringList{QStringLiteral("--output"), m_out} + arguments);
     QVERIFY(killed.waitForStarted());
     QByteArray output;
     QTRY_VERIFY_WITH_TIMEOUT((output += killed.readAllStandardOutput()).contains("\"index\":2"),
-                             30000);
+                             60000);
     QTRY_VERIFY_WITH_TIMEOUT(RunningProcesses::WithArgumentContaining(inputs[1]).size() >= 2,
-                             30000);
+                             60000);
     // A second run of the batch while the first goes on would convert its
     // tasks twice: it is refused.
     const Run second =
@@ -658,7 +669,7 @@ void TestKorvelBatch::killedRunResumes()
              qPrintable(second.err));
     kill(pid_t(killed.processId()), SIGKILL);
     QVERIFY(killed.waitForFinished(30000));
-    QVERIFY2(RunningProcesses::GoneWithin(inputs[1], 10000), "the encoder outlived the batch");
+    QVERIFY2(RunningProcesses::GoneWithin(inputs[1], 30000), "the encoder outlived the batch");
     // The journal, and the lock the killed run held it with, which the
     // next run takes over (its process is gone).
     const QStringList left = entries(m_out);

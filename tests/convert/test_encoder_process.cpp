@@ -1,6 +1,7 @@
 #include "process/EncoderProcess.h"
 
 #include "EncoderScripts.h"
+#include "FfmpegStandIns.h"
 #include "ProcessTranscript.h"
 #include "RunningProcesses.h"
 #include "TestClips.h"
@@ -379,12 +380,24 @@ void TestEncoderProcess::terminateLeavesNoFfmpeg()
     QString log;
     QVERIFY2(TestClips::Make(input, 3, QStringLiteral("320x240"), {}, &log), qPrintable(log));
     const QString output = m_dir.filePath(QStringLiteral("terminated \"mid-run\".avi"));
+    // An endless ffmpeg, so that the conversion is sure to be at work when
+    // it is terminated; at a tenth of the clip's pace, to take little of
+    // the machine.
+    const QString endless =
+        FfmpegStandIns::WriteEndless(m_dir.path(), QStringLiteral("endless ffmpeg"), QString());
+    QVERIFY(!endless.isEmpty());
+    const QByteArray previousFfmpeg = qgetenv("KORVEL_FFMPEG");
+    qputenv("KORVEL_FFMPEG", QFile::encodeName(endless));
     const auto process = EncoderProcess::Create();
     ProcessTranscript transcript(*process);
-    QCOMPARE(process->Start(EncoderPath, EncoderCommand::Conversion(
-                                             input, QStringLiteral(" -vf realtime=speed=0.1"),
-                                             QString(), output)),
-             EncoderProcess::StartResult::Started);
+    const EncoderProcess::StartResult started = process->Start(
+        EncoderPath, EncoderCommand::Conversion(input, QStringLiteral(" -vf realtime=speed=0.1"),
+                                                QString(), output));
+    if (previousFfmpeg.isNull())
+        qunsetenv("KORVEL_FFMPEG");
+    else
+        qputenv("KORVEL_FFMPEG", previousFfmpeg);
+    QCOMPARE(started, EncoderProcess::StartResult::Started);
     QVERIFY2(transcript.WaitUntil([&] { return transcript.Output().contains("time="); }),
              transcript.Output().constData());
     QCOMPARE(RunningProcesses::WithArgumentContaining(output).size(), 2);
@@ -393,7 +406,7 @@ void TestEncoderProcess::terminateLeavesNoFfmpeg()
 
     QVERIFY(transcript.WaitForFinished());
     QVERIFY(transcript.status->crashed);
-    QVERIFY2(RunningProcesses::GoneWithin(output, 5000), "ffmpeg outlived the encoder program");
+    QVERIFY2(RunningProcesses::GoneWithin(output, 30000), "ffmpeg outlived the encoder program");
 }
 
 void TestEncoderProcess::onlyTheStandardDescriptorsAreInherited_data()

@@ -71,7 +71,8 @@ private Q_SLOTS:
         m_daemon.start(QStringLiteral("dbus-daemon"),
                        {QStringLiteral("--session"), QStringLiteral("--nofork"),
                         QStringLiteral("--print-address")});
-        QVERIFY(m_daemon.waitForReadyRead(5000));
+        // A process of its own: room for a busy machine.
+        QVERIFY(m_daemon.waitForReadyRead(60000));
         const QString address = QString::fromUtf8(m_daemon.readLine()).trimmed();
         QVERIFY(!address.isEmpty());
         // The program asks the system bus; here that is the private one.

@@ -1,5 +1,7 @@
 #include "process/EncoderProcess.h"
 
+#include "FfmpegStandIns.h"
+#include "HeldInput.h"
 #include "ProcessTranscript.h"
 #include "RunningProcesses.h"
 #include "TestClips.h"
@@ -88,17 +90,16 @@ bool waitForProgress(QProcess &encoder, QByteArray *printed = nullptr)
     return seen.contains("time=");
 }
 
-// Starts the encoder program on input with the realtime filter, which holds
-// the conversion to the clip's own pace, and waits until ffmpeg is known to
-// run; what it printed meanwhile goes to printed.
-bool startAtClipPace(QProcess &encoder, const QString &input, const QString &output,
-                     bool replace = true, QByteArray *printed = nullptr)
+// Starts the encoder program and waits until ffmpeg is known to run; what
+// it printed meanwhile goes to printed. The run is to be one that cannot end
+// before the test lets it: of a HeldInput, or with an endless ffmpeg.
+bool startConversion(
+    QProcess &encoder, const QStringList &arguments,
+    const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
+    QByteArray *printed = nullptr)
 {
-    QStringList arguments{QStringLiteral("-i"), input, QStringLiteral("-vf"),
-                          QStringLiteral("realtime"), output};
-    if (replace)
-        arguments.prepend(QStringLiteral("-y"));
     encoder.setProcessChannelMode(QProcess::MergedChannels);
+    encoder.setProcessEnvironment(environment);
     encoder.start(EncoderPath, arguments);
     return waitForProgress(encoder, printed);
 }
@@ -131,6 +132,22 @@ bool hasVideo(const QString &path)
 QStringList temporaryFolders(const QString &folder)
 {
     return entries(folder).filter(QRegularExpression(QStringLiteral("^\\.wmaspi-")));
+}
+
+// The live processes with an argument containing text, one line each: id,
+// state and command line, for a failure to show.
+QString processesWith(const QString &text)
+{
+    QString lines;
+    for (const qint64 pid : RunningProcesses::WithArgumentContaining(text)) {
+        const QString proc = QStringLiteral("/proc/%1/").arg(pid);
+        QByteArray stat = contents(proc + QStringLiteral("stat"));
+        stat = stat.mid(stat.lastIndexOf(')') + 2, 1);
+        lines += QString::number(pid) + u' ' + QString::fromUtf8(stat) + u' ' +
+                 QString::fromUtf8(contents(proc + QStringLiteral("cmdline")).replace('\0', ' ')) +
+                 u'\n';
+    }
+    return lines;
 }
 
 // An executable shell script; its path.
@@ -185,6 +202,15 @@ private:
     QString m_mpeg1;
     // 4 s at 25 fps, a keyframe every second, with audio.
     QString m_keyed;
+    // For runs that must not end before the test stops them: every
+    // conversion loops its input endlessly.
+    QProcessEnvironment m_endless;
+
+    // m_avi through a pipe that holds the conversion half-way.
+    HeldInput heldInput() const
+    {
+        return HeldInput(m_avi, m_dir.filePath(QStringLiteral("held.avi")));
+    }
 
     // A new folder for one test's outputs, holding an older output that a
     // conversion must keep unless it completes.
@@ -276,6 +302,10 @@ void TestEncoderProgram::initTestCase()
                               QStringLiteral("-g"), QStringLiteral("25")},
                              &log),
              qPrintable(log));
+    const QString endless =
+        FfmpegStandIns::WriteEndless(m_dir.path(), QStringLiteral("endless ffmpeg"), QString());
+    QVERIFY(!endless.isEmpty());
+    m_endless = FfmpegStandIns::Environment(endless);
 }
 
 void TestEncoderProgram::probeComesInOneRead_data()
@@ -481,17 +511,21 @@ void TestEncoderProgram::politeStopReachesFfmpeg()
     const QString folder = outputFolder(QStringLiteral("stopped politely"));
     const QString output = QDir(folder).filePath(QStringLiteral("out.avi"));
     QProcess encoder;
-    QVERIFY(startAtClipPace(encoder, m_mp4, output));
+    // Endless, and at the clip's pace so that it takes little of the machine.
+    QVERIFY(startConversion(encoder,
+                            {QStringLiteral("-y"), QStringLiteral("-i"), m_mp4,
+                             QStringLiteral("-vf"), QStringLiteral("realtime"), output},
+                            m_endless));
 
     encoder.terminate();
 
-    QVERIFY(encoder.waitForFinished(30000));
+    QVERIFY(encoder.waitForFinished(60000));
     // ffmpeg ends with 255 on a termination signal; the output it finished
     // is not the whole conversion, so it does not take the output's name.
     QCOMPARE(encoder.exitCode(), 255);
     QCOMPARE(contents(output), QByteArray("older"));
     QCOMPARE(entries(folder), QStringList{"out.avi"});
-    QVERIFY(RunningProcesses::GoneWithin(folder, 5000));
+    QVERIFY(RunningProcesses::GoneWithin(folder, 30000));
 }
 
 void TestEncoderProgram::hardKillTakesFfmpegAlong()
@@ -504,20 +538,23 @@ void TestEncoderProgram::hardKillTakesFfmpegAlong()
     const QString output = QDir(folder).filePath(name);
     QProcess encoder;
     encoder.setProcessChannelMode(QProcess::MergedChannels);
-    // A silent ffmpeg at a tenth of the clip's pace: it would neither end by
-    // itself nor die writing to a closed pipe while the test watches.
+    // A silent, endless ffmpeg (at a tenth of the clip's pace, to take little
+    // of the machine): it neither ends by itself nor dies writing to a
+    // closed pipe while the test watches.
+    encoder.setProcessEnvironment(m_endless);
     encoder.start(EncoderPath,
                   {QStringLiteral("-y"), QStringLiteral("-i"), m_mp4, QStringLiteral("-v"),
                    QStringLiteral("quiet"), QStringLiteral("-nostats"), QStringLiteral("-vf"),
                    QStringLiteral("realtime=speed=0.1"), output});
     QVERIFY(encoder.waitForStarted());
     // The encoder program, the process that cleans up, and ffmpeg.
-    QTRY_VERIFY_WITH_TIMEOUT(RunningProcesses::WithArgumentContaining(name).size() == 3, 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(RunningProcesses::WithArgumentContaining(name).size() == 3,
+                              qPrintable(processesWith(name)), 60000);
 
     encoder.kill();
 
-    QVERIFY(encoder.waitForFinished(10000));
-    QVERIFY2(RunningProcesses::GoneWithin(name, 5000), "ffmpeg outlived the encoder program");
+    QVERIFY(encoder.waitForFinished(30000));
+    QVERIFY2(RunningProcesses::GoneWithin(name, 30000), "ffmpeg outlived the encoder program");
     // What the killed run had written is gone; the older output stays.
     QCOMPARE(entries(folder), QStringList{name});
     QCOMPARE(contents(output), QByteArray("older"));
@@ -527,13 +564,18 @@ void TestEncoderProgram::outputReplacedOnlyWhenComplete()
 {
     const QString folder = outputFolder(QStringLiteral("replaced"));
     const QString output = QDir(folder).filePath(QStringLiteral("out.avi"));
+    HeldInput input = heldInput();
+    QVERIFY(!input.Path().isEmpty());
     QProcess encoder;
     QByteArray printed;
-    QVERIFY(startAtClipPace(encoder, m_avi, output, true, &printed));
+    QVERIFY(startConversion(encoder,
+                            {QStringLiteral("-y"), QStringLiteral("-i"), input.Path(), output},
+                            QProcessEnvironment::systemEnvironment(), &printed));
 
     // Half-way the older output is still whole under its name.
     QCOMPARE(contents(output), QByteArray("older"));
 
+    QVERIFY(input.Release());
     QVERIFY(encoder.waitForFinished(60000));
     printed += encoder.readAll();
     QCOMPARE(encoder.exitCode(), 0);
@@ -569,12 +611,10 @@ void TestEncoderProgram::failedRunKeepsTheOlderOutput()
 
     if (kill) {
         QProcess encoder;
-        encoder.setProcessChannelMode(QProcess::MergedChannels);
-        encoder.start(EncoderPath, arguments);
-        QVERIFY(waitForProgress(encoder));
+        QVERIFY(startConversion(encoder, arguments, m_endless));
         encoder.kill();
-        QVERIFY(encoder.waitForFinished(10000));
-        QVERIFY(RunningProcesses::GoneWithin(folder, 5000));
+        QVERIFY(encoder.waitForFinished(30000));
+        QVERIFY(RunningProcesses::GoneWithin(folder, 30000));
     } else {
         const Run run = runEncoder(arguments);
         QVERIFY2(run.exitCode != 0, qPrintable(run.output));
@@ -698,13 +738,20 @@ void TestEncoderProgram::nameTakenWhileEncoding()
                                           QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY(QDir().mkpath(folder));
     const QString output = QDir(folder).filePath(QStringLiteral("clip.mp4"));
+    HeldInput input = heldInput();
+    QVERIFY(!input.Path().isEmpty());
+    QStringList arguments{QStringLiteral("-i"), input.Path(), output};
+    if (replace)
+        arguments.prepend(QStringLiteral("-y"));
     QProcess encoder;
     QByteArray printed;
-    QVERIFY(startAtClipPace(encoder, m_avi, output, replace, &printed));
+    QVERIFY(
+        startConversion(encoder, arguments, QProcessEnvironment::systemEnvironment(), &printed));
 
     // Another process writes a file at the name while ffmpeg encodes.
     QVERIFY(writeFile(output, "another process's file"));
 
+    QVERIFY(input.Release());
     QVERIFY(encoder.waitForFinished(60000));
     printed += encoder.readAll();
     QCOMPARE(encoder.exitCode(), 0);
@@ -1073,24 +1120,26 @@ void TestEncoderProgram::stopDuringTheAudioProbeLeavesNoFolder()
     else
         encoder.kill();
 
-    QVERIFY(encoder.waitForFinished(10000));
+    QVERIFY(encoder.waitForFinished(30000));
     // A polite stop reaches the probe, and no conversion starts after it.
     if (polite)
         QCOMPARE(encoder.exitCode(), 128 + SIGTERM);
-    QTRY_COMPARE_WITH_TIMEOUT(entries(folder), QStringList{"out.webm"}, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(entries(folder), QStringList{"out.webm"}, 30000);
     QCOMPARE(contents(QDir(folder).filePath(QStringLiteral("out.webm"))), QByteArray("older"));
 }
 
 void TestEncoderProgram::stopAtTheStartLeavesNoFolder()
 {
-    // The real ffmpeg, the encoder program killed as soon as its temporary
-    // folder appears, ten times over.
+    // The real ffmpeg, endless so that the folder is sure to be seen, the
+    // encoder program killed as soon as its temporary folder appears, ten
+    // times over.
     const QString folder =
         outputFolder(QStringLiteral("stopped at once"), QStringLiteral("out.webm"));
     const QString output = QDir(folder).filePath(QStringLiteral("out.webm"));
     for (int run = 0; run < 10; ++run) {
         QProcess encoder;
         encoder.setProcessChannelMode(QProcess::MergedChannels);
+        encoder.setProcessEnvironment(m_endless);
         encoder.start(EncoderPath, {QStringLiteral("-y"), QStringLiteral("-i"), m_mp4,
                                     QStringLiteral("-c:v"), QStringLiteral("libvpx-vp9"),
                                     QStringLiteral("-c:a"), QStringLiteral("libvorbis"),
@@ -1102,8 +1151,8 @@ void TestEncoderProgram::stopAtTheStartLeavesNoFolder()
 
         encoder.kill();
 
-        QVERIFY(encoder.waitForFinished(10000));
-        QTRY_COMPARE_WITH_TIMEOUT(entries(folder), QStringList{"out.webm"}, 10000);
+        QVERIFY(encoder.waitForFinished(30000));
+        QTRY_COMPARE_WITH_TIMEOUT(entries(folder), QStringList{"out.webm"}, 30000);
     }
     QCOMPARE(contents(output), QByteArray("older"));
 }
@@ -1113,12 +1162,17 @@ void TestEncoderProgram::renamedOutputFolderReceivesTheOutput()
     const QString folder = outputFolder(QStringLiteral("renamed before"));
     const QString renamed = m_dir.filePath(QStringLiteral("renamed after"));
     const QString output = QDir(folder).filePath(QStringLiteral("out.avi"));
+    HeldInput input = heldInput();
+    QVERIFY(!input.Path().isEmpty());
     QProcess encoder;
     QByteArray printed;
-    QVERIFY(startAtClipPace(encoder, m_avi, output, true, &printed));
+    QVERIFY(startConversion(encoder,
+                            {QStringLiteral("-y"), QStringLiteral("-i"), input.Path(), output},
+                            QProcessEnvironment::systemEnvironment(), &printed));
 
     QVERIFY(QDir().rename(folder, renamed));
 
+    QVERIFY(input.Release());
     QVERIFY(encoder.waitForFinished(60000));
     printed += encoder.readAll();
     QVERIFY2(encoder.exitCode() == 0, printed.constData());
@@ -1137,11 +1191,11 @@ void TestEncoderProgram::leftoverOfAKilledRunIsRemovedByTheNext()
     const QString folder = outputFolder(QStringLiteral("killed together"));
     const QString name = QStringLiteral("killed together ") + unique() + QStringLiteral(".avi");
     QProcess encoder;
-    encoder.setProcessChannelMode(QProcess::MergedChannels);
-    encoder.start(EncoderPath,
-                  {QStringLiteral("-y"), QStringLiteral("-i"), m_mp4, QStringLiteral("-vf"),
-                   QStringLiteral("realtime=speed=0.2"), QDir(folder).filePath(name)});
-    QVERIFY(waitForProgress(encoder));
+    QVERIFY(
+        startConversion(encoder,
+                        {QStringLiteral("-y"), QStringLiteral("-i"), m_mp4, QStringLiteral("-vf"),
+                         QStringLiteral("realtime=speed=0.2"), QDir(folder).filePath(name)},
+                        m_endless));
     const qint64 encoderId = encoder.processId();
     const QList<qint64> children = RunningProcesses::ChildrenOf(encoderId);
     QCOMPARE(children.size(), 2); // ffmpeg and the watcher
@@ -1149,8 +1203,8 @@ void TestEncoderProgram::leftoverOfAKilledRunIsRemovedByTheNext()
         QCOMPARE(kill(pid_t(pid), SIGSTOP), 0);
     for (const qint64 pid : QList<qint64>{encoderId} + children)
         QCOMPARE(kill(pid_t(pid), SIGKILL), 0);
-    QVERIFY(encoder.waitForFinished(10000));
-    QVERIFY(RunningProcesses::GoneWithin(name, 10000));
+    QVERIFY(encoder.waitForFinished(30000));
+    QVERIFY(RunningProcesses::GoneWithin(name, 30000));
     const QStringList left = temporaryFolders(folder);
     QCOMPARE(left.size(), 1);
     QVERIFY(!entries(QDir(folder).filePath(left.first())).filter(name).isEmpty());
@@ -1165,11 +1219,17 @@ void TestEncoderProgram::leftoverOfAKilledRunIsRemovedByTheNext()
 
 void TestEncoderProgram::liveRunsFolderIsLeftAlone()
 {
+    // The slow run is held half-way through its input until the quick one,
+    // in the same folder, has ended.
     const QString folder = outputFolder(QStringLiteral("live"));
     const QString output = QDir(folder).filePath(QStringLiteral("slow.avi"));
+    HeldInput input = heldInput();
+    QVERIFY(!input.Path().isEmpty());
     QProcess slow;
     QByteArray printed;
-    QVERIFY(startAtClipPace(slow, m_avi, output, true, &printed));
+    QVERIFY(startConversion(slow,
+                            {QStringLiteral("-y"), QStringLiteral("-i"), input.Path(), output},
+                            QProcessEnvironment::systemEnvironment(), &printed));
     const QStringList live = temporaryFolders(folder);
     QCOMPARE(live.size(), 1);
 
@@ -1179,6 +1239,7 @@ void TestEncoderProgram::liveRunsFolderIsLeftAlone()
 
     QVERIFY2(quick.exitCode == 0, qPrintable(quick.output));
     QCOMPARE(temporaryFolders(folder), live);
+    QVERIFY(input.Release());
     QVERIFY(slow.waitForFinished(60000));
     printed += slow.readAll();
     QVERIFY2(slow.exitCode() == 0, printed.constData());

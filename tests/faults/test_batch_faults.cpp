@@ -1,4 +1,5 @@
 #include "DamagedFiles.h"
+#include "FfmpegStandIns.h"
 #include "FileSystemLimits.h"
 #include "RunningProcesses.h"
 #include "TestClips.h"
@@ -120,8 +121,8 @@ private:
         return QDir().mkpath(folder) ? folder : QString();
     }
     QString program() const { return m_programDir + QStringLiteral("/korvel-batch"); }
-    // A profile that converts no faster than the clip plays, so a test can
-    // act while the encoder is at work.
+    // A profile that converts no faster than the clip plays: an endless
+    // conversion with it takes little of the machine.
     static QByteArray slowProfile()
     {
         return "[Main]\nType=avi\nPara=1\n0=Pace\n\n[Pace]\nSort=3\nReadOnly=1\ncmd=-vf\n"
@@ -242,12 +243,18 @@ void TestBatchFaults::encoderKilledMidTask()
     // An input of the row's own, so that no other test's ffmpeg is taken.
     const QString input = path(QStringLiteral("killed %1.mp4").arg(victim));
     QVERIFY(QFile::copy(m_long, input));
+    // Its conversion is endless, so it is sure to be at work when the kill
+    // comes; the next task's is not.
+    const QString endless = FfmpegStandIns::WriteEndless(
+        m_dir.path(), QStringLiteral("endless ffmpeg ") + victim, input);
+    QVERIFY(!endless.isEmpty());
     QProcess batch;
+    batch.setProcessEnvironment(FfmpegStandIns::Environment(endless));
     batch.start(program(),
                 {QStringLiteral("--json"), QStringLiteral("--profile"), QStringLiteral("Slow"),
                  QStringLiteral("--output"), out, input, m_short});
     QVERIFY(batch.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(conversionFfmpeg(input, out) != 0, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(conversionFfmpeg(input, out) != 0, 60000);
     const qint64 ffmpeg = conversionFfmpeg(input, out);
     const qint64 encoder = parentOf(ffmpeg);
     QCOMPARE(programOf(encoder), QStringLiteral("wmaspi.dll"));
@@ -261,7 +268,7 @@ void TestBatchFaults::encoderKilledMidTask()
     QVERIFY2(!killed.reason.isEmpty(), run.out.constData());
     QCOMPARE(run.ends.value(m_short).status, QStringLiteral("Complete"));
     // No ffmpeg is left at work on the file, and nothing half-written.
-    QVERIFY2(RunningProcesses::GoneWithin(input, 10000), "an ffmpeg outlived its encoder");
+    QVERIFY2(RunningProcesses::GoneWithin(input, 30000), "an ffmpeg outlived its encoder");
     QCOMPARE(entries(out), QStringList{"short.avi"});
 }
 

@@ -198,8 +198,9 @@ void TestInstalled::programMakesTheUsersFoldersAtFirstStart()
     QVERIFY(program.waitForStarted());
     const QString preferences = home + QStringLiteral(".config/korvel/Preferences.ini");
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(preferences), 20000);
-    QTRY_COMPARE(TestFiles::Contents(preferences),
-                 TestFiles::Contents(Factory + QStringLiteral("Preferences.ini")));
+    QTRY_COMPARE_WITH_TIMEOUT(TestFiles::Contents(preferences),
+                              TestFiles::Contents(Factory + QStringLiteral("Preferences.ini")),
+                              20000);
     QVERIFY(QFileInfo(home + QStringLiteral(".local/share/korvel/Profiles")).isDir());
 
     // A second start with a file hands it to this window and ends.

@@ -1,4 +1,5 @@
 #include "DesktopRecorder.h"
+#include "FfmpegStandIns.h"
 #include "TestClips.h"
 #include "TestFiles.h"
 #include "WindowRuns.h"
@@ -9,6 +10,7 @@
 #include "ui/ProgramWindows.h"
 
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <QComboBox>
@@ -317,6 +319,23 @@ void TestConversionEndToEnd::interruptedBatchGoesOn()
     const QString profile = QStringLiteral("AVI - MPEG-4 Video and MP3 Audio");
     QString firstOutput;
     {
+        // The second task's conversion is endless: it is sure to be under
+        // way, and unfinished, when the window goes.
+        const QString ffmpeg = FfmpegStandIns::WriteEndless(
+            m_dir.path(), QStringLiteral("endless ffmpeg"), m_inputs[TrimmedRow]);
+        QVERIFY(!ffmpeg.isEmpty());
+        const QProcessEnvironment usual = QProcessEnvironment::systemEnvironment();
+        const QProcessEnvironment endless = FfmpegStandIns::Environment(ffmpeg);
+        for (const char *name : {"KORVEL_FFMPEG", "KORVEL_FFPROBE"})
+            qputenv(name, endless.value(QString::fromLatin1(name)).toLocal8Bit());
+        const auto restore = qScopeGuard([&usual] {
+            for (const char *name : {"KORVEL_FFMPEG", "KORVEL_FFPROBE"}) {
+                if (usual.contains(QString::fromLatin1(name)))
+                    qputenv(name, usual.value(QString::fromLatin1(name)).toLocal8Bit());
+                else
+                    qunsetenv(name);
+            }
+        });
         auto windows = std::make_unique<ProgramWindows>(QStringList{}, m_programDir);
         TMainForm &main = windows->MainForm;
         main.show();

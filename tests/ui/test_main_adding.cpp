@@ -451,7 +451,7 @@ void TestMainAdding::commandsWhileAFolderIsAdded()
     });
 
     QTest::mouseClick(main.tbtnAddDir, Qt::LeftButton);
-    QTRY_VERIFY(done && !main.Adding().IsAdding());
+    QTRY_VERIFY_WITH_TIMEOUT(done && !main.Adding().IsAdding(), 60000);
 
     QCOMPARE(enabledDuring, QStringList());
     QCOMPARE(pickers, 1);
@@ -516,8 +516,9 @@ void TestMainAdding::commandLineFolderAddedOnceTheWindowShows()
 
     main.show();
 
-    QTRY_COMPARE(Sorted(LinesOf(log)), files);
-    QTRY_VERIFY(main.tbtnAddFile->isEnabled());
+    // The probes are processes of their own: generous waits.
+    QTRY_COMPARE_WITH_TIMEOUT(Sorted(LinesOf(log)), files, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(main.tbtnAddFile->isEnabled(), 60000);
     QVERIFY(shownAtFirstRow);
     QCOMPARE(main.OutputExt, QStringLiteral(".mp4"));
     QCOMPARE(Captions(main.ltvTask), files);
@@ -578,8 +579,8 @@ void TestMainAdding::filesOpenedLaterAreAddedInTurn()
     }
 
     expected << opened;
-    QTRY_COMPARE(Captions(main.ltvTask), expected);
-    QTRY_VERIFY(main.tbtnAddFile->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(Captions(main.ltvTask), expected, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(main.tbtnAddFile->isEnabled(), 60000);
     QCOMPARE(Sorted(LinesOf(log)), Sorted(expected));
     main.close();
 }

@@ -362,8 +362,9 @@ void TestMainFormTasks::droppedFiles()
     QApplication::sendEvent(&main, &drop);
     QVERIFY(drop.isAccepted());
 
-    QTRY_COMPARE(captions(main.ltvTask),
-                 (QStringList{video("C.avi"), video("folder/a.AVI"), video("folder/b.mp4")}));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        captions(main.ltvTask),
+        (QStringList{video("C.avi"), video("folder/a.AVI"), video("folder/b.mp4")}), 60000);
     QVERIFY(WindowRuns::AddingEnded(main));
     // Dropping selects nothing.
     QCOMPARE(main.ltvTask->CurrentRow(), -1);
@@ -397,8 +398,9 @@ void TestMainFormTasks::commandLinePaths()
     TMainForm &main = windows.MainForm;
     // They are added once the window is up.
     main.show();
-    QTRY_COMPARE(captions(main.ltvTask),
-                 (QStringList{video("B.avi"), video("folder/a.AVI"), video("folder/b.mp4")}));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        captions(main.ltvTask),
+        (QStringList{video("B.avi"), video("folder/a.AVI"), video("folder/b.mp4")}), 60000);
     QVERIFY(WindowRuns::AddingEnded(main));
     QVERIFY(!main.panbg->isVisibleTo(&main));
     main.close();

@@ -221,7 +221,7 @@ void TestMainPreview::openingATaskPlaysIt()
                            list->visualItemRect(list->topLevelItem(1)).center());
         QCOMPARE(list->CurrentRow(), 1);
     }
-    QTRY_COMPARE(state(), State::Playing);
+    QTRY_COMPARE_WITH_TIMEOUT(state(), State::Playing, PlaybackTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(pictures() > 0, PlaybackTimeoutMs);
     WAIT_FOR_SECONDS(2);
     QCOMPARE(pane().TrackBar->maximum(), LongClipSeconds);
@@ -289,7 +289,7 @@ void TestMainPreview::pauseHoldsAndResumeGoesOn()
     WAIT_FOR_SECONDS(1);
 
     click(pane().sbtnPause);
-    QTRY_COMPARE(state(), State::Paused);
+    QTRY_COMPARE_WITH_TIMEOUT(state(), State::Paused, PlaybackTimeoutMs);
     QVERIFY(!pane().timerTrackBar->isActive());
     const qint64 held = position();
     const QString shown = label();
@@ -302,9 +302,9 @@ void TestMainPreview::pauseHoldsAndResumeGoesOn()
 
     // It goes on from where it was, not from the start.
     click(pane().sbtnPause);
-    QTRY_COMPARE(state(), State::Playing);
+    QTRY_COMPARE_WITH_TIMEOUT(state(), State::Playing, PlaybackTimeoutMs);
     QVERIFY(position() >= held - 50);
-    QTRY_VERIFY(position() > held + 200);
+    QTRY_VERIFY_WITH_TIMEOUT(position() > held + 200, PlaybackTimeoutMs);
     WAIT_FOR_SECONDS(held / 1000 + 1);
     QCOMPARE(m_desktop.messages, QStringList());
 }
@@ -316,7 +316,7 @@ void TestMainPreview::stopThenPauseDoesNothingAndPlayRestarts()
     WAIT_FOR_SECONDS(2);
 
     click(pane().sbtnStop);
-    QTRY_COMPARE(state(), State::Stopped);
+    QTRY_COMPARE_WITH_TIMEOUT(state(), State::Stopped, PlaybackTimeoutMs);
     const QString shown = label();
     QVERIFY(shown != QLatin1String("00:00:00"));
     click(pane().sbtnPause);
@@ -331,22 +331,22 @@ void TestMainPreview::stopThenPauseDoesNothingAndPlayRestarts()
     QCOMPARE(state(), State::Playing);
     QCOMPARE(label(), QStringLiteral("00:00:00"));
     click(pane().sbtnPause);
-    QTRY_COMPARE(state(), State::Paused);
+    QTRY_COMPARE_WITH_TIMEOUT(state(), State::Paused, PlaybackTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(pictures() > picturesBefore, PlaybackTimeoutMs);
     QVERIFY2(position() < 1000, qPrintable(QString::number(position())));
     click(pane().sbtnPause);
-    QTRY_COMPARE(state(), State::Playing);
+    QTRY_COMPARE_WITH_TIMEOUT(state(), State::Playing, PlaybackTimeoutMs);
     WAIT_FOR_SECONDS(1);
 
     // Also when paused.
     click(pane().sbtnPause);
-    QTRY_COMPARE(state(), State::Paused);
+    QTRY_COMPARE_WITH_TIMEOUT(state(), State::Paused, PlaybackTimeoutMs);
     const int picturesPaused = pictures();
     click(pane().sbtnPlay);
     QCOMPARE(state(), State::Playing);
     QCOMPARE(label(), QStringLiteral("00:00:00"));
     click(pane().sbtnPause);
-    QTRY_COMPARE(state(), State::Paused);
+    QTRY_COMPARE_WITH_TIMEOUT(state(), State::Paused, PlaybackTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(pictures() > picturesPaused, PlaybackTimeoutMs);
     QVERIFY2(position() < 1000, qPrintable(QString::number(position())));
     QCOMPARE(m_desktop.messages, QStringList());
