@@ -1,6 +1,7 @@
 #include "EncoderLimits.h"
 
 #include "ArgumentPolicy.h"
+#include "ProbeSummary.h"
 
 #include <algorithm>
 #include <array>
@@ -148,28 +149,6 @@ bool hasAnyOption(const Arguments &arguments, std::initializer_list<std::string_
                        [&](std::string_view name) { return hasOption(arguments, name); });
 }
 
-// The fields of one of ffmpeg's stream descriptions; commas inside brackets
-// ("yuv420p(tv, bt709)", "[SAR 1:1 DAR 16:9]") separate none.
-std::vector<std::string_view> streamFields(std::string_view text)
-{
-    std::vector<std::string_view> fields;
-    int depth = 0;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '(' || c == '[')
-            ++depth;
-        else if ((c == ')' || c == ']') && depth > 0)
-            --depth;
-        else if (c == ',' && depth == 0) {
-            fields.push_back(trim(text.substr(start, i - start)));
-            start = i + 1;
-        }
-    }
-    fields.push_back(trim(text.substr(start)));
-    return fields;
-}
-
 // "640x360" at the start of text; empty for anything else.
 std::optional<std::pair<int, int>> parseSize(std::string_view text)
 {
@@ -298,7 +277,7 @@ std::optional<VideoFormat> InputVideoFromFfmpegOutput(std::string_view output)
             continue;
         // "h264 (High), yuv420p(progressive), 640x360 [SAR 1:1 DAR 16:9], 25 fps"
         std::optional<VideoFormat> format;
-        for (const std::string_view field : streamFields(line)) {
+        for (const std::string_view field : StreamFields(line)) {
             const std::optional<std::pair<int, int>> size = parseSize(field);
             if (!size)
                 continue;

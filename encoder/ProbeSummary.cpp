@@ -20,28 +20,6 @@ bool StartsWith(std::string_view text, std::string_view prefix)
     return text.substr(0, prefix.size()) == prefix;
 }
 
-// ffmpeg's stream descriptions nest commas inside parentheses
-// ("yuv420p(tv, bt709)"); only the commas outside them separate fields.
-std::vector<std::string_view> SplitFields(std::string_view text)
-{
-    std::vector<std::string_view> fields;
-    int depth = 0;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '(' || c == '[')
-            ++depth;
-        else if ((c == ')' || c == ']') && depth > 0)
-            --depth;
-        else if (c == ',' && depth == 0) {
-            fields.push_back(Trimmed(text.substr(start, i - start)));
-            start = i + 1;
-        }
-    }
-    fields.push_back(Trimmed(text.substr(start)));
-    return fields;
-}
-
 // "h264 (High) (avc1 / 0x31637661)" -> "h264"; "yuv420p(progressive)" -> "yuv420p".
 std::string WithoutParenthesized(std::string_view text)
 {
@@ -90,7 +68,7 @@ std::string RewriteVideoStream(std::string_view line)
     if (label == std::string_view::npos)
         return std::string(line);
     const std::string_view head = line.substr(0, label + VideoLabel.size());
-    const std::vector<std::string_view> fields = SplitFields(line.substr(head.size()));
+    const std::vector<std::string_view> fields = StreamFields(line.substr(head.size()));
 
     std::size_t sizeIndex = 0;
     std::size_t sizeLength = 0;
@@ -202,4 +180,24 @@ ProbeSummary ProbeSummary::FromFfmpegOutput(std::string_view ffmpegOutput,
     for (const std::string &line : rewritten)
         summary.text += line;
     return summary;
+}
+
+std::vector<std::string_view> StreamFields(std::string_view text)
+{
+    std::vector<std::string_view> fields;
+    int depth = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '(' || c == '[')
+            ++depth;
+        else if ((c == ')' || c == ']') && depth > 0)
+            --depth;
+        else if (c == ',' && depth == 0) {
+            fields.push_back(Trimmed(text.substr(start, i - start)));
+            start = i + 1;
+        }
+    }
+    fields.push_back(Trimmed(text.substr(start)));
+    return fields;
 }

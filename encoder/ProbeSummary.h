@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What the probe prints: ffmpeg's description of the input cut down to the
 // lines a reader needs, with every "Video:" stream in a form whose third
@@ -31,3 +32,8 @@ struct ProbeSummary
 // [SAR 1:1 DAR 16:9], 25 fps". Without a "Video: " the line is returned as
 // it is; without a frame size the third field is empty.
 std::string RewriteVideoStream(std::string_view line);
+
+// The comma-separated fields of one of ffmpeg's stream descriptions, each
+// without the blanks around it; commas inside brackets ("yuv420p(tv,
+// bt709)", "[SAR 1:1 DAR 16:9]") separate none.
+std::vector<std::string_view> StreamFields(std::string_view text);

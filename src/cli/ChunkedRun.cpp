@@ -228,9 +228,26 @@ ChunkedRun::Tasks ChunkedRun::Build(const TaskTable &list, TaskTable &tasks,
 
 QString ChunkedRun::MakeFolders() const
 {
+    // The pieces are joined into the user's output: a folder another user
+    // made, or one others may write in, could hold pieces planted there.
+    // Made for the user alone.
+    const QFileDevice::Permissions ownerOnly =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     for (const Source &source : m_sources) {
-        if (source.mine && !QDir().mkpath(source.folder))
+        if (!source.mine)
+            continue;
+        if (!QFileInfo::exists(source.folder) && !QDir().mkdir(source.folder, ownerOnly))
             return QStringLiteral("cannot make the folder of the chunks %1")
+                .arg(NameBytes::Quoted(source.folder));
+        const QFileInfo folder(source.folder);
+        if (!folder.isDir() || folder.isSymLink())
+            return QStringLiteral("the folder of the chunks %1 is not a folder")
+                .arg(NameBytes::Quoted(source.folder));
+        if (folder.ownerId() != ::geteuid())
+            return QStringLiteral("the folder of the chunks %1 belongs to another user")
+                .arg(NameBytes::Quoted(source.folder));
+        if (folder.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther))
+            return QStringLiteral("the folder of the chunks %1 may be written by other users")
                 .arg(NameBytes::Quoted(source.folder));
     }
     return {};

@@ -14,6 +14,8 @@
 
 #include <csignal>
 
+#include <unistd.h>
+
 namespace {
 
 // Everything in a folder, hidden entries included.
@@ -152,6 +154,7 @@ private Q_SLOTS:
     void longFileConvertsInChunks_data();
     void longFileConvertsInChunks();
     void interruptedChunksAreNotRedone();
+    void piecesFolderIsTheUsersOwn();
 };
 
 void TestKorvelBatch::initTestCase()
@@ -974,6 +977,41 @@ void TestKorvelBatch::longFileConvertsInChunks()
         TestClips::CodecNames(TestClips::Probe(reference + u'/' + name), QStringLiteral("audio")));
     QVERIFY2(qAbs(TestClips::Duration(probe) - 12.0) <= 1.5 / 25,
              qPrintable(QString::number(TestClips::Duration(probe))));
+}
+
+// Pieces are joined into the user's output: a pieces folder another user
+// could have made, or written pieces into, is never joined from.
+void TestKorvelBatch::piecesFolderIsTheUsersOwn()
+{
+    const QString input = longClip();
+    const QStringList arguments{QStringLiteral("--profile"),
+                                QStringLiteral("MP4 - H.264 Video and AAC Audio"),
+                                QStringLiteral("--output"),
+                                m_out,
+                                QStringLiteral("--chunk-length"),
+                                QStringLiteral("3"),
+                                input};
+    const Run half = run(arguments + QStringList{QStringLiteral("--shard"), QStringLiteral("1/2")});
+    QCOMPARE(half.exitCode, 0);
+    const QStringList left = entries(m_out);
+    QCOMPARE(left.size(), 1);
+    const QString folder = m_out + u'/' + left[0];
+    QCOMPARE(QFile::permissions(folder) &
+                 ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (::geteuid() != 0)
+        QSKIP("only root can give a folder to another user here");
+    QVERIFY(::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0);
+
+    const Run rest = run(arguments);
+
+    QVERIFY(rest.exitCode != 0);
+    QVERIFY2(rest.err.contains(QStringLiteral("the folder of the chunks \"%1\" belongs to another "
+                                              "user")
+                                   .arg(folder + u'/')),
+             qPrintable(rest.err));
+    // No output was joined from it.
+    QCOMPARE(QDir(m_out).entryList(QDir::Files), QStringList());
 }
 
 void TestKorvelBatch::interruptedChunksAreNotRedone()

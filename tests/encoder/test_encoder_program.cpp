@@ -570,7 +570,7 @@ void TestEncoderProgram::outputReplacedOnlyWhenComplete()
     QByteArray printed;
     QVERIFY(startConversion(encoder,
                             {QStringLiteral("-y"), QStringLiteral("-i"), input.Path(), output},
-                            QProcessEnvironment::systemEnvironment(), &printed));
+                            input.Environment(), &printed));
 
     // Half-way the older output is still whole under its name.
     QCOMPARE(contents(output), QByteArray("older"));
@@ -745,8 +745,7 @@ void TestEncoderProgram::nameTakenWhileEncoding()
         arguments.prepend(QStringLiteral("-y"));
     QProcess encoder;
     QByteArray printed;
-    QVERIFY(
-        startConversion(encoder, arguments, QProcessEnvironment::systemEnvironment(), &printed));
+    QVERIFY(startConversion(encoder, arguments, input.Environment(), &printed));
 
     // Another process writes a file at the name while ffmpeg encodes.
     QVERIFY(writeFile(output, "another process's file"));
@@ -1168,7 +1167,7 @@ void TestEncoderProgram::renamedOutputFolderReceivesTheOutput()
     QByteArray printed;
     QVERIFY(startConversion(encoder,
                             {QStringLiteral("-y"), QStringLiteral("-i"), input.Path(), output},
-                            QProcessEnvironment::systemEnvironment(), &printed));
+                            input.Environment(), &printed));
 
     QVERIFY(QDir().rename(folder, renamed));
 
@@ -1229,7 +1228,7 @@ void TestEncoderProgram::liveRunsFolderIsLeftAlone()
     QByteArray printed;
     QVERIFY(startConversion(slow,
                             {QStringLiteral("-y"), QStringLiteral("-i"), input.Path(), output},
-                            QProcessEnvironment::systemEnvironment(), &printed));
+                            input.Environment(), &printed));
     const QStringList live = temporaryFolders(folder);
     QCOMPARE(live.size(), 1);
 
