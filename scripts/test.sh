@@ -3,7 +3,7 @@
 # to ctest.
 #   scripts/test.sh --sanitize [ctest arguments]
 # builds with clang, AddressSanitizer and UndefinedBehaviorSanitizer into
-# build-sanitize/ instead, runs every test but the profile sweep there, and
+# build-sanitize/ instead, runs every test but the profile sweep and the hostile arguments there, and
 # fails on any sanitizer report: the tests and
 # every program they start write their reports to build-sanitize/
 # sanitizer-reports/, which this prints.
@@ -28,9 +28,12 @@ rm -rf "$reports"
 mkdir -p "$reports"
 status=0
 # The profile sweep checks that ffmpeg accepts our arguments, which the
-# sanitizers add nothing to; every other test, the encoder program's own
-# included, runs instrumented.
-(cd "$build_dir" && ctest --output-on-failure -j "$(nproc)" -LE profile_sweep "$@") || status=$?
+# sanitizers add nothing to; the hostile arguments test watches what ffmpeg
+# opens under strace, where LeakSanitizer cannot run (it needs ptrace
+# itself). Every other test, the encoder program's own included, runs
+# instrumented.
+(cd "$build_dir" && ctest --output-on-failure -j "$(nproc)" -LE 'profile_sweep|hostile' "$@") ||
+    status=$?
 
 found=("$reports"/*)
 if [ -e "${found[0]}" ]; then
