@@ -3,8 +3,8 @@
 # to ctest.
 #   scripts/test.sh --sanitize [ctest arguments]
 # builds with clang, AddressSanitizer and UndefinedBehaviorSanitizer into
-# build-sanitize/ instead, runs every test but the profile sweep and the hostile arguments there, and
-# fails on any sanitizer report: the tests and
+# build-sanitize/ instead, runs every test but the profile sweep and the
+# hostile arguments there, and fails on any sanitizer report: the tests and
 # every program they start write their reports to build-sanitize/
 # sanitizer-reports/, which this prints.
 set -euo pipefail
