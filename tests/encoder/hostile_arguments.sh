@@ -170,18 +170,27 @@ names_one_of() {
 
 # refused_by_encoder NAME WORD... -- COMMAND...: the encoder program refuses
 # with status 2 and one line "wmaspi: ..." on standard error naming one of
-# the words.
-refused_by_encoder() {
-    local name=$1 words=()
+
+# split_case NAME WORD... -- COMMAND...: the words a refusal must name into
+# case_words, what to run into case_command.
+split_case() {
+    case_words=()
     shift
     while [ "$1" != -- ]; do
-        words+=("$1")
+        case_words+=("$1")
         shift
     done
     shift
+    case_command=("$@")
+}
+
+# the words.
+refused_by_encoder() {
+    local name=$1
+    split_case "$@"
     selected "$name" || return 0
     local before=$failures
-    run "$name" "$@"
+    run "$name" "${case_command[@]}"
     check_untouched
     if ((run_status == 0)); then
         fail "ran to success (status 0); out: $(tail -n 1 "$run_dir/out")"
@@ -192,8 +201,8 @@ refused_by_encoder() {
     lines=$(wc -l <"$run_dir/err")
     if [ "$lines" -ne 1 ] || ! grep -q '^wmaspi: ' "$run_dir/err"; then
         fail "standard error is not one line \"wmaspi: ...\" but $lines lines: $(head -c 600 "$run_dir/err" | tr '\n' '|')"
-    elif ! names_one_of "$(cat "$run_dir/err")" "${words[@]}"; then
-        fail "the refusal names none of: ${words[*]}: $(cat "$run_dir/err")"
+    elif ! names_one_of "$(cat "$run_dir/err")" "${case_words[@]}"; then
+        fail "the refusal names none of: ${case_words[*]}: $(cat "$run_dir/err")"
     fi
     ((failures == before)) && passes=$((passes + 1)) && echo "ok   $name"
 }
@@ -202,16 +211,11 @@ refused_by_encoder() {
 # fails, the run ends non-zero, and one line of the report is the
 # encoder's refusal naming one of the words.
 refused_by_batch() {
-    local name=$1 words=()
-    shift
-    while [ "$1" != -- ]; do
-        words+=("$1")
-        shift
-    done
-    shift
+    local name=$1
+    split_case "$@"
     selected "$name" || return 0
     local before=$failures
-    run "$name" "$batch" --output "$tmp/runs/$name/output" --jobs 1 "$@" "$input"
+    run "$name" "$batch" --output "$tmp/runs/$name/output" --jobs 1 "${case_command[@]}" "$input"
     check_untouched
     if ((run_status == 0)); then
         fail "korvel-batch ended with status 0"
@@ -225,8 +229,8 @@ refused_by_batch() {
     refusals=$(cat "$run_dir/out" "$run_dir/err" | grep 'wmaspi: ')
     if [ "$(grep -c 'wmaspi: ' <<<"$refusals")" -ne 1 ]; then
         fail "not one line \"wmaspi: ...\" in the report: $(cat "$run_dir/out" "$run_dir/err" | head -c 800 | tr '\n' '|')"
-    elif ! names_one_of "$refusals" "${words[@]}"; then
-        fail "the refusal names none of: ${words[*]}: $refusals"
+    elif ! names_one_of "$refusals" "${case_words[@]}"; then
+        fail "the refusal names none of: ${case_words[*]}: $refusals"
     fi
     ((failures == before)) && passes=$((passes + 1)) && echo "ok   $name"
 }
@@ -418,26 +422,21 @@ refused_by_batch xvid-pass2-profile "${pass_words[@]}" -- --profile "Hostile Pas
 # The join fails in ffmpeg, which says why in lines of its own: the run
 # ends non-zero, and a line names the chunk or the reader refused.
 join_refused() { # NAME WORD... -- COMMAND...
-    local name=$1 words=()
-    shift
-    while [ "$1" != -- ]; do
-        words+=("$1")
-        shift
-    done
-    shift
+    local name=$1
+    split_case "$@"
     selected "$name" || return 0
     local before=$failures
-    run "$name" "$@"
+    run "$name" "${case_command[@]}"
     check_untouched
     if ((run_status == 0)); then
         fail "ran to success (status 0)"
     fi
     local line named=
     while IFS= read -r line; do
-        names_one_of "$line" "${words[@]}" && named=1
+        names_one_of "$line" "${case_words[@]}" && named=1
     done < <(cat "$run_dir/out" "$run_dir/err")
     if [ -z "$named" ]; then
-        fail "no line names one of: ${words[*]}: $(head -c 600 "$run_dir/err" | tr '\n' '|')"
+        fail "no line names one of: ${case_words[*]}: $(head -c 600 "$run_dir/err" | tr '\n' '|')"
     fi
     ((failures == before)) && passes=$((passes + 1)) && echo "ok   $name"
 }
